@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the program need.
+# Installs every Debian package the build, the tests, the program and the content tools need.
 # Safe to run again: apt only installs what is missing.
 set -euo pipefail
 
 PACKAGES=(
   ccache
   cmake
+  fonts-dejavu-core
+  fonts-league-spartan
   g++
   googletest
   juce-modules-source
@@ -31,6 +33,9 @@ PACKAGES=(
   ninja-build
   nlohmann-json3-dev
   pkg-config
+  python3-fonttools
+  python3-numpy
+  python3-scipy
   xauth
   xvfb
 )
