@@ -1,0 +1,179 @@
+"""Stage 4: training.
+
+Trains the amplifier network (ampnet.AmpNet) of one channel on the rendered
+input and targets: random segments at random gain settings, a warm-up of the
+recurrent state without gradients, then truncated back-propagation through
+time in chunks, the loss being the error-to-signal ratio (ESR) against each
+gain setting's mean target power, plus a DC term. The learning rate follows a
+cosine over a fixed wall-clock budget; the model with the lowest validation
+ESR is kept and exported in the plug-in's JSON layout.
+
+Usage: python3 tools/ampmodel/train.py CHANNEL [--minutes 35] [--threads 1] [--seed 1]
+                                             [--lr 5e-3] [--resume]
+Output: work/ch<CHANNEL>_seed<SEED>.json (the best model), .pt (its weights)
+and .val (its validation ESR); evaluate.py picks the best run per channel.
+"""
+
+import argparse
+import math
+import os
+import sys
+import time
+
+import numpy as np
+import torch
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ampnet  # noqa: E402
+import common  # noqa: E402
+
+WARMUP = 1000      # samples run without gradients before each segment
+CHUNK = 512        # samples per truncated back-propagation step
+CHUNKS = 8         # chunks per segment
+BATCH = 64
+VAL_PIECE = 2 * common.SAMPLE_RATE
+VAL_PREROLL = 12000
+VAL_SECONDS = 10
+
+
+def load_split(channel, split):
+    """The input and the targets of every gain setting, memory-mapped: runs
+    of one channel share the pages, and a batch copies only its segments."""
+    x = np.memmap(common.input_path(split), dtype=np.float32, mode="r")
+    ys = [np.memmap(common.target_path(channel, k, split), dtype=np.float32, mode="r")
+          for k in range(len(common.GAIN_SETTINGS))]
+    return x, ys
+
+
+def esr(pred, target):
+    return float(torch.sum((pred - target) ** 2) / torch.sum(target ** 2))
+
+
+def chopped(x, ys, seconds=None):
+    """Pieces of the whole split for every gain setting, each with a pre-roll
+    of the audio before it, for a batched (and fast) evaluation."""
+    n = len(x) if seconds is None else min(len(x), seconds * common.SAMPLE_RATE)
+    xs, gs, ts = [], [], []
+    for k, gain in enumerate(common.GAIN_SETTINGS):
+        for start in range(0, n, VAL_PIECE):
+            end = min(n, start + VAL_PIECE)
+            pre = max(0, start - VAL_PREROLL)
+            seg = torch.zeros(VAL_PREROLL + VAL_PIECE)
+            tgt = torch.zeros(VAL_PREROLL + VAL_PIECE)
+            seg[VAL_PREROLL - (start - pre):VAL_PREROLL + end - start] = torch.from_numpy(np.array(x[pre:end]))
+            tgt[VAL_PREROLL:VAL_PREROLL + end - start] = torch.from_numpy(np.array(ys[k][start:end]))
+            xs.append(seg)
+            ts.append(tgt)
+            gs.append(k)
+    return torch.stack(xs), torch.tensor(gs), torch.stack(ts)
+
+
+def evaluate(net, pieces, batch=8):
+    xs, gs, ts = pieces
+    outs = []
+    with torch.no_grad():
+        for b in range(0, len(xs), batch):
+            gain = torch.tensor(common.GAIN_SETTINGS, dtype=torch.float32)[gs[b:b + batch]]
+            out, _ = net(xs[b:b + batch], gain.unsqueeze(1).expand_as(xs[b:b + batch]))
+            outs.append(out[:, VAL_PREROLL:])
+    out = torch.cat(outs)
+    ts = ts[:, VAL_PREROLL:]
+    per_gain = []
+    for k in range(len(common.GAIN_SETTINGS)):
+        sel = gs == k
+        # Zero padding at the end of the last piece: compare real samples only.
+        valid = ts[sel] != 0
+        per_gain.append(esr(out[sel][valid], ts[sel][valid]))
+    return per_gain
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("channel", type=int, choices=sorted(common.CHANNELS))
+    parser.add_argument("--minutes", type=float, default=35.0)
+    parser.add_argument("--threads", type=int, default=1)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--lr", type=float, default=5e-3)
+    parser.add_argument("--resume", action="store_true", help="start from this run's best weights")
+    args = parser.parse_args()
+
+    torch.set_num_threads(args.threads)
+    torch.manual_seed(args.seed)
+    rng = np.random.default_rng(args.seed)
+    run = os.path.join(common.work_dir(), f"ch{args.channel}_seed{args.seed}")
+    out_path, ckpt_path, val_path = run + ".json", run + ".pt", run + ".val"
+
+    x, ys = load_split(args.channel, "train")
+    power = torch.tensor([float(np.mean(np.square(y, dtype=np.float64))) for y in ys])
+    val_pieces = chopped(*load_split(args.channel, "val"), seconds=VAL_SECONDS)
+    gains = torch.tensor(common.GAIN_SETTINGS, dtype=torch.float32)
+
+    net = ampnet.AmpNet()
+    if args.resume:
+        net.load_state_dict(torch.load(ckpt_path))
+    opt = torch.optim.Adam(net.parameters(), lr=args.lr)
+    seg_len = WARMUP + CHUNK * CHUNKS
+    budget = args.minutes * 60.0
+    start_time = time.time()
+    next_val = float(os.environ.get("VAL_EVERY", 120))
+    best = math.inf
+    if args.resume:
+        best = float(np.mean(evaluate(net, val_pieces)))
+        print(f"resumed at validation ESR {best:.4f}", flush=True)
+    step = 0
+    print(f"channel {args.channel}: {len(x) / common.SAMPLE_RATE:.0f} s of training audio x "
+          f"{len(common.GAIN_SETTINGS)} gains, budget {args.minutes} min", flush=True)
+
+    while True:
+        elapsed = time.time() - start_time
+        if elapsed >= budget:
+            break
+        lr = 1e-4 + 0.5 * (args.lr - 1e-4) * (1 + math.cos(math.pi * elapsed / budget))
+        for group in opt.param_groups:
+            group["lr"] = lr
+
+        starts = rng.integers(0, len(x) - seg_len, BATCH)
+        kn = rng.integers(0, len(common.GAIN_SETTINGS), BATCH)
+        ks = torch.from_numpy(kn)
+        idx = starts[:, None] + np.arange(seg_len)
+        xb = torch.from_numpy(np.asarray(x[idx]))
+        yb = torch.empty(BATCH, seg_len)
+        for k in np.unique(kn):
+            yb[kn == k] = torch.from_numpy(np.asarray(ys[k][idx[kn == k]]))
+        gb = gains[ks].unsqueeze(1).expand(BATCH, seg_len)
+        norm = power[ks].unsqueeze(1)
+
+        with torch.no_grad():
+            _, state = net(xb[:, :WARMUP], gb[:, :WARMUP])
+        for c in range(CHUNKS):
+            sl = slice(WARMUP + c * CHUNK, WARMUP + (c + 1) * CHUNK)
+            pred, state = net(xb[:, sl], gb[:, sl], state)
+            err = pred - yb[:, sl]
+            loss = torch.mean(err ** 2 / norm) + torch.mean(torch.mean(err, dim=1) ** 2 / norm.squeeze(1))
+            opt.zero_grad()
+            loss.backward()
+            torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
+            opt.step()
+            state = tuple(s.detach() for s in state)
+            step += 1
+
+        if time.time() - start_time >= next_val or time.time() - start_time >= budget:
+            next_val += float(os.environ.get("VAL_EVERY", 120))
+            per_gain = evaluate(net, val_pieces)
+            mean = float(np.mean(per_gain))
+            marker = ""
+            if mean < best:
+                best = mean
+                torch.save(net.state_dict(), ckpt_path)
+                ampnet.save_model(net, out_path)
+                with open(val_path, "w") as f:
+                    f.write(f"{mean}\n")
+                marker = " *"
+            print(f"{(time.time() - start_time) / 60:5.1f} min, step {step}, lr {lr:.2e}, loss {float(loss):.4f}, "
+                  f"val ESR {mean:.4f} [" + " ".join(f"{v:.3f}" for v in per_gain) + "]" + marker, flush=True)
+
+    print(f"best validation ESR {best:.4f}; model in {out_path}")
+
+
+if __name__ == "__main__":
+    main()
