@@ -42,7 +42,8 @@ def main():
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(model_file, target)
         net = ampnet.load_model(target)
-        pieces = train.chopped(*train.load_split(channel, "test"))
+        pieces = train.chopped(*train.load_split(channel, "test"), piece=train.TEST_PIECE,
+                               preroll=train.TEST_PREROLL)
         results[channel] = train.evaluate(net, pieces)
         print(f"channel {channel}: {os.path.basename(model_file)} (validation ESR {val_esr:.4f}) -> {target}")
         print("  test ESR per gain: " + " ".join(f"{v:.4f}" for v in results[channel])

@@ -31,9 +31,11 @@ WARMUP = 1000      # samples run without gradients before each segment
 CHUNK = 512        # samples per truncated back-propagation step
 CHUNKS = 8         # chunks per segment
 BATCH = 64
-VAL_PIECE = 2 * common.SAMPLE_RATE
-VAL_PREROLL = 12000
-VAL_SECONDS = 10
+# Validation during training: 6 s of the validation set in 0.5 s pieces, each
+# after 0.1 s of the audio before it; the final test (evaluate.py) uses 1 s
+# pieces after 0.25 s.
+VAL_SECONDS, VAL_PIECE, VAL_PREROLL = 6, 24000, 4800
+TEST_PIECE, TEST_PREROLL = 48000, 12000
 
 
 def load_split(channel, split):
@@ -49,42 +51,48 @@ def esr(pred, target):
     return float(torch.sum((pred - target) ** 2) / torch.sum(target ** 2))
 
 
-def chopped(x, ys, seconds=None):
+def chopped(x, ys, seconds=None, piece=VAL_PIECE, preroll=VAL_PREROLL):
     """Pieces of the whole split for every gain setting, each with a pre-roll
     of the audio before it, for a batched (and fast) evaluation."""
     n = len(x) if seconds is None else min(len(x), seconds * common.SAMPLE_RATE)
-    xs, gs, ts = [], [], []
+    xs, gs, ts, ms = [], [], [], []
     for k, gain in enumerate(common.GAIN_SETTINGS):
-        for start in range(0, n, VAL_PIECE):
-            end = min(n, start + VAL_PIECE)
-            pre = max(0, start - VAL_PREROLL)
-            seg = torch.zeros(VAL_PREROLL + VAL_PIECE)
-            tgt = torch.zeros(VAL_PREROLL + VAL_PIECE)
-            seg[VAL_PREROLL - (start - pre):VAL_PREROLL + end - start] = torch.from_numpy(np.array(x[pre:end]))
-            tgt[VAL_PREROLL:VAL_PREROLL + end - start] = torch.from_numpy(np.array(ys[k][start:end]))
+        for start in range(0, n, piece):
+            end = min(n, start + piece)
+            pre = max(0, start - preroll)
+            seg = torch.zeros(preroll + piece)
+            tgt = torch.zeros(preroll + piece)
+            seg[preroll - (start - pre):preroll + end - start] = torch.from_numpy(np.array(x[pre:end]))
+            tgt[preroll:preroll + end - start] = torch.from_numpy(np.array(ys[k][start:end]))
+            valid = torch.zeros(preroll + piece)
+            valid[preroll:preroll + end - start] = 1.0
             xs.append(seg)
             ts.append(tgt)
+            ms.append(valid)
             gs.append(k)
-    return torch.stack(xs), torch.tensor(gs), torch.stack(ts)
+    return torch.stack(xs), torch.tensor(gs), torch.stack(ts), torch.stack(ms), preroll
 
 
-def evaluate(net, pieces, batch=8):
-    xs, gs, ts = pieces
-    outs = []
+def evaluate(net, pieces, span=4096):
+    """ESR per gain setting over the pieces (pre-roll excluded). All pieces
+    run as one batch, in spans of time with the state carried, which keeps
+    the memory small."""
+    xs, gs, ts, valid, preroll = pieces
+    gain = torch.tensor(common.GAIN_SETTINGS, dtype=torch.float32)[gs].unsqueeze(1)
+    err = torch.zeros(len(xs), dtype=torch.float64)
+    energy = torch.zeros(len(xs), dtype=torch.float64)
+    state = None
     with torch.no_grad():
-        for b in range(0, len(xs), batch):
-            gain = torch.tensor(common.GAIN_SETTINGS, dtype=torch.float32)[gs[b:b + batch]]
-            out, _ = net(xs[b:b + batch], gain.unsqueeze(1).expand_as(xs[b:b + batch]))
-            outs.append(out[:, VAL_PREROLL:])
-    out = torch.cat(outs)
-    ts = ts[:, VAL_PREROLL:]
-    per_gain = []
-    for k in range(len(common.GAIN_SETTINGS)):
-        sel = gs == k
-        # Zero padding at the end of the last piece: compare real samples only.
-        valid = ts[sel] != 0
-        per_gain.append(esr(out[sel][valid], ts[sel][valid]))
-    return per_gain
+        for t0 in range(0, xs.shape[1], span):
+            x = xs[:, t0:t0 + span]
+            out, state = net(x, gain.expand_as(x), state)
+            if t0 + x.shape[1] <= preroll:
+                continue
+            skip = max(0, preroll - t0)
+            d = ((out[:, skip:] - ts[:, t0 + skip:t0 + span]) * valid[:, t0 + skip:t0 + span]).double()
+            err += torch.sum(d ** 2, dim=1)
+            energy += torch.sum(ts[:, t0 + skip:t0 + span].double() ** 2, dim=1)
+    return [float(err[gs == k].sum() / energy[gs == k].sum()) for k in range(len(common.GAIN_SETTINGS))]
 
 
 def main():
@@ -115,7 +123,7 @@ def main():
     seg_len = WARMUP + CHUNK * CHUNKS
     budget = args.minutes * 60.0
     start_time = time.time()
-    next_val = float(os.environ.get("VAL_EVERY", 120))
+    next_val = float(os.environ.get("VAL_EVERY", 180))
     best = math.inf
     if args.resume:
         best = float(np.mean(evaluate(net, val_pieces)))
@@ -158,7 +166,7 @@ def main():
             step += 1
 
         if time.time() - start_time >= next_val or time.time() - start_time >= budget:
-            next_val += float(os.environ.get("VAL_EVERY", 120))
+            next_val = time.time() - start_time + float(os.environ.get("VAL_EVERY", 180))
             per_gain = evaluate(net, val_pieces)
             mean = float(np.mean(per_gain))
             marker = ""

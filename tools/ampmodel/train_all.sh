@@ -7,9 +7,9 @@ MINUTES=${1:-40}
 mkdir -p work
 pids=()
 for channel in 1 2; do
-    /usr/bin/python3 train.py "$channel" --minutes "$MINUTES" --seed 1 --lr 5e-3 > "work/train_ch${channel}_s1.log" 2>&1 &
+    OMP_NUM_THREADS=1 /usr/bin/python3 train.py "$channel" --minutes "$MINUTES" --seed 1 --lr 5e-3 > "work/train_ch${channel}_s1.log" 2>&1 &
     pids+=($!)
-    /usr/bin/python3 train.py "$channel" --minutes "$MINUTES" --seed 2 --lr 2.5e-3 > "work/train_ch${channel}_s2.log" 2>&1 &
+    OMP_NUM_THREADS=1 /usr/bin/python3 train.py "$channel" --minutes "$MINUTES" --seed 2 --lr 2.5e-3 > "work/train_ch${channel}_s2.log" 2>&1 &
     pids+=($!)
 done
 status=0
