@@ -17,10 +17,10 @@ void BiquadFilter::updateCoefficients() noexcept
     if (type < highPass || type > peaking)
         return;
 
-    const float w0 = std::clamp(w * frequency, 0.0f, maxDesignAngle);
-    const float s = std::sin(w0);
-    const float c = std::cos(w0);
-    const float alpha = s * 0.5f / std::max(q, minimumQ);
+    const float w0 = std::clamp (w * frequency, 0.0f, maxDesignAngle);
+    const float s = std::sin (w0);
+    const float c = std::cos (w0);
+    const float alpha = s * 0.5f / std::max (q, minimumQ);
 
     float nb0 = 0.0f, nb1 = 0.0f, nb2 = 0.0f, a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;
 
@@ -47,7 +47,7 @@ void BiquadFilter::updateCoefficients() noexcept
         case lowShelf:
         case highShelf:
         {
-            const float sqrtA = std::pow(10.0f, gainDb * 0.0125f);
+            const float sqrtA = std::pow (10.0f, gainDb * 0.0125f);
             const float A = sqrtA * sqrtA;
             const float beta = 2.0f * sqrtA * alpha;
 
@@ -74,7 +74,7 @@ void BiquadFilter::updateCoefficients() noexcept
 
         case peaking:
         {
-            const float A = std::pow(10.0f, gainDb * 0.025f);
+            const float A = std::pow (10.0f, gainDb * 0.025f);
             nb0 = 1.0f + alpha * A;
             nb1 = -2.0f * c;
             nb2 = 1.0f - alpha * A;
@@ -95,7 +95,7 @@ void BiquadFilter::updateCoefficients() noexcept
     c2 = -a2 / a0;
 }
 
-void BiquadFilter::process(float* samples, int count) noexcept
+void BiquadFilter::process (float* samples, int count) noexcept
 {
     if (samples == nullptr || count <= 0)
         return;
@@ -104,7 +104,7 @@ void BiquadFilter::process(float* samples, int count) noexcept
     const float k0 = b0, k1 = b1, k2 = b2, f1 = c1, f2 = c2;
     float in1 = x1, in2 = x2, out1 = y1, out2 = y2;
 
-    const auto step = [&](float x) noexcept
+    const auto step = [&] (float x) noexcept
     {
         const float y = k0 * x + k1 * in1 + k2 * in2 + f1 * out1 + f2 * out2;
         in2 = in1;
@@ -117,13 +117,13 @@ void BiquadFilter::process(float* samples, int count) noexcept
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        samples[i] = step(samples[i]);
-        samples[i + 1] = step(samples[i + 1]);
-        samples[i + 2] = step(samples[i + 2]);
-        samples[i + 3] = step(samples[i + 3]);
+        samples[i] = step (samples[i]);
+        samples[i + 1] = step (samples[i + 1]);
+        samples[i + 2] = step (samples[i + 2]);
+        samples[i + 3] = step (samples[i + 3]);
     }
     for (; i < count; ++i)
-        samples[i] = step(samples[i]);
+        samples[i] = step (samples[i]);
 
     x0 = in1;
     x1 = in1;

@@ -16,9 +16,9 @@ struct BiquadFilter final
     };
 
     float w = 6.283185307179586f / 48000.0f; // 2π / fs, radians per sample per hertz
-    float c1 = 0.0f;                          // −a1 / a0
-    float c2 = 0.0f;                          // −a2 / a0
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;    // feed-forward, divided by a0
+    float c1 = 0.0f;                         // −a1 / a0
+    float c2 = 0.0f;                         // −a2 / a0
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;   // feed-forward, divided by a0
     float x0 = 0.0f, x1 = 0.0f, x2 = 0.0f;
     float y0 = 0.0f, y1 = 0.0f, y2 = 0.0f;
     float frequency = 5.0f; // Hz
@@ -33,7 +33,7 @@ struct BiquadFilter final
     void updateCoefficients() noexcept;
 
     /** Filters count samples in place. Audio thread. */
-    void process(float* samples, int count) noexcept;
+    void process (float* samples, int count) noexcept;
 
     /** Clears the state; coefficients and design fields stay. */
     void reset() noexcept;

@@ -2,7 +2,7 @@
 
 /** Wright omega function ω(x): the w that solves w + ln w = x. A cubic (or
     x − ln x) start refined by one Newton-like step; plain exp(x) far left. */
-double wrightOmega(double x) noexcept;
+double wrightOmega (double x) noexcept;
 
 // Resistor into a pair of diodes to ground, solved in closed form with the
 // Wright omega function and rendered with first-order antiderivative
@@ -18,7 +18,7 @@ struct DiodeClipper final
         double b0 = 0.0, b1 = 0.0, a = 0.0;
         double x1 = 0.0, y1 = 0.0;
 
-        double processSample(double x) noexcept
+        double processSample (double x) noexcept
         {
             const double y = b0 * x + b1 * x1 + a * y1;
             x1 = x;
@@ -27,34 +27,34 @@ struct DiodeClipper final
         }
 
         /** Bilinear first-order high-pass at frequency hz for a sample period. */
-        void setHighPass(double hz, double samplePeriod) noexcept;
+        void setHighPass (double hz, double samplePeriod) noexcept;
         /** Bilinear first-order low-pass at frequency hz for a sample period. */
-        void setLowPass(double hz, double samplePeriod) noexcept;
+        void setLowPass (double hz, double samplePeriod) noexcept;
     };
 
     DiodeClipper() noexcept;
 
     /** Sets both ideality factors and recomputes the derived diode values.
         Call reset() afterwards so the antiderivative state matches. */
-    void setIdealityFactors(double positive, double negative) noexcept;
+    void setIdealityFactors (double positive, double negative) noexcept;
 
     /** Static transfer curve f(v) of the clipper, in volts. */
-    double transferCurve(double v) const noexcept;
+    double transferCurve (double v) const noexcept;
 
     /** Amplifier input stage, in place: clipper then section B. Audio thread. */
-    void process(float* samples, int count) noexcept;
+    void process (float* samples, int count) noexcept;
 
     /** Overdrive stage, in place: section A, clipper, dry mix, sections B and C.
         Audio thread. */
-    void processFiltered(float* samples, int count) noexcept;
+    void processFiltered (float* samples, int count) noexcept;
 
     /** Clears the anti-aliasing memory and the section states; constants,
         gains and coefficients stay. */
     void reset() noexcept;
 
     double samplePeriod = 1.0 / 48000.0; // written and used by the owner
-    double Is = 1.0e-12;                  // diode saturation current (A)
-    double R = 1.0e3;                     // series resistance (Ω)
+    double Is = 1.0e-12;                 // diode saturation current (A)
+    double R = 1.0e3;                    // series resistance (Ω)
     double IsR = Is * R;
     double Vt = 26.0e-3; // thermal voltage (V)
 
@@ -71,7 +71,7 @@ struct DiodeClipper final
     double prevF = 0.0;     // F(x[n − 1])
 
 private:
-    double clipSample(double x) noexcept;
-    double curveOnBranch(double v, bool positive) const noexcept;
-    double antiderivative(double v, double w) const noexcept;
+    double clipSample (double x) noexcept;
+    double curveOnBranch (double v, bool positive) const noexcept;
+    double antiderivative (double v, double w) const noexcept;
 };

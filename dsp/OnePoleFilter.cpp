@@ -24,7 +24,7 @@ void OnePoleFilter::updateCoefficients() noexcept
 
         case lowShelf:
         {
-            const float g = std::pow(10.0f, gainDb * 0.05f);
+            const float g = std::pow (10.0f, gainDb * 0.05f);
             b0 = (g * x + 2.0f) * n;
             b1 = (g * x - 2.0f) * n;
             c1 = pole;
@@ -33,7 +33,7 @@ void OnePoleFilter::updateCoefficients() noexcept
 
         case highShelf:
         {
-            const float g = std::pow(10.0f, gainDb * 0.05f);
+            const float g = std::pow (10.0f, gainDb * 0.05f);
             b0 = (x + 2.0f * g) * n;
             b1 = (x - 2.0f * g) * n;
             c1 = pole;
