@@ -80,9 +80,21 @@ void LstmLayer::step (float x, float g) noexcept
     inputVector[0] = x;
     inputVector[1] = g;
 
-    gateSums.noalias() = weights * inputVector;
+    // Column by column into two 40-row halves: each half's running sums fit
+    // in the SSE registers, which beats the general matrix-vector kernel at
+    // this size. The last column is the bias (its input is the constant 1).
+    for (int half = 0; half < 2; ++half)
+    {
+        const int top = half * gateRows / 2;
+        Eigen::Matrix<float, gateRows / 2, 1> sums = weights.col (columns - 1).segment<gateRows / 2> (top);
+        for (int c = 0; c < columns - 1; ++c)
+            sums += weights.col (c).segment<gateRows / 2> (top) * inputVector[c];
+        gateSums.segment<gateRows / 2> (top) = sums;
+    }
 
-    gates = (1.0f + (-gateSums.head<3 * H>()).array().exp()).inverse().matrix();
+    // Eigen's logistic kernel is 1 / (1 + exp(−s)) to within a few ulp and
+    // much cheaper than an exp followed by a division.
+    gates = gateSums.head<3 * H>().array().logistic().matrix();
     candidate = gateSums.tail<H>().array().tanh().matrix();
 
     updateState();
