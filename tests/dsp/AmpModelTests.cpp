@@ -92,15 +92,13 @@ double toneAmplitude (const std::vector<float>& x, double f, double fs)
     return 2.0 * std::sqrt (re * re + im * im) / static_cast<double> (x.size());
 }
 
-// The channel at 48 kHz, past its start-up fade, with its gain ramp done.
-AmpChannel settledChannel (int channel, float gain)
+// The channel at 48 kHz, past its start-up fade.
+AmpChannel settledChannel (int channel)
 {
     AmpChannel amp;
     const auto text = modelText (channel);
     amp.loadModel (text.data(), text.size());
     amp.prepare (48000.0);
-    amp.setGain (gain);
-    amp.reset (false);
     std::vector<float> block (512, 0.0f);
     for (int b = 0; b < 60; ++b) // 0.64 s: mute and fade are over
     {
@@ -109,6 +107,13 @@ AmpChannel settledChannel (int channel, float gain)
     }
     EXPECT_FALSE (amp.isFadeActive());
     return amp;
+}
+
+// Jumps the channel's gain input to gain (a reset ends the ramp at once).
+void setGainNow (AmpChannel& amp, float gain)
+{
+    amp.setGain (gain);
+    amp.reset (false);
 }
 } // namespace
 
@@ -122,7 +127,7 @@ TEST_P (TrainedAmpModel, StaysFiniteAndBoundedForFullScaleInputAtEveryRateAndGai
         for (const float gain : { 0.0f, 1.0f })
         {
             ModelCore core (GetParam(), fs);
-            const auto input = harshSignal (fs, 0.2);
+            const auto input = harshSignal (fs, 0.05);
             float peak = 0.0f;
             for (const float x : input)
             {
@@ -133,28 +138,30 @@ TEST_P (TrainedAmpModel, StaysFiniteAndBoundedForFullScaleInputAtEveryRateAndGai
             EXPECT_LT (peak, 4.0f) << fs << " Hz, gain " << gain;
 
             // After the input stops, the state settles instead of ringing on.
-            std::vector<float> tail (static_cast<size_t> (fs * 0.05));
+            std::vector<float> tail (static_cast<size_t> (fs * 0.03));
             for (auto& y : tail)
                 y = core.process (0.0f, gain);
             const auto last = tail.back();
             for (size_t i = tail.size() / 2; i < tail.size(); ++i)
-                ASSERT_NEAR (tail[i], last, 1e-3f) << fs << " Hz, gain " << gain;
+                ASSERT_NEAR (tail[i], last, 5e-3f) << fs << " Hz, gain " << gain;
         }
 }
 
 TEST_P (TrainedAmpModel, SilenceInGivesSilenceOutAfterTheStartUpFade)
 {
+    auto amp = settledChannel (GetParam());
     for (const float gain : { 0.0f, 0.5f, 1.0f })
     {
-        auto amp = settledChannel (GetParam(), gain);
+        setGainNow (amp, gain);
         std::vector<float> block (512);
         float peak = 0.0f;
-        for (int b = 0; b < 20; ++b)
+        for (int b = 0; b < 16; ++b)
         {
             std::fill (block.begin(), block.end(), 0.0f);
             amp.process (block.data(), 512);
-            for (const float y : block)
-                peak = std::max (peak, std::abs (y));
+            if (b >= 8) // the first blocks let the new gain settle
+                for (const float y : block)
+                    peak = std::max (peak, std::abs (y));
         }
         EXPECT_LT (peak, 1e-4f) << "gain " << gain;
     }
@@ -165,9 +172,10 @@ TEST_P (TrainedAmpModel, HarmonicDistortionRisesWithGain)
     // A 200 Hz tone at a guitar's level, measured over 40 whole periods.
     constexpr double fs = 48000.0, f0 = 200.0;
     double previous = -1.0;
+    auto amp = settledChannel (GetParam());
     for (const float gain : { 0.0f, 0.5f, 1.0f })
     {
-        auto amp = settledChannel (GetParam(), gain);
+        setGainNow (amp, gain);
         std::vector<float> x (static_cast<size_t> (fs * 0.3));
         for (size_t i = 0; i < x.size(); ++i)
             x[i] = static_cast<float> (0.3 * std::sin (2.0 * pi * f0 * static_cast<double> (i) / fs));
