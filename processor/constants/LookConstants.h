@@ -24,7 +24,8 @@ public:
 
     explicit constexpr EmbeddedTypeface (Font fontToUse) noexcept : font (fontToUse) {}
 
-    /** The typeface; made on the first call from any thread, the same object afterwards. */
+    /** The typeface; made on the first call (any thread), the same object afterwards until
+        the framework shuts down. */
     juce::Typeface::Ptr get() const;
 
     operator juce::Typeface::Ptr() const { return get(); }

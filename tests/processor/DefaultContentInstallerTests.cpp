@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "processor/DefaultContentInstaller.h"
+#include "processor/QoPluginAudioProcessor.h"
 
 namespace
 {
@@ -38,6 +39,32 @@ juce::StringArray relativePathsBelow (const juce::File& folder)
     return paths;
 }
 
+/** The whole tree of a first installation, each file byte-identical to its resource. */
+void expectDefaultTree (const DefaultContentInstaller::Folders& folders)
+{
+    juce::StringArray expected { "IRs/", "Presets/", "Presets/Default.xml", "Presets/Factory/",
+                                 "Presets/StageMode.json", "Presets/User/" };
+    for (const auto& name : factoryPresetNames)
+        expected.add ("Presets/Factory/" + name);
+    for (const auto& name : impulseResponseNames)
+        expected.add ("IRs/" + name);
+    expected.sort (false);
+
+    EXPECT_EQ (relativePathsBelow (folders.dataFolder), expected);
+
+    EXPECT_EQ (folders.stageModeFile.getSize(), 27627);
+    EXPECT_EQ (fileBytes (folders.stageModeFile), resourceBytes ("StageMode_json"));
+    EXPECT_EQ (fileBytes (folders.presetFolder.getChildFile ("Default.xml")), resourceBytes ("Default_xml"));
+
+    for (const auto& name : factoryPresetNames)
+        EXPECT_EQ (fileBytes (folders.presetFolder.getChildFile ("Factory").getChildFile (name)),
+                   resourceBytes (name.replaceCharacter ('.', '_').toRawUTF8())) << name;
+
+    for (const auto& name : impulseResponseNames)
+        EXPECT_EQ (fileBytes (folders.irFolder.getChildFile (name)),
+                   resourceBytes (name.replaceCharacter ('.', '_').toRawUTF8())) << name;
+}
+
 /** A data folder of its own inside the test's home folder. */
 class DefaultContentInstallerTest : public ::testing::Test
 {
@@ -70,26 +97,15 @@ protected:
 TEST_F (DefaultContentInstallerTest, FreshFolderGetsExactlyTheDefaultTreeWithResourceBytes)
 {
     install();
+    expectDefaultTree (folders);
+}
 
-    juce::StringArray expected { "IRs/", "Presets/", "Presets/Default.xml", "Presets/Factory/",
-                                 "Presets/StageMode.json", "Presets/User/" };
-    for (const auto& name : factoryPresetNames)
-        expected.add ("Presets/Factory/" + name);
-    for (const auto& name : impulseResponseNames)
-        expected.add ("IRs/" + name);
-    expected.sort (false);
-
-    EXPECT_EQ (relativePathsBelow (folders.dataFolder), expected);
-
-    EXPECT_EQ (folders.stageModeFile.getSize(), 27627);
-    EXPECT_EQ (fileBytes (folders.stageModeFile), resourceBytes ("StageMode_json"));
-    EXPECT_EQ (fileBytes (preset ("Default.xml")), resourceBytes ("Default_xml"));
-
-    for (const auto& name : factoryPresetNames)
-        EXPECT_EQ (fileBytes (factory (name)), resourceBytes (name.replaceCharacter ('.', '_').toRawUTF8())) << name;
-
-    for (const auto& name : impulseResponseNames)
-        EXPECT_EQ (fileBytes (impulseResponse (name)), resourceBytes (name.replaceCharacter ('.', '_').toRawUTF8())) << name;
+TEST (DefaultContentInstaller, FirstConstructionOnAFreshAccountInstallsTheTreeUnderDocuments)
+{
+    QoPluginAudioProcessor processor;
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (processor.dataFolder, documents.getChildFile ("VESKA"));
+    expectDefaultTree ({ processor.dataFolder, processor.irFolder, processor.presetFolder, processor.stageModeFile });
 }
 
 TEST_F (DefaultContentInstallerTest, CurrentFilesStayAndOlderOrMissingOnesAreWrittenAgain)
@@ -116,18 +132,14 @@ TEST_F (DefaultContentInstallerTest, CurrentFilesStayAndOlderOrMissingOnesAreWri
     for (const auto& c : cases)
     {
         ASSERT_TRUE (c.file.replaceWithText (userText)) << c.description;
-        if (c.makeOld)
-            ASSERT_TRUE (c.file.setLastModificationTime (before())) << c.description;
+        ASSERT_TRUE (! c.makeOld || c.file.setLastModificationTime (before())) << c.description;
     }
 
     install();
 
     for (const auto& c : cases)
     {
-        if (c.expectReplaced)
-            EXPECT_NE (c.file.loadFileAsString(), userText) << c.description;
-        else
-            EXPECT_EQ (c.file.loadFileAsString(), userText) << c.description;
+        EXPECT_EQ (c.file.loadFileAsString() == userText, ! c.expectReplaced) << c.description;
     }
 
     EXPECT_EQ (fileBytes (factory ("Jazz_Clean.xml")), resourceBytes ("Jazz_Clean_xml"));

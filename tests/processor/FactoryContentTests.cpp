@@ -162,7 +162,9 @@ TEST (FactoryContent, ImpulseResponsesAreShortMono24BitCabinetResponses)
         const auto* raw = static_cast<const char*> (bytes.getData());
         EXPECT_EQ (juce::String (raw + 12, 4) == "JUNK", identifier == "CHP_AmericanModern_wav");
         if (identifier == "CHP_AmericanModern_wav")
+        {
             EXPECT_EQ (juce::ByteOrder::littleEndianInt (raw + 16) + 8, 28u);
+        }
 
         std::unique_ptr<juce::AudioFormatReader> reader (
             wav.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
@@ -214,9 +216,9 @@ TEST (FactoryContent, StageModeDocumentIsTheDefaultInTheFrameworksJsonForm)
     const auto document = juce::JSON::parse (text);
     EXPECT_EQ (juce::JSON::toString (document), text);
 
-    const auto* midi = document["MIDI"].getDynamicObject();
-    const auto* osc = document["OSC"].getDynamicObject();
-    const auto* scenes = document["scenes"].getDynamicObject();
+    auto* midi = document["MIDI"].getDynamicObject();
+    auto* osc = document["OSC"].getDynamicObject();
+    auto* scenes = document["scenes"].getDynamicObject();
     ASSERT_TRUE (midi != nullptr && osc != nullptr && scenes != nullptr);
 
     const juce::StringArray actions { "next_scene", "prev_scene", "slot_1", "slot_2", "slot_3", "slot_4", "slot_5",
@@ -237,14 +239,15 @@ TEST (FactoryContent, StageModeDocumentIsTheDefaultInTheFrameworksJsonForm)
 
     for (int n = 1; n <= 64; ++n)
     {
-        const auto scene = document["scenes"]["scene_" + juce::String (n)];
+        const auto scene = document["scenes"][juce::Identifier ("scene_" + juce::String (n))];
         ASSERT_EQ (scene.getDynamicObject()->getProperties().size(), 13);
         EXPECT_EQ (scene["name"].toString(), "SCENE " + juce::String (n));
 
         for (int slot = 1; slot <= 6; ++slot)
         {
-            EXPECT_EQ (scene["slot_" + juce::String (slot) + "_name"].toString(), "SLOT " + juce::String (slot));
-            EXPECT_EQ (scene["slot_" + juce::String (slot) + "_preset"].toString(), n == 1 ? firstScene[slot - 1] : juce::String());
+            const juce::String prefix = "slot_" + juce::String (slot);
+            EXPECT_EQ (scene[juce::Identifier (prefix + "_name")].toString(), "SLOT " + juce::String (slot));
+            EXPECT_EQ (scene[juce::Identifier (prefix + "_preset")].toString(), n == 1 ? firstScene[slot - 1] : juce::String());
         }
     }
 }

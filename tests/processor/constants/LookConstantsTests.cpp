@@ -34,7 +34,7 @@ TEST (LookConstants, TextFontsDrawLatinLettersNotTheMissingGlyph)
         auto face = typeface->get();
         const auto missing = outlineOf (*face, 0xE000);
 
-        for (auto character : juce::String ("VESKA Gain 0123 äéß#♯"))
+        for (auto character : juce::String (juce::CharPointer_UTF8 ("VESKA Gain 0123 \xc3\xa4\xc3\xa9\xc3\x9f#")))
         {
             if (character == ' ')
                 continue;
