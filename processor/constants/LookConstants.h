@@ -10,8 +10,8 @@
 
 //==============================================================================
 /** A typeface made from one of the embedded fonts the first time it is asked for
-    (not during static initialisation, before the framework is up), then shared for
-    the life of the program. */
+    (not during static initialisation, before the framework is up), then shared
+    until the framework shuts down. */
 class EmbeddedTypeface final
 {
 public:
