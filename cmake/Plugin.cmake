@@ -1,0 +1,49 @@
+# One shared-code target (VESKA) holds JUCE's modules and every project source; the
+# VST3, the standalone program, the tests and the benchmark all link it.
+juce_add_plugin(VESKA
+    COMPANY_NAME "QOLT"
+    PLUGIN_MANUFACTURER_CODE Qolt
+    PLUGIN_CODE Vska
+    PRODUCT_NAME "VESKA"
+    VERSION 1.4.2
+    FORMATS VST3 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Fx Distortion
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB_RECURSE VESKA_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/processor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/dsp/*.cpp"
+    "${PROJECT_SOURCE_DIR}/editor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/standalone/*.cpp")
+
+target_sources(VESKA PRIVATE ${VESKA_SOURCES})
+target_include_directories(VESKA PUBLIC "${PROJECT_SOURCE_DIR}")
+
+target_compile_definitions(VESKA
+    PUBLIC
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE=0)
+
+target_link_libraries(VESKA
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+        juce::juce_osc
+        Eigen3::Eigen
+        nlohmann_json::nlohmann_json
+        PkgConfig::AUDIO_CODECS
+    PUBLIC
+        juce::juce_recommended_warning_flags)
+
+if(TARGET VeskaResources)
+    target_link_libraries(VESKA PRIVATE VeskaResources)
+endif()

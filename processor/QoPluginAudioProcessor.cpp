@@ -1,0 +1,473 @@
+#include "QoPluginAudioProcessor.h"
+#include "ParameterIds.h"
+#include "ParameterLayout.h"
+
+namespace
+{
+const juce::String productName { "VESKA" };
+const juce::String stateVersion { "1.4.2" };
+constexpr int pollIntervalMs = 10;
+} // namespace
+
+//==============================================================================
+QoPluginAudioProcessor::QoPluginAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", isStandalone() ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "STATE", createParameterLayout())
+{
+    dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (productName);
+    irFolder = dataFolder.getChildFile ("IRs");
+    presetFolder = dataFolder.getChildFile ("Presets");
+    stageModeFile = presetFolder.getChildFile ("StageMode.json");
+
+    actionIds = { "next_scene", "prev_scene", "slot_1", "slot_2", "slot_3", "slot_4", "slot_5", "slot_6",
+                  "next_slot", "prev_slot", "tuner", "compressor", "overdrive", "amp_ch", "delay", "reverb",
+                  "chorus", "phaser", "dyn_control", "tap_tempo" };
+    actionDisplayNames = { "Next Scene", "Prev Scene", "Slot 1", "Slot 2", "Slot 3", "Slot 4", "Slot 5", "Slot 6",
+                           "Next Slot", "Prev Slot", "Tuner", "Compressor", "Overdrive", "Amp Ch", "Delay", "Reverb",
+                           "Chorus", "Phaser", "Dyn Control", "Tap Tempo" };
+
+    NonPresetParameterIds = { ParameterIds::inputGaindB, ParameterIds::outputGaindB, ParameterIds::fxVisible,
+                              ParameterIds::isTunerMuted, ParameterIds::tunerPitch };
+
+    parameters.state = juce::ValueTree (productName + "_STATE");
+
+    bindParameterPointers();
+    parameters.addParameterListener (ParameterIds::inputGaindB, this);
+    parameters.addParameterListener (ParameterIds::outputGaindB, this);
+    dynamicControl.setParameterTree (parameters);
+
+    poller.startTimer (pollIntervalMs);
+
+    juce::Logger::setCurrentLogger (this);
+    juce::Logger::writeToLog ("Starting " + productName);
+}
+
+QoPluginAudioProcessor::~QoPluginAudioProcessor()
+{
+    juce::Logger::setCurrentLogger (nullptr);
+    poller.stopTimer();
+}
+
+//==============================================================================
+const juce::String QoPluginAudioProcessor::getName() const { return productName; }
+void QoPluginAudioProcessor::releaseResources() {}
+double QoPluginAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool QoPluginAudioProcessor::acceptsMidi() const { return true; }
+bool QoPluginAudioProcessor::producesMidi() const { return false; }
+bool QoPluginAudioProcessor::isMidiEffect() const { return false; }
+bool QoPluginAudioProcessor::hasEditor() const { return true; }
+int QoPluginAudioProcessor::getNumPrograms() { return numRemoteActions + 1; }
+int QoPluginAudioProcessor::getCurrentProgram() { return 0; }
+void QoPluginAudioProcessor::changeProgramName (int, const juce::String&) {}
+void QoPluginAudioProcessor::logMessage (const juce::String&) {}
+
+juce::AudioProcessorEditor* QoPluginAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool QoPluginAudioProcessor::isStandalone() noexcept
+{
+    return juce::JUCEApplicationBase::isStandaloneApp();
+}
+
+const juce::String QoPluginAudioProcessor::getProgramName (int index)
+{
+    if (index == 0)
+        return "Default";
+
+    if (index >= 1 && index <= numRemoteActions)
+        return actionDisplayNames[index - 1];
+
+    return {};
+}
+
+void QoPluginAudioProcessor::setCurrentProgram (int index)
+{
+    if (index <= 0 || index > numRemoteActions)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        performRemoteAction (index - 1);
+        return;
+    }
+
+    // Hosts may change programs from their audio thread: the action (which may load a
+    // preset from disk) runs on the message thread instead.
+    const auto scope = programQueue.write (1);
+    if (scope.blockSize1 > 0)
+        programRequests[(size_t) scope.startIndex1] = index;
+}
+
+void QoPluginAudioProcessor::runPendingProgramRequests()
+{
+    while (programQueue.getNumReady() > 0)
+    {
+        int index = 0;
+        {
+            const auto scope = programQueue.read (1);
+            index = programRequests[(size_t) scope.startIndex1];
+        }
+        performRemoteAction (index - 1);
+    }
+}
+
+void QoPluginAudioProcessor::MessageThreadPoller::timerCallback()
+{
+    processor.runPendingProgramRequests();
+    processor.handleAsyncUpdate();
+}
+
+bool QoPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
+        return false;
+
+    const auto inputs = layouts.getMainInputChannels();
+    const auto outputs = layouts.getMainOutputChannels();
+    const bool inputAccepted = isStandalone() ? inputs == 1 : (inputs == 1 || inputs == 2);
+    return inputAccepted && outputs == 2 && inputs <= outputs;
+}
+
+//==============================================================================
+void QoPluginAudioProcessor::bindParameterPointers()
+{
+    inputGaindBValue = parameters.getRawParameterValue (ParameterIds::inputGaindB);
+    outputGaindBValue = parameters.getRawParameterValue (ParameterIds::outputGaindB);
+    currentPage = (int) parameters.getRawParameterValue (ParameterIds::fxVisible)->load();
+
+    tuner.bindParameters (parameters);
+    attachDynamicControlParameters (dynamicControl, parameters);
+    prePostEq.bindParameters (parameters);
+    noiseGate.bindParameters (parameters);
+    compressor.bindParameters (parameters);
+    overdrive.bindParameters (parameters);
+    attachAmpParameters (amp, parameters);
+    cabinet.bindParameters (parameters);
+    chorus.bindParameters (parameters);
+    phaser.bindParameters (parameters);
+    attachDelayParameters (delay, parameters);
+    reverb.bindParameters (parameters);
+}
+
+float QoPluginAudioProcessor::decibelsToGain (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+void QoPluginAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == ParameterIds::inputGaindB)
+        inputGainLinear = decibelsToGain (newValue);
+    else if (parameterID == ParameterIds::outputGaindB)
+        outputGainLinear = decibelsToGain (newValue);
+}
+
+//==============================================================================
+void QoPluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const bool changed = (int) sampleRate != (int) currentSampleRate || samplesPerBlock != currentBlockSize;
+
+    // The very first call always recomputes, even when it matches the placeholders.
+    if (changed || ! hasPrepared)
+        recompute (sampleRate, samplesPerBlock);
+
+    hasPrepared = true;
+    dspResetRequested.store (false);
+    resetForPlayback();
+}
+
+void QoPluginAudioProcessor::recompute (double sampleRate, int blockSize)
+{
+    currentSampleRate = sampleRate;
+    currentBlockSize = blockSize;
+    maxChunkSize = juce::jlimit (1, QoNoiseGate_I::gainVectorSize, blockSize > 0 ? blockSize : QoNoiseGate_I::gainVectorSize);
+
+    meterReleaseCoefficient = (float) std::exp (-juce::MathConstants<double>::twoPi / sampleRate / 3.0);
+
+    tuner.prepare (sampleRate, blockSize);
+    dynamicControl.prepare (sampleRate);
+    inputGainLinear = decibelsToGain (inputGaindBValue->load());
+    outputGainLinear = decibelsToGain (outputGaindBValue->load());
+    prePostEq.prepare (sampleRate);
+    noiseGate.prepare (sampleRate);
+    compressor.prepare (sampleRate);
+    overdrive.prepare (sampleRate);
+    chorus.prepare (sampleRate);
+    phaser.prepare (sampleRate);
+    amp.prepare (sampleRate);
+    cabinet.prepare (sampleRate, blockSize);
+    headphoneCorrection.prepare (sampleRate);
+    delay.prepare (sampleRate);
+    reverb.prepare (sampleRate);
+    outputLimiter.prepare (sampleRate);
+}
+
+void QoPluginAudioProcessor::resetForPlayback() noexcept
+{
+    dynamicControl.resetDetector();
+    noiseGate.reset();
+    compressor.resetEnvelope();
+    overdrive.reset();
+    amp.reset (true);
+    cabinet.reset();
+    prePostEq.reset();
+    headphoneCorrection.reset();
+    chorus.reset();
+    phaser.reset();
+    delay.reset();
+    reverb.reset();
+    outputLimiter.reset();
+}
+
+void QoPluginAudioProcessor::resetDsp() noexcept
+{
+    noiseGate.reset();
+    compressor.resetEnvelope();
+    overdrive.reset();
+    amp.reset (false);
+    cabinet.reset();
+    prePostEq.reset();
+    headphoneCorrection.reset();
+    chorus.reset();
+    phaser.reset();
+    delay.reset();
+    reverb.reset();
+    outputLimiter.reset();
+    dynamicControl.resetDetector();
+}
+
+void QoPluginAudioProcessor::requestDspReset() noexcept
+{
+    dspResetRequested.store (true);
+}
+
+void QoPluginAudioProcessor::resetTimeBasedEffects() noexcept
+{
+    chorus.reset();
+    phaser.reset();
+    delay.reset();
+    reverb.reset();
+}
+
+//==============================================================================
+void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    if (! isDispatchingMidi.load() && ! midiMessages.isEmpty())
+        midiHandoff.publish (midiMessages);
+
+    juce::ScopedNoDenormals noDenormals;
+
+    if (dspResetRequested.exchange (false))
+        resetDsp();
+
+    const int numSamples = buffer.getNumSamples();
+    if (buffer.getNumChannels() < 2 || numSamples <= 0)
+        return;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    if (! isStandalone())
+        readHostTransport();
+
+    // Long blocks run in pieces no longer than the prepared block (and the gate's vector).
+    for (int start = 0; start < numSamples; start += maxChunkSize)
+        processChunk (left + start, right + start, juce::jmin (maxChunkSize, numSamples - start));
+
+    for (auto* channel : { left, right })
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (std::isnan (channel[i]))
+            {
+                resetDsp();
+                buffer.clear();
+                return;
+            }
+        }
+    }
+}
+
+void QoPluginAudioProcessor::readHostTransport() noexcept
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    hostPosition = *position;
+    const bool playing = position->getIsPlaying();
+    if (playing && ! wasPlaying)
+        resetTimeBasedEffects();
+
+    wasPlaying = playing;
+
+    if (const auto bpm = position->getBpm())
+        hostBpm = (int) *bpm;
+}
+
+void QoPluginAudioProcessor::processChunk (float* left, float* right, int numSamples) noexcept
+{
+    float* channels[] = { left, right };
+    tuner.process (channels, 2, numSamples);
+
+    if (dynamicControl.isEnabled())
+        dynamicControl.analyse (left, inputGainLinear, numSamples);
+
+    if (prePostEq.isLowCutEnabled())
+        prePostEq.processLowCut (left, numSamples);
+
+    noiseGate.computeGains (left, numSamples);
+
+    juce::FloatVectorOperations::multiply (left, inputGainLinear, numSamples);
+    juce::FloatVectorOperations::multiply (right, inputGainLinear, numSamples);
+
+    updateMeterLevel (left, numSamples, 0);
+    meterLevels[1] = meterLevels[0];
+
+    if (compressor.isEnabled())
+        compressor.process (left, numSamples);
+
+    phaser.processMono (left, numSamples, 0);
+
+    if (chorus.isEnabled() && chorus.mode() == 0)
+        chorus.processMono (left, numSamples);
+
+    if (overdrive.isEnabled())
+        overdrive.process (left, numSamples);
+
+    amp.process (left, numSamples);
+
+    if (cabinet.isEnabled())
+    {
+        cabinet.process (left, numSamples);
+        juce::FloatVectorOperations::multiply (left, cabinet.cabGain, numSamples);
+        juce::FloatVectorOperations::multiply (right, cabinet.cabGain, numSamples);
+    }
+
+    if (prePostEq.isHighCutEnabled())
+        prePostEq.processHighCut (left, numSamples);
+
+    noiseGate.applyGains (left, numSamples);
+
+    phaser.processMono (left, numSamples, 1);
+
+    if (chorus.isEnabled() && chorus.mode() == 1)
+        chorus.processMono (left, numSamples);
+
+    if (isStandalone())
+        headphoneCorrection.process (left, numSamples);
+
+    juce::FloatVectorOperations::copy (right, left, numSamples);
+
+    if (phaser.isEnabled() && phaser.mode() == 2)
+        phaser.processStereo (left, right, numSamples);
+
+    if (chorus.isEnabled() && chorus.mode() == 2)
+        chorus.processStereo (left, right, numSamples);
+
+    if (delay.isEnabled())
+        delay.process (left, right, numSamples, true);
+    else if (delay.isTailActive())
+        delay.process (left, right, numSamples, false);
+
+    if (reverb.isEnabled())
+        reverb.process (left, right, numSamples, true);
+    else if (reverb.isTailActive())
+        reverb.process (left, right, numSamples, false);
+
+    juce::FloatVectorOperations::multiply (left, outputGainLinear, numSamples);
+    juce::FloatVectorOperations::multiply (right, outputGainLinear, numSamples);
+
+    updateMeterLevel (left, numSamples, 2);
+    updateMeterLevel (right, numSamples, 3);
+
+    if (isStandalone())
+    {
+        outputLimiter.process (left, numSamples, 0);
+        outputLimiter.process (right, numSamples, 1);
+    }
+}
+
+void QoPluginAudioProcessor::updateMeterLevel (const float* samples, int numSamples, int meterIndex) noexcept
+{
+    auto level = meterLevels[meterIndex];
+    const auto release = meterReleaseCoefficient;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto magnitude = std::abs (samples[i]);
+        level = magnitude > level ? magnitude : magnitude + (level - magnitude) * release;
+    }
+
+    meterLevels[meterIndex] = level;
+}
+
+//==============================================================================
+void QoPluginAudioProcessor::handleAsyncUpdate()
+{
+    isDispatchingMidi.store (true);
+
+    if (midiHandoff.take (midiCollector))
+    {
+        // MIDI learn and remote actions are dispatched here by the stage mode.
+    }
+
+    isDispatchingMidi.store (false);
+}
+
+void QoPluginAudioProcessor::oscMessageReceived (const juce::OSCMessage&) {}
+
+void QoPluginAudioProcessor::performRemoteAction (int index)
+{
+    if (index < 0 || index >= numRemoteActions)
+        return;
+}
+
+//==============================================================================
+void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // copyState flushes values the parameter tree has not yet written into its state, so a
+    // knob moved just before saving is saved.
+    auto xml = parameters.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    xml->setAttribute ("windowWidth", windowWidth);
+    xml->setAttribute ("windowHeight", windowHeight);
+    xml->setAttribute ("verId", stateVersion);
+    copyXmlToBinary (*xml, destData);
+}
+
+void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    isLoadingState = true;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    {
+        windowWidth = xml->getIntAttribute ("windowWidth");
+        windowHeight = xml->getIntAttribute ("windowHeight");
+        xml->removeAttribute ("windowWidth");
+        xml->removeAttribute ("windowHeight");
+        xml->removeAttribute ("verId");
+
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        bindParameterPointers();
+    }
+
+    isLoadingState = false;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QoPluginAudioProcessor();
+}

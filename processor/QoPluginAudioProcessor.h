@@ -1,0 +1,193 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_osc/juce_osc.h>
+
+#include "MidiHandoff.h"
+#include "../dsp/QoTuner.h"
+#include "../dsp/QoDynamicControl_I.h"
+#include "../dsp/QoPrePostEQ_I.h"
+#include "../dsp/QoNoiseGate_I.h"
+#include "../dsp/QoComp_I.h"
+#include "../dsp/QoOverdrive_I.h"
+#include "../dsp/QoChorus_I.h"
+#include "../dsp/QoPhaser_I.h"
+#include "../dsp/QoAmp.h"
+#include "../dsp/CabIrSelection.h"
+#include "../dsp/HeadphoneCorrection.h"
+#include "../dsp/QoDelay_I.h"
+#include "../dsp/QoReverb_I.h"
+#include "../dsp/OutputLimiter.h"
+
+/** The plug-in processor: owns the parameters, every DSP object of the guitar chain,
+    the data folders and the stage mode, and drives the chain block by block.
+
+    The editor and the standalone panels read and write the public fields below
+    directly, on the message thread. */
+class QoPluginAudioProcessor final : public juce::AudioProcessor,
+                                     public juce::AudioProcessorValueTreeState::Listener,
+                                     public juce::OSCReceiver,
+                                     public juce::OSCReceiver::ListenerWithOSCAddress<juce::OSCReceiver::MessageLoopCallback>,
+                                     public juce::AsyncUpdater,
+                                     public juce::Logger
+{
+public:
+    /** Told when the stage-mode scene or slot changes. Message thread. */
+    class StageModeListener
+    {
+    public:
+        virtual ~StageModeListener() = default;
+        virtual void stageModeChanged() = 0;
+    };
+
+    QoPluginAudioProcessor();
+    ~QoPluginAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void oscMessageReceived (const juce::OSCMessage& message) override;
+    void handleAsyncUpdate() override;
+    void logMessage (const juce::String& message) override;
+
+    //==============================================================================
+    /** Hands every DSP object its raw parameter values and registers its listeners.
+        Safe to call again: each object stays registered once per id. Message thread. */
+    void bindParameterPointers();
+
+    /** Resets every DSP object (after a NaN in the output, or a failed preset load).
+        Audio thread, or with audio stopped. */
+    void resetDsp() noexcept;
+
+    /** Asks the audio thread to run resetDsp at the start of its next block.
+        Any thread. */
+    void requestDspReset() noexcept;
+
+    /** Resets chorus, phaser, delay and reverb (a host transport start). */
+    void resetTimeBasedEffects() noexcept;
+
+    /** Runs remote action index (0 … 19); other indices are ignored. Message thread. */
+    void performRemoteAction (int index);
+
+    /** True in the standalone program, false in the plug-ins. */
+    static bool isStandalone() noexcept;
+
+    //==============================================================================
+    // Window and gains
+    int windowWidth = 910;
+    int windowHeight = 700;
+    std::atomic<float>* inputGaindBValue = nullptr;
+    float inputGainLinear = 1.0f;
+    std::atomic<float>* outputGaindBValue = nullptr;
+    float outputGainLinear = 1.0f;
+    int currentPage = 1;
+    int hostBpm = 80;
+
+    // Parameters
+    juce::AudioProcessorValueTreeState parameters;
+
+    // DSP objects, in chain order of construction
+    QoTuner tuner;
+    QoDynamicControl_I dynamicControl;
+    QoPrePostEQ_I prePostEq;
+    QoNoiseGate_I noiseGate;
+    QoComp_I compressor;
+    QoOverdrive_I overdrive;
+    QoChorus_I chorus;
+    QoPhaser_I phaser;
+    QoAmp amp;
+    CabIrSelection cabinet;
+    HeadphoneCorrection headphoneCorrection;
+    QoDelay_I delay;
+    QoReverb_I reverb;
+
+    // Block state and meters
+    float meterReleaseCoefficient = 0.0f;
+    float meterLevels[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    double currentSampleRate = 48000.0;
+    int currentBlockSize = 1;
+    bool isLoadingState = false;
+
+    // Data folders
+    juce::File dataFolder;
+    juce::File irFolder;
+    juce::File presetFolder;
+    juce::File stageModeFile;
+
+    // Stage mode and remote control
+    juce::var stageModeDocument;
+    int currentSceneIndex = 0;
+    int currentSlotIndex = -1;
+    juce::StringArray oscAddresses;
+    juce::StringArray oscAddressTexts;
+    juce::StringArray actionIds;
+    juce::StringArray actionDisplayNames;
+    juce::ListenerList<StageModeListener> stageModeListeners;
+    juce::MidiBuffer midiCollector;
+    std::atomic<bool> isDispatchingMidi { false };
+    int midiLearnActionIndex = -1;
+    juce::File activePresetFile;
+
+    // End of chain and host transport
+    OutputLimiter outputLimiter;
+    bool wasPlaying = false;
+    juce::AudioPlayHead::PositionInfo hostPosition;
+    juce::StringArray NonPresetParameterIds;
+
+    /** Number of remote actions (host programs 1 … 20). */
+    static constexpr int numRemoteActions = 20;
+
+private:
+    /** Polls, on the message thread, for MIDI and host-program changes handed over
+        by other threads. */
+    class MessageThreadPoller final : public juce::Timer
+    {
+    public:
+        explicit MessageThreadPoller (QoPluginAudioProcessor& p) : processor (p) {}
+        void timerCallback() override;
+
+    private:
+        QoPluginAudioProcessor& processor;
+    };
+
+    void processChunk (float* left, float* right, int numSamples) noexcept;
+    void updateMeterLevel (const float* samples, int numSamples, int meterIndex) noexcept;
+    void recompute (double sampleRate, int blockSize);
+    void resetForPlayback() noexcept;
+    void readHostTransport() noexcept;
+    void runPendingProgramRequests();
+
+    static float decibelsToGain (float decibels) noexcept;
+
+    MidiHandoff midiHandoff;
+    std::atomic<bool> dspResetRequested { false };
+    bool hasPrepared = false;
+    int maxChunkSize = QoNoiseGate_I::gainVectorSize;
+
+    static constexpr int programQueueSize = 32;
+    juce::AbstractFifo programQueue { programQueueSize };
+    std::array<int, programQueueSize> programRequests {};
+
+    MessageThreadPoller poller { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QoPluginAudioProcessor)
+};

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the optimised standalone program and VST3, and starts
+# the standalone program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+BUILD_DIR=${VESKA_BUILD_DIR:-build-release}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESKA_TESTS=OFF -DVESKA_BENCH=ON
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+
+exec "$BUILD_DIR/VESKA_artefacts/Release/Standalone/VESKA" "$@"

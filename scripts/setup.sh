@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests, the program and the content tools need.
+# Safe to run again: apt only installs what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  ccache
+  cmake
+  fonts-dejavu-core
+  fonts-league-spartan
+  g++
+  googletest
+  juce-modules-source
+  juce-tools
+  libasound2-dev
+  libcurl4-gnutls-dev
+  libeigen3-dev
+  libflac-dev
+  libfontconfig1-dev
+  libfreetype-dev
+  libgtest-dev
+  libjack-jackd2-dev
+  liblo-tools
+  libogg-dev
+  libvorbis-dev
+  libx11-dev
+  libxcomposite-dev
+  libxcursor-dev
+  libxext-dev
+  libxinerama-dev
+  libxrandr-dev
+  libxrender-dev
+  ninja-build
+  nlohmann-json3-dev
+  pkg-config
+  python3-fonttools
+  python3-numpy
+  python3-scipy
+  xauth
+  xvfb
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,160 @@
+// Loads the built VESKA.vst3 through JUCE's VST3 hosting and checks it as a host sees it.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, VESKA_VST3_PATH);
+    if (descriptions.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
+
+void setPlain (juce::AudioPluginInstance& plugin, const juce::String& name, float minimum, float maximum, float value)
+{
+    auto* parameter = findParameter (plugin, name);
+    ASSERT_NE (parameter, nullptr) << name;
+    parameter->setValueNotifyingHost ((value - minimum) / (maximum - minimum));
+}
+
+const juce::StringArray expectedNames {
+    "InputGaindB", "OutputGaindB", "FxVisible", "IsTunerMuted", "TunerPitch", "IsDynControlOn", "DynBal", "DynSmooth",
+    "IsDynOn_0", "DynRhytmVal_0", "DynLeadVal_0", "IsDynOn_1", "DynRhytmVal_1", "DynLeadVal_1", "IsDynOn_2", "DynRhytmVal_2",
+    "DynLeadVal_2", "IsDynOn_3", "DynRhytmVal_3", "DynLeadVal_3", "IsDynOn_4", "DynRhytmVal_4", "DynLeadVal_4", "IsDynOn_5",
+    "DynRhytmVal_5", "DynLeadVal_5", "IsDynOn_6", "DynRhytmVal_6", "DynLeadVal_6", "IsDynOn_7", "DynRhytmVal_7", "DynLeadVal_7",
+    "IsDynOn_8", "DynRhytmVal_8", "DynLeadVal_8", "IsDynOn_9", "DynRhytmVal_9", "DynLeadVal_9", "IsLowCutOn", "LowCutFreq",
+    "IsHighCutOn", "HighCutFreq", "IsGateOn", "GateThreshold", "IsCompOn", "CompCompression", "IsOverdriveOn", "OdDrive",
+    "OdTone", "OdLevel", "IsAmpOn", "Ch1orCh2", "Gain_1", "Volume_1", "Treble_1", "Middle_1", "Bass_1", "Gain_2", "Volume_2",
+    "Treble_2", "Middle_2", "Bass_2", "IsCabOn", "IsChorusOn", "IsChorusMonoStereo", "ChorusLevel", "ChorusRate", "ChorusDepth",
+    "IsPhaserOn", "IsPhaserMonoStereo", "PhaserLevel", "PhaserRate", "PhaserDepth", "IsDelayOn", "IsDelaySyncOn",
+    "IsDelayDigitalAnalog", "IsDelayMonoStereo", "IsDelaySpillOverOn", "DelayLevel", "DelayFeedback", "DelayTimeDivision",
+    "DelayBpm", "IsReverbOn", "IsReverbSpillOverOn", "ReverbLevel",
+};
+} // namespace
+
+TEST (VeskaHost, publishesItsParametersInOrder)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "VESKA");
+
+    // The VST3 wrapper appends its own bypass and program-change parameters after ours.
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (expectedNames.size(), 85);
+    ASSERT_GE (parameters.size(), 85);
+    for (int i = 0; i < 85; ++i)
+        EXPECT_EQ (parameters[i]->getName (100), expectedNames[i]) << "position " << i + 1;
+}
+
+TEST (VeskaHost, publishesTwentyOneNamedPrograms)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getNumPrograms(), 21);
+
+    const juce::StringArray names { "Default", "Next Scene", "Prev Scene", "Slot 1", "Slot 2", "Slot 3", "Slot 4",
+                                    "Slot 5", "Slot 6", "Next Slot", "Prev Slot", "Tuner", "Compressor", "Overdrive",
+                                    "Amp Ch", "Delay", "Reverb", "Chorus", "Phaser", "Dyn Control", "Tap Tempo" };
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ (plugin->getProgramName (i), names[i]);
+}
+
+TEST (VeskaHost, acceptsMonoOrStereoInAndOnlyStereoOut)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    struct Case { juce::AudioChannelSet in, out; bool accepted; };
+    for (const auto& c : { Case { mono, stereo, true }, Case { stereo, stereo, true }, Case { mono, mono, false },
+                           Case { stereo, juce::AudioChannelSet::createLCR(), false } })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (VeskaHost, withEveryStageOffOutputIsLeftInputTimesBothGains)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->isBoolean())
+            parameter->setValueNotifyingHost (0.0f);
+    setPlain (*plugin, "InputGaindB", -20.0f, 20.0f, 6.0f);
+    setPlain (*plugin, "OutputGaindB", -20.0f, 20.0f, -3.0f);
+
+    plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const float gain = std::pow (10.0f, 0.05f * 6.0f) * std::pow (10.0f, 0.05f * -3.0f);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            buffer.setSample (0, i, 0.3f * std::sin (0.05f * (float) (i + block * blockSize)));
+            buffer.setSample (1, i, 0.7f);
+        }
+        juce::AudioBuffer<float> input (buffer);
+        plugin->processBlock (buffer, midi);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_NEAR (buffer.getSample (0, i), input.getSample (0, i) * gain, 1.0e-4f) << "sample " << i;
+            ASSERT_NEAR (buffer.getSample (1, i), input.getSample (0, i) * gain, 1.0e-4f) << "sample " << i;
+        }
+    }
+    plugin->releaseResources();
+}
+
+TEST (VeskaHost, stateRestoresIntoAFreshInstance)
+{
+    auto first = loadPlugin();
+    ASSERT_NE (first, nullptr);
+
+    setPlain (*first, "InputGaindB", -20.0f, 20.0f, 7.5f);
+    setPlain (*first, "Gain_2", 0.0f, 1.0f, 0.83f);
+    setPlain (*first, "DelayBpm", 40.0f, 180.0f, 133.0f);
+    findParameter (*first, "IsReverbOn")->setValueNotifyingHost (1.0f);
+    findParameter (*first, "IsTunerMuted")->setValueNotifyingHost (0.0f);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto second = loadPlugin();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int i = 0; i < 85; ++i)
+        EXPECT_NEAR (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0e-6f)
+            << expectedNames[i];
+}

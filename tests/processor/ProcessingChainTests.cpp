@@ -1,0 +1,269 @@
+#include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorFixture.h"
+
+
+namespace
+{
+/** A host play head that reports what the test sets. */
+struct TestPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    PositionInfo position;
+};
+
+void fill (juce::AudioBuffer<float>& buffer, float leftStart, float rightValue)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        buffer.setSample (0, i, leftStart * std::sin (0.01f * (float) i));
+        buffer.setSample (1, i, rightValue);
+    }
+}
+} // namespace
+
+TEST (ProcessingChain, withEverythingOffTheLeftInputPassesWithBothGains)
+{
+    struct Case { float inputDb, outputDb; };
+    for (const auto c : { Case { 0, 0 }, Case { 6, -3 }, Case { -20, 20 }, Case { 12.5f, -12.5f } })
+    {
+        test::PreparedProcessor prepared;
+        auto& processor = prepared.processor;
+        test::switchEverythingOff (processor);
+        test::setParameter (processor, "inputGaindB", c.inputDb);
+        test::setParameter (processor, "outputGaindB", c.outputDb);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        fill (buffer, 0.5f, 0.9f);
+        juce::AudioBuffer<float> input (buffer);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        const float gain = std::pow (10.0f, 0.05f * c.inputDb) * std::pow (10.0f, 0.05f * c.outputDb);
+        for (int i = 0; i < 256; ++i)
+        {
+            EXPECT_NEAR (buffer.getSample (0, i), input.getSample (0, i) * gain, 1.0e-5f);
+            EXPECT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
+        }
+    }
+}
+
+TEST (ProcessingChain, gainParametersBecomeLinearGains)
+{
+    QoPluginAudioProcessor processor;
+    test::setParameter (processor, "inputGaindB", 6.0f);
+    EXPECT_NEAR (processor.inputGainLinear, 1.9952623f, 1.0e-6f);
+    test::setParameter (processor, "inputGaindB", -20.0f);
+    EXPECT_NEAR (processor.inputGainLinear, 0.1f, 1.0e-7f);
+    test::setParameter (processor, "outputGaindB", 20.0f);
+    EXPECT_NEAR (processor.outputGainLinear, 10.0f, 1.0e-5f);
+}
+
+TEST (ProcessingChain, bindingSetsThePageFromFxVisible)
+{
+    QoPluginAudioProcessor processor;
+    test::setParameter (processor, "fxVisible", 2.7f);
+    processor.bindParameterPointers();
+    EXPECT_EQ (processor.currentPage, 2);
+}
+
+TEST (ProcessingChain, nanGuardSilencesTheBlockButLetsInfinityThrough)
+{
+    test::PreparedProcessor prepared;
+    auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> withNan (2, 64);
+    fill (withNan, 0.5f, 0.0f);
+    withNan.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    processor.processBlock (withNan, midi);
+    EXPECT_EQ (withNan.getMagnitude (0, 0, 64), 0.0f);
+    EXPECT_EQ (withNan.getMagnitude (1, 0, 64), 0.0f);
+
+    juce::AudioBuffer<float> withInfinity (2, 64);
+    fill (withInfinity, 0.5f, 0.0f);
+    withInfinity.setSample (0, 10, std::numeric_limits<float>::infinity());
+    processor.processBlock (withInfinity, midi);
+    EXPECT_TRUE (std::isinf (withInfinity.getSample (1, 10)));
+    EXPECT_NE (withInfinity.getSample (0, 20), 0.0f);
+}
+
+TEST (ProcessingChain, metersFollowPeaksWithInstantAttackAndRelease)
+{
+    test::PreparedProcessor prepared (48000.0, 64);
+    auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
+    EXPECT_NEAR (processor.meterReleaseCoefficient, 0.99995637f, 1.0e-7f);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 63, -0.8f);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (processor.meterLevels[0], 0.8f);
+    EXPECT_FLOAT_EQ (processor.meterLevels[1], 0.8f);
+    EXPECT_FLOAT_EQ (processor.meterLevels[2], 0.8f);
+    EXPECT_FLOAT_EQ (processor.meterLevels[3], 0.8f);
+
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    const float expected = 0.8f * std::pow (processor.meterReleaseCoefficient, 64.0f);
+    EXPECT_NEAR (processor.meterLevels[0], expected, 1.0e-5f);
+}
+
+TEST (ProcessingChain, prepareRecomputesOnRateOrBlockChangeOnly)
+{
+    QoPluginAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 1);   // matches the placeholders, still computed
+    EXPECT_NEAR (processor.meterReleaseCoefficient, 0.99995637f, 1.0e-7f);
+
+    processor.prepareToPlay (44100.0, 512);
+    EXPECT_EQ (processor.currentSampleRate, 44100.0);
+    processor.prepareToPlay (44100.5, 512);
+    EXPECT_EQ (processor.currentSampleRate, 44100.0);
+    processor.prepareToPlay (44100.0, 256);
+    EXPECT_EQ (processor.currentBlockSize, 256);
+}
+
+TEST (ProcessingChain, cabinetGainDependsOnTheRate)
+{
+    for (const auto [rate, gain] : { std::pair { 48000.0, 2.8f }, { 88200.0, 2.8f }, { 96000.0, 2.0f }, { 192000.0, 2.0f } })
+    {
+        test::PreparedProcessor prepared (rate, 128);
+        EXPECT_EQ (prepared.processor.cabinet.cabGain, gain) << rate;
+    }
+}
+
+TEST (ProcessingChain, blocksLongerThanPreparedAreProcessedWhole)
+{
+    for (const int length : { 1, 65, 9000, 20000 })
+    {
+        test::PreparedProcessor prepared (48000.0, 64);
+        auto& processor = prepared.processor;
+        test::switchEverythingOff (processor);
+        test::setParameter (processor, "outputGaindB", -6.0f);
+
+        juce::AudioBuffer<float> buffer (2, length);
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (0, i, 0.25f);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        const float expected = 0.25f * std::pow (10.0f, -0.3f);
+        EXPECT_NEAR (buffer.getSample (0, length - 1), expected, 1.0e-5f) << length;
+        EXPECT_NEAR (buffer.getSample (1, length - 1), expected, 1.0e-5f) << length;
+    }
+}
+
+TEST (ProcessingChain, hostTransportTempoIsTruncatedAndKeptWithoutTempo)
+{
+    test::PreparedProcessor prepared;
+    auto& processor = prepared.processor;
+    juce::AudioBuffer<float> buffer (2, 32);
+    juce::MidiBuffer midi;
+
+    processor.setPlayHead (nullptr);   // offline renders: no play head at all
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.hostBpm, 80);
+
+    TestPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    playHead.position.setBpm (120.7);
+    playHead.position.setIsPlaying (true);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.hostBpm, 120);
+    EXPECT_TRUE (processor.wasPlaying);
+
+    playHead.position = {};
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.hostBpm, 120);
+    EXPECT_FALSE (processor.wasPlaying);
+    processor.setPlayHead (nullptr);
+}
+
+TEST (ProcessingChain, midiOfOneBlockReachesTheMessageThreadInOrder)
+{
+    test::PreparedProcessor prepared;
+    auto& processor = prepared.processor;
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 3), 17);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 40);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 99);
+
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (midi.getNumEvents(), 3);   // the host's buffer is left as it was
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return processor.midiCollector.getNumEvents() == 3; }));
+    int k = 0;
+    for (const auto metadata : processor.midiCollector)
+    {
+        EXPECT_EQ (metadata.samplePosition, k);
+        ++k;
+    }
+    auto it = processor.midiCollector.begin();
+    EXPECT_TRUE ((*it).getMessage().isProgramChange());
+    EXPECT_TRUE ((*++it).getMessage().isController());
+    EXPECT_TRUE ((*++it).getMessage().isNoteOn());
+}
+
+TEST (ProcessingChain, midiIsNotCollectedWhileADispatchRuns)
+{
+    test::PreparedProcessor prepared;
+    auto& processor = prepared.processor;
+    juce::AudioBuffer<float> buffer (2, 16);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 3), 0);
+
+    processor.isDispatchingMidi = true;
+    processor.processBlock (buffer, midi);
+    processor.isDispatchingMidi = false;
+    test::pumpMessages (50);
+    EXPECT_TRUE (processor.midiCollector.isEmpty());
+}
+
+TEST (ProcessingChain, processBlockNeverAllocatesAfterPrepare)
+{
+    for (const bool standalone : { false, true })
+    {
+        std::optional<test::ScopedStandaloneMode> mode;
+        if (standalone)
+            mode.emplace();
+
+        test::PreparedProcessor prepared (48000.0, 256);
+        auto& processor = prepared.processor;
+        for (auto* parameter : processor.getParameters())
+            if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+                *toggle = true;
+        test::setParameter (processor, "fxVisible", 0.0f);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        TestPlayHead playHead;
+        playHead.position.setBpm (100.0);
+        playHead.position.setIsPlaying (true);
+        processor.setPlayHead (&playHead);
+
+        long allocations = 0;
+        {
+            test::AllocationCounter counter;
+            for (int block = 0; block < 200; ++block)
+            {
+                fill (buffer, 0.5f, 0.1f);
+                midi.clear();
+                if (block % 3 == 0)
+                {
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, block % 128), 5);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90), 6);
+                }
+                processor.processBlock (buffer, midi);
+                playHead.position.setIsPlaying (block % 50 != 0);
+            }
+            allocations = counter.count();
+        }
+        EXPECT_EQ (allocations, 0) << (standalone ? "standalone" : "plug-in");
+        processor.setPlayHead (nullptr);
+    }
+}

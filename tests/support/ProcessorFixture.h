@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include "processor/QoPluginAudioProcessor.h"
+
+namespace test
+{
+/** Sets a parameter to a value in its own units, as a host would. */
+inline void setParameter (QoPluginAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    jassert (parameter != nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** Switches every on/off parameter off: no stage runs, the tuner page is hidden. */
+inline void switchEverythingOff (QoPluginAudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+            *toggle = false;
+}
+
+/** A fresh processor, prepared for stereo output at the given rate and block size. */
+struct PreparedProcessor
+{
+    explicit PreparedProcessor (double sampleRate = 48000.0, int blockSize = 256)
+    {
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    QoPluginAudioProcessor processor;
+};
+
+/** Makes the framework treat this process as the standalone program while alive. */
+class ScopedStandaloneMode final
+{
+public:
+    ScopedStandaloneMode() : previous (juce::JUCEApplicationBase::createInstance)
+    {
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    }
+
+    ~ScopedStandaloneMode() { juce::JUCEApplicationBase::createInstance = previous; }
+
+private:
+    juce::JUCEApplicationBase::CreateInstanceFunction previous;
+};
+} // namespace test
