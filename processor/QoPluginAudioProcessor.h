@@ -88,6 +88,10 @@ public:
     /** Runs remote action index (0 … 19); other indices are ignored. Message thread. */
     void performRemoteAction (int index);
 
+    /** Makes sure the data folders exist and hold the default stage-mode document, presets
+        and impulse responses (see DefaultContentInstaller). Runs at every construction. */
+    void installDefaultContent();
+
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
 
@@ -171,7 +175,7 @@ private:
 
     void processChunk (float* left, float* right, int numSamples) noexcept;
     void updateMeterLevel (const float* samples, int numSamples, int meterIndex) noexcept;
-    void recompute (double sampleRate, int blockSize);
+    void recompute (double sampleRate, int samplesPerBlock);
     void resetForPlayback() noexcept;
     void readHostTransport() noexcept;
     void runPendingProgramRequests();
