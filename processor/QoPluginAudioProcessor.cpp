@@ -1,6 +1,7 @@
 #include "QoPluginAudioProcessor.h"
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
+#include "DefaultContentInstaller.h"
 
 namespace
 {
@@ -30,6 +31,8 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
 
     NonPresetParameterIds = { ParameterIds::inputGaindB, ParameterIds::outputGaindB, ParameterIds::fxVisible,
                               ParameterIds::isTunerMuted, ParameterIds::tunerPitch };
+
+    installDefaultContent();
 
     parameters.state = juce::ValueTree (productName + "_STATE");
 
@@ -66,6 +69,11 @@ void QoPluginAudioProcessor::logMessage (const juce::String&) {}
 juce::AudioProcessorEditor* QoPluginAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void QoPluginAudioProcessor::installDefaultContent()
+{
+    DefaultContentInstaller::install ({ dataFolder, irFolder, presetFolder, stageModeFile });
 }
 
 bool QoPluginAudioProcessor::isStandalone() noexcept
@@ -212,7 +220,7 @@ void QoPluginAudioProcessor::resetForPlayback() noexcept
     noiseGate.reset();
     compressor.resetEnvelope();
     overdrive.reset();
-    amp.reset (true);
+    amp.reset (false); // keeps the LSTM state
     cabinet.reset();
     prePostEq.reset();
     headphoneCorrection.reset();
@@ -228,7 +236,7 @@ void QoPluginAudioProcessor::resetDsp() noexcept
     noiseGate.reset();
     compressor.resetEnvelope();
     overdrive.reset();
-    amp.reset (false);
+    amp.reset (true); // includes the LSTM state
     cabinet.reset();
     prePostEq.reset();
     headphoneCorrection.reset();
