@@ -17,6 +17,8 @@ public:
     bool isTailActive() const noexcept { return false; }
 
     std::atomic<float>* isDelayOnValue = nullptr;
+    double previousTapTime = 0.0;
+    double lastTapTime = 0.0;
 };
 
 /** Binds the delay to its parameters. Message thread. */

@@ -1,6 +1,7 @@
 #include "QoPluginAudioProcessor.h"
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
+#include "StageModeDocument.h"
 
 namespace
 {
@@ -30,6 +31,8 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
 
     NonPresetParameterIds = { ParameterIds::inputGaindB, ParameterIds::outputGaindB, ParameterIds::fxVisible,
                               ParameterIds::isTunerMuted, ParameterIds::tunerPitch };
+
+    loadStageModeFile();
 
     parameters.state = juce::ValueTree (productName + "_STATE");
 
@@ -416,19 +419,43 @@ void QoPluginAudioProcessor::handleAsyncUpdate()
     isDispatchingMidi.store (true);
 
     if (midiHandoff.take (midiCollector))
-    {
-        // MIDI learn and remote actions are dispatched here by the stage mode.
-    }
+        stageMode.dispatchMidi (midiCollector);
 
     isDispatchingMidi.store (false);
 }
 
-void QoPluginAudioProcessor::oscMessageReceived (const juce::OSCMessage&) {}
+void QoPluginAudioProcessor::oscMessageReceived (const juce::OSCMessage& message) { stageMode.handleOscMessage (message); }
+void QoPluginAudioProcessor::performRemoteAction (int index) { stageMode.performRemoteAction (index); }
+void QoPluginAudioProcessor::loadStageModeFile() { stageMode.loadStageModeFile(); }
+void QoPluginAudioProcessor::writeStageModeFile() { stageMode.writeStageModeFile(); }
+void QoPluginAudioProcessor::setSceneName (const juce::String& text) { stageMode.setCurrentSceneText ("name", text); }
 
-void QoPluginAudioProcessor::performRemoteAction (int index)
+void QoPluginAudioProcessor::setSlotName (const juce::String& text, int slot)
 {
-    if (index < 0 || index >= numRemoteActions)
-        return;
+    if (slot >= 0 && slot < StageModeDocument::numSlots)
+        stageMode.setCurrentSceneText (StageModeDocument::slotNameKey (slot), text);
+}
+
+void QoPluginAudioProcessor::setSlotPreset (const juce::String& presetName, int slot)
+{
+    if (slot >= 0 && slot < StageModeDocument::numSlots)
+        stageMode.setCurrentSceneText (StageModeDocument::slotPresetKey (slot), presetName);
+}
+
+void QoPluginAudioProcessor::addStageModeListener (StageModeListener* listener) { stageModeListeners.add (listener); }
+void QoPluginAudioProcessor::removeStageModeListener (StageModeListener* listener) { stageModeListeners.remove (listener); }
+void QoPluginAudioProcessor::selectSlot (int slot) { stageMode.selectSlot (slot); }
+void QoPluginAudioProcessor::nextScene() { stageMode.nextScene(); }
+void QoPluginAudioProcessor::previousScene() { stageMode.previousScene(); }
+
+void QoPluginAudioProcessor::setParameterWithGesture (const juce::String& parameterId, float normalisedValue)
+{
+    stageMode.setParameterWithGesture (parameterId, normalisedValue);
+}
+
+void QoPluginAudioProcessor::learnMidiForAction (const juce::MidiMessage& event, int actionIndex)
+{
+    stageMode.learnMidiForAction (event, actionIndex);
 }
 
 //==============================================================================
@@ -470,4 +497,14 @@ void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new QoPluginAudioProcessor();
+}
+
+// TEMPORARY until presets land
+void QoPluginAudioProcessor::setActivePreset (const juce::File& file, bool, bool clearSlot)
+{
+    if (! file.existsAsFile())
+        return;
+    activePresetFile = file;
+    if (clearSlot)
+        currentSlotIndex = -1;
 }

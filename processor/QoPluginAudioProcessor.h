@@ -4,6 +4,8 @@
 #include <juce_osc/juce_osc.h>
 
 #include "MidiHandoff.h"
+#include "MidiActionMap.h"
+#include "StageModeController.h"
 #include "../dsp/QoTuner.h"
 #include "../dsp/QoDynamicControl_I.h"
 #include "../dsp/QoPrePostEQ_I.h"
@@ -85,8 +87,36 @@ public:
     /** Resets chorus, phaser, delay and reverb (a host transport start). */
     void resetTimeBasedEffects() noexcept;
 
-    /** Runs remote action index (0 … 19); other indices are ignored. Message thread. */
+    //==============================================================================
+    // Stage mode and remote actions (see StageModeController). Message thread.
+
+    /** Runs remote action index (0 … 19); other indices are ignored. */
     void performRemoteAction (int index);
+    /** Reads and upgrades "StageMode.json", then binds the OSC port and reads the MIDI
+        assignments. Once, from the constructor. */
+    void loadStageModeFile();
+    /** Writes the stage-mode document over its file. */
+    void writeStageModeFile();
+    /** The current scene's name; the file is written. */
+    void setSceneName (const juce::String& text);
+    /** The name of slot 0 … 5 of the current scene; the file is written. */
+    void setSlotName (const juce::String& text, int slot);
+    /** The preset (file name without extension) of slot 0 … 5 of the current scene. */
+    void setSlotPreset (const juce::String& presetName, int slot);
+    void addStageModeListener (StageModeListener* listener);
+    void removeStageModeListener (StageModeListener* listener);
+    /** Makes slot 0 … 5 current and loads its preset; -1 clears the slot. */
+    void selectSlot (int slot);
+    void nextScene();
+    void previousScene();
+    /** One host gesture around one change (normalised value 0 … 1). */
+    void setParameterWithGesture (const juce::String& parameterId, float normalisedValue);
+    /** Gives action index the MIDI event's assignment and writes the file. */
+    void learnMidiForAction (const juce::MidiMessage& event, int actionIndex);
+
+    // TEMPORARY until presets land
+    juce::File getDefaultPresetFile() const { return presetFolder.getChildFile ("Default.xml"); }
+    void setActivePreset (const juce::File& file, bool load, bool clearSlot);
 
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
@@ -139,6 +169,7 @@ public:
     int currentSlotIndex = -1;
     juce::StringArray oscAddresses;
     juce::StringArray oscAddressTexts;
+    MidiActionMap midiActionMap;
     juce::StringArray actionIds;
     juce::StringArray actionDisplayNames;
     juce::ListenerList<StageModeListener> stageModeListeners;
@@ -187,6 +218,7 @@ private:
     juce::AbstractFifo programQueue { programQueueSize };
     std::array<int, programQueueSize> programRequests {};
 
+    StageModeController stageMode { *this };
     MessageThreadPoller poller { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QoPluginAudioProcessor)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "support/MessagePump.h"
 
 namespace
 {
@@ -157,4 +158,47 @@ TEST (VeskaHost, stateRestoresIntoAFreshInstance)
     for (int i = 0; i < 85; ++i)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0e-6f)
             << expectedNames[i];
+}
+
+TEST (VeskaHost, midiProgramChangesControllersAndHostProgramsReachTheirActions)
+{
+    // The plug-in reads its MIDI assignments from the stage-mode file of the (private) home
+    // folder: the delay on program change 15, the reverb on controller 20, the chorus on
+    // note-on 60.
+    const auto stageModeFile = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                   .getChildFile ("VESKA/Presets/StageMode.json");
+    ASSERT_TRUE (stageModeFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (stageModeFile.replaceWithText (R"({"MIDI": {"delay": "PC 15", "reverb": "CC CTRL 20", "chorus": "CC ON 60",)"
+                                                R"( "dyn_control": "PC 19"}, "OSC": {}, "scenes": {}})"));
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->isBoolean())
+            parameter->setValueNotifyingHost (0.0f);
+
+    plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (3, 15), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 20);
+    plugin->processBlock (buffer, midi);
+
+    const auto isOn = [&] (const char* name) { return findParameter (*plugin, name)->getValue() > 0.5f; };
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return isOn ("IsDelayOn") && isOn ("IsReverbOn") && isOn ("IsChorusOn"); }))
+        << isOn ("IsDelayOn") << isOn ("IsReverbOn") << isOn ("IsChorusOn");
+
+    // Host program 12 is remote action 11, the compressor switch.
+    plugin->setCurrentProgram (12);
+    for (int block = 0; block < 4; ++block)
+    {
+        midi.clear();
+        plugin->processBlock (buffer, midi);
+    }
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return isOn ("IsCompOn"); }));
+    plugin->releaseResources();
 }
