@@ -216,7 +216,7 @@ TEST_F (RemoteActions, tapTempoSetsTheDelayTempoFromTheLastTaps)
 
     EXPECT_NEAR (tapAfter (500.0, 500.0), 120.0f, 0.5f);     // third tap of three 500 ms apart
     EXPECT_NEAR (tapAfter (5000.0, 600.0), 100.0f, 0.5f);    // the earlier gap is too different to average
-    EXPECT_NEAR (tapAfter (500.0, 545.0), 114.0f, 0.6f);     // within 10 BPM: the mean of 120 and 110
+    EXPECT_NEAR (tapAfter (500.0, 545.0), 115.05f, 0.5f);    // within 10 BPM: the mean of 120 and 110.1
     EXPECT_EQ (tapAfter (300.0, 300.0), 180.0f);             // 200 BPM is capped
     EXPECT_EQ (tapAfter (2000.0, 2000.0), 180.0f);           // taps 2 s apart change nothing
     EXPECT_GT (delay.lastTapTime, delay.previousTapTime);    // ... but restart the measurement
