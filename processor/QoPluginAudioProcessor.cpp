@@ -1,6 +1,7 @@
 #include "QoPluginAudioProcessor.h"
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
+#include "DefaultContentInstaller.h"
 #include "StageModeDocument.h"
 
 namespace
@@ -32,6 +33,7 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
     NonPresetParameterIds = { ParameterIds::inputGaindB, ParameterIds::outputGaindB, ParameterIds::fxVisible,
                               ParameterIds::isTunerMuted, ParameterIds::tunerPitch };
 
+    installDefaultContent();
     loadStageModeFile();
 
     parameters.state = juce::ValueTree (productName + "_STATE");
@@ -69,6 +71,11 @@ void QoPluginAudioProcessor::logMessage (const juce::String&) {}
 juce::AudioProcessorEditor* QoPluginAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void QoPluginAudioProcessor::installDefaultContent()
+{
+    DefaultContentInstaller::install ({ dataFolder, irFolder, presetFolder, stageModeFile });
 }
 
 bool QoPluginAudioProcessor::isStandalone() noexcept

@@ -118,6 +118,10 @@ public:
     juce::File getDefaultPresetFile() const { return presetFolder.getChildFile ("Default.xml"); }
     void setActivePreset (const juce::File& file, bool load, bool clearSlot);
 
+    /** Makes sure the data folders exist and hold the default stage-mode document, presets
+        and impulse responses (see DefaultContentInstaller). Runs at every construction. */
+    void installDefaultContent();
+
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
 

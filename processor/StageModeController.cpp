@@ -3,9 +3,7 @@
 #include "ParameterIds.h"
 #include "StageModeDocument.h"
 
-#if __has_include(<BinaryData.h>)
- #include <BinaryData.h>
-#endif
+#include "BinaryData.h"
 
 int StageModeController::oscPort = 9093;
 const char* const StageModeController::oscAddressPrefix = "/VESKA";
@@ -35,13 +33,9 @@ constexpr double maximumTapBpm = 180.0;
 
 juce::String embeddedDefaultDocument()
 {
-#if __has_include(<BinaryData.h>)
     int size = 0;
     const auto* data = BinaryData::getNamedResource ("StageMode_json", size);
     return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
-#else
-    return {}; // TEMPORARY
-#endif
 }
 
 /** The address of an action, or empty when the document's text does not make a valid one
