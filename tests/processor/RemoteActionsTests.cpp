@@ -120,11 +120,11 @@ TEST_F (RemoteActions, slotStepsCrossSceneBoundaries)
 
 TEST_F (RemoteActions, slotsLoadTheirPresetFactoryBeforeUser)
 {
+    QoPluginAudioProcessor processor;
+
     // A user preset of the same name does not hide the factory one.
     factoryPreset ("Funky_Clean.xml").copyFileTo (test::presetFolder().getChildFile ("User/Funky_Clean.xml"));
     factoryPreset ("Jazz_Clean.xml").copyFileTo (test::presetFolder().getChildFile ("User/Only_Mine.XML"));
-
-    QoPluginAudioProcessor processor;
     CountingListener listener;
     processor.addStageModeListener (&listener);
 

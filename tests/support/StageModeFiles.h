@@ -19,21 +19,16 @@ inline juce::String defaultStageModeText()
     return juce::File (VESKA_SOURCE_DIR "/resources/stage_mode/StageMode.json").loadFileAsString();
 }
 
-/** Starts from an empty data folder holding the shipped presets ("Default.xml" and the
-    factory presets) and, when given, a stage-mode file of this text. */
+/** Starts from an empty data folder (the next processor installs the default content),
+    holding only a stage-mode file of this text when one is given. */
 inline void freshDataFolder (const juce::String& stageModeText = {})
 {
     dataFolder().deleteRecursively();
-    const juce::File shipped (VESKA_SOURCE_DIR "/resources/presets");
-    for (const auto& preset : shipped.findChildFiles (juce::File::findFiles, false, "*.xml"))
-    {
-        const auto folder = preset.getFileName() == "Default.xml" ? presetFolder() : presetFolder().getChildFile ("Factory");
-        folder.createDirectory();
-        preset.copyFileTo (folder.getChildFile (preset.getFileName()));
-    }
-    presetFolder().getChildFile ("User").createDirectory();
 
     if (stageModeText.isNotEmpty())
+    {
+        presetFolder().createDirectory();
         stageModeFile().replaceWithText (stageModeText, false, false, nullptr);
+    }
 }
 } // namespace test
