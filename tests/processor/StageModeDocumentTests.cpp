@@ -38,14 +38,14 @@ juce::StringArray keysOf (const juce::var& object)
     return keys;
 }
 
-/** A scratch folder under the test's private home. */
+/** A scratch folder under the test's private home (the temporary folder is shared by parallel tests). */
 struct ScratchFolder
 {
     ScratchFolder() { folder.deleteRecursively(); folder.createDirectory(); }
     ~ScratchFolder() { folder.deleteRecursively(); }
     juce::File file (const char* name) const { return folder.getChildFile (name); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("stage-mode-document-tests");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("stage-mode-document-tests");
 };
 
 /** Runs load and captures what it prints. */
