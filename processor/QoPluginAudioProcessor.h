@@ -4,6 +4,7 @@
 #include <juce_osc/juce_osc.h>
 
 #include "MidiHandoff.h"
+#include "PresetManager.h"
 #include "../dsp/QoTuner.h"
 #include "../dsp/QoDynamicControl_I.h"
 #include "../dsp/QoPrePostEQ_I.h"
@@ -90,6 +91,29 @@ public:
 
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
+
+    //==============================================================================
+    // Presets (message thread; see PresetManager)
+
+    /** presetFolder / "Default.xml". */
+    juce::File getDefaultPresetFile() const;
+
+    /** Makes an existing preset file the active one (a missing file or a folder changes
+        nothing), optionally clearing the stage-mode slot and loading it. isLoadingState
+        stays set for 200 ms. */
+    void setActivePreset (const juce::File& file, bool load, bool clearSlot);
+
+    /** Loads activePresetFile; the five set-up parameters keep their values. */
+    void loadActivePreset();
+
+    /** Writes the current state as a preset file. Returns false when nothing was written. */
+    bool savePresetTo (const juce::File& file);
+
+    /** Writes the current state over activePresetFile. */
+    void saveActivePreset();
+
+    /** True when the current state still equals the active preset (or it cannot be read). */
+    bool isActivePresetUnchanged();
 
     //==============================================================================
     // Window and gains
@@ -188,6 +212,7 @@ private:
     std::array<int, programQueueSize> programRequests {};
 
     MessageThreadPoller poller { *this };
+    PresetManager presetManager { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QoPluginAudioProcessor)
 };

@@ -158,3 +158,45 @@ TEST (VeskaHost, stateRestoresIntoAFreshInstance)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0e-6f)
             << expectedNames[i];
 }
+
+TEST (VeskaHost, impulseResponseActivePresetAndHeadphoneProfileSurviveTheHost)
+{
+    const auto dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("VESKA");
+    const auto tweed = dataFolder.getChildFile ("IRs").getChildFile ("CHP_TweedClassic.wav");
+    const auto funky = dataFolder.getChildFile ("Presets").getChildFile ("Factory").getChildFile ("Funky_Clean.xml");
+
+    auto first = loadPlugin();
+    ASSERT_NE (first, nullptr);
+    ASSERT_TRUE (tweed.existsAsFile()) << "the plug-in installs its impulse responses";
+    ASSERT_TRUE (funky.existsAsFile()) << "the plug-in installs its factory presets";
+
+    // The host only ever sees the state: choose through it, as a saved session would.
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    auto document = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("cab_IRid", tweed.getFullPathName());
+    document->setAttribute ("activePreset", funky.getFullPathName());
+    document->setAttribute ("headphone_EQid", "HD650");
+    juce::AudioProcessor::copyXmlToBinary (*document, state);
+    first->setStateInformation (state.getData(), (int) state.getSize());
+    setPlain (*first, "Treble_1", 0.0f, 1.0f, 0.37f);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto second = loadPlugin();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    const auto result = juce::AudioProcessor::getXmlFromBinary (restored.getData(), (int) restored.getSize());
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->getStringAttribute ("cab_IRid"), tweed.getFullPathName());
+    EXPECT_EQ (result->getStringAttribute ("activePreset"), funky.getFullPathName());
+    EXPECT_EQ (result->getStringAttribute ("headphone_EQid"), "HD650");
+    for (int i = 0; i < 85; ++i)
+        EXPECT_NEAR (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0e-6f)
+            << expectedNames[i] << ": the active preset is not loaded over the restored values";
+}
