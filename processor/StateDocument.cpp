@@ -5,8 +5,45 @@ namespace
 constexpr juce::uint32 blockMagic = 0x21324356; // "VC2!"
 constexpr int headerSize = 8;
 
+/** True for a plain decimal number ("-12.5", "0.25", "1e-05") short enough to read safely:
+    the framework's reader overflows on long exponents. */
+bool isPlainNumber (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 64)
+        return false;
+
+    auto p = text.getCharPointer();
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    int mantissaDigits = 0;
+    while (p.isDigit()) { ++p; ++mantissaDigits; }
+    if (*p == '.')
+    {
+        ++p;
+        while (p.isDigit()) { ++p; ++mantissaDigits; }
+    }
+
+    if (mantissaDigits == 0)
+        return false;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        int exponentDigits = 0;
+        while (p.isDigit()) { ++p; ++exponentDigits; }
+        if (exponentDigits == 0 || exponentDigits > 4)
+            return false;
+    }
+
+    return p.isEmpty();
+}
+
 /** Removes values a parameter cannot take (NaN, infinity, no number at all), so a damaged
-    document never puts a NaN into the chain. */
+    document never puts a NaN into the chain; the parameter then takes its default. */
 void removeUnusableValues (juce::XmlElement& document)
 {
     for (auto* param : document.getChildWithTagNameIterator ("PARAM"))
@@ -15,10 +52,10 @@ void removeUnusableValues (juce::XmlElement& document)
             continue;
 
         const auto text = param->getStringAttribute ("value").trim();
-        const auto value = text.getDoubleValue();
-        const bool isNumber = text.isNotEmpty() && text.containsAnyOf ("0123456789");
-        if (! isNumber || ! std::isfinite (value))
+        if (! isPlainNumber (text) || ! std::isfinite (text.getDoubleValue()))
             param->removeAttribute ("value");
+        else if (text != param->getStringAttribute ("value"))
+            param->setAttribute ("value", text);
     }
 }
 } // namespace

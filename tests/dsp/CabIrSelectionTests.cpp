@@ -155,10 +155,10 @@ TEST (CabIrSelection, anUnusableDefaultFallsBackToTheBuiltInResponseNotToADryAmp
     samples[0] = 1.0f;
     cabinet.process (samples.data(), blockSize);
 
-    // The convolution's own placeholder is a one-sample identity: an impulse that comes out
-    // unchanged means nothing filtered it.
-    const bool isIdentity = samples[0] == 1.0f && std::all_of (samples.begin() + 1, samples.end(), [] (float s) { return s == 0.0f; });
-    EXPECT_FALSE (isIdentity);
+    // Without a response the convolution passes a scaled impulse: all its energy stays in
+    // the first sample. A cabinet spreads it over the following ones.
+    const auto spread = std::count_if (samples.begin() + 1, samples.end(), [] (float s) { return std::abs (s) > 1.0e-4f; });
+    EXPECT_GT (spread, 8);
 
     // A usable file chosen afterwards is a file again.
     cabinet.setIrFile (files.otherIr.getFullPathName());

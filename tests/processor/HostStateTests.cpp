@@ -134,6 +134,9 @@ TEST (HostState, theStandaloneWritesTheOpenEditorsSizeAndElseTheStoredOne)
     document = test::documentOf (stateOf (processor));
     EXPECT_EQ (document->getIntAttribute ("windowWidth"), 640);
     EXPECT_EQ (document->getIntAttribute ("windowHeight"), 480);
+
+    processor.editorBeingDeleted (editor.get()); // as the wrapper does
+    editor.reset();
 }
 
 TEST (HostState, rootAttributesFollowTheirRules)

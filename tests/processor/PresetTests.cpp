@@ -80,6 +80,7 @@ TEST (Presets, aPresetsImpulseResponseStaysInsideTheIrFolder)
 {
     PresetFixture f;
     const auto nested = f.folders.irFolder.getChildFile ("Mine").getChildFile ("Sub.wav");
+    nested.getParentDirectory().createDirectory();
     f.folders.irFolder.getChildFile ("CHP_BritClassic.wav").copyFileTo (nested);
     const auto outside = f.folders.dataFolder.getChildFile ("Outside.wav");
     f.folders.irFolder.getChildFile ("CHP_VocsClassic.wav").copyFileTo (outside);
@@ -168,15 +169,16 @@ TEST (Presets, savingWritesTheCurrentStateAndTheRelativeImpulseResponse)
     const auto file = f.userFolder.getChildFile ("Mine.xml");
     f.processor.setActivePreset (f.factory ("Heavy_Crunch.xml"), true, true);
 
-    test::setParameter (f.processor, "odTone", 0.123f); // just before saving
+    test::setParameter (f.processor, "odTone", 0.13f); // just before saving
     ASSERT_TRUE (f.processor.savePresetTo (file));
     auto document = documentOfFile (file);
     ASSERT_NE (document, nullptr);
     EXPECT_EQ (document->getStringAttribute ("verId"), "1.4.2");
     EXPECT_EQ (document->getStringAttribute ("cab_IRid"), "CHP_AmericanModern.wav");
-    EXPECT_NEAR (StateDocument::findParam (*document, "odTone")->getDoubleAttribute ("value"), 0.123, 1.0e-6);
+    EXPECT_NEAR (StateDocument::findParam (*document, "odTone")->getDoubleAttribute ("value"), 0.13, 1.0e-6);
 
     const auto nested = f.folders.irFolder.getChildFile ("Mine").getChildFile ("Sub.wav");
+    nested.getParentDirectory().createDirectory();
     f.folders.irFolder.getChildFile ("CHP_BritClassic.wav").copyFileTo (nested);
     f.processor.cabinet.setIrFile (nested.getFullPathName());
     f.processor.setActivePreset (file, false, true);
@@ -190,7 +192,7 @@ TEST (Presets, savingWritesTheCurrentStateAndTheRelativeImpulseResponse)
     QoPluginAudioProcessor other;
     other.setActivePreset (file, true, true);
     EXPECT_EQ (other.cabinet.currentIr, nested.getFullPathName());
-    EXPECT_FLOAT_EQ (test::valueOf (other, "odTone"), 0.123f);
+    EXPECT_FLOAT_EQ (test::valueOf (other, "odTone"), 0.13f);
 
     EXPECT_FALSE (f.processor.savePresetTo (f.userFolder.getChildFile ("Missing").getChildFile ("X.xml")));
     EXPECT_FALSE (f.userFolder.getChildFile ("Missing").exists()) << "the folder is not made";

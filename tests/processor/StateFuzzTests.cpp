@@ -61,9 +61,13 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& seed, juce::Random& random)
 void expectFiniteParameters (QoPluginAudioProcessor& processor, int round)
 {
     for (auto* parameter : processor.getParameters())
+    {
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
             ASSERT_TRUE (std::isfinite (processor.parameters.getRawParameterValue (ranged->paramID)->load()))
                 << ranged->paramID << " after round " << round;
+        }
+    }
 }
 } // namespace
 
