@@ -187,15 +187,15 @@ void QoPluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     resetForPlayback();
 }
 
-void QoPluginAudioProcessor::recompute (double sampleRate, int blockSize)
+void QoPluginAudioProcessor::recompute (double sampleRate, int samplesPerBlock)
 {
     currentSampleRate = sampleRate;
-    currentBlockSize = blockSize;
-    maxChunkSize = juce::jlimit (1, QoNoiseGate_I::gainVectorSize, blockSize > 0 ? blockSize : QoNoiseGate_I::gainVectorSize);
+    currentBlockSize = samplesPerBlock;
+    maxChunkSize = juce::jlimit (1, QoNoiseGate_I::gainVectorSize, samplesPerBlock > 0 ? samplesPerBlock : QoNoiseGate_I::gainVectorSize);
 
     meterReleaseCoefficient = (float) std::exp (-juce::MathConstants<double>::twoPi / sampleRate / 3.0);
 
-    tuner.prepare (sampleRate, blockSize);
+    tuner.prepare (sampleRate, samplesPerBlock);
     dynamicControl.prepare (sampleRate);
     inputGainLinear = decibelsToGain (inputGaindBValue->load());
     outputGainLinear = decibelsToGain (outputGaindBValue->load());
@@ -206,7 +206,7 @@ void QoPluginAudioProcessor::recompute (double sampleRate, int blockSize)
     chorus.prepare (sampleRate);
     phaser.prepare (sampleRate);
     amp.prepare (sampleRate);
-    cabinet.prepare (sampleRate, blockSize);
+    cabinet.prepare (sampleRate, samplesPerBlock);
     headphoneCorrection.prepare (sampleRate);
     delay.prepare (sampleRate);
     reverb.prepare (sampleRate);
@@ -301,11 +301,11 @@ void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
 void QoPluginAudioProcessor::readHostTransport() noexcept
 {
-    auto* playHead = getPlayHead();
-    if (playHead == nullptr)
+    auto* hostPlayHead = getPlayHead();
+    if (hostPlayHead == nullptr)
         return;
 
-    const auto position = playHead->getPosition();
+    const auto position = hostPlayHead->getPosition();
     if (! position.hasValue())
         return;
 

@@ -195,7 +195,7 @@ private:
 
     void processChunk (float* left, float* right, int numSamples) noexcept;
     void updateMeterLevel (const float* samples, int numSamples, int meterIndex) noexcept;
-    void recompute (double sampleRate, int blockSize);
+    void recompute (double sampleRate, int samplesPerBlock);
     void resetForPlayback() noexcept;
     void readHostTransport() noexcept;
     void runPendingProgramRequests();

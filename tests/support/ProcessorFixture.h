@@ -26,7 +26,8 @@ struct PreparedProcessor
 {
     explicit PreparedProcessor (double sampleRate = 48000.0, int blockSize = 256)
     {
-        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        // The standalone program takes one input channel, the plug-ins one or two.
+        processor.setPlayConfigDetails (QoPluginAudioProcessor::isStandalone() ? 1 : 2, 2, sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
