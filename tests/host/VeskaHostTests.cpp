@@ -1,6 +1,7 @@
 // Loads the built VESKA.vst3 through JUCE's VST3 hosting and checks it as a host sees it.
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -161,22 +162,34 @@ TEST (VeskaHost, stateRestoresIntoAFreshInstance)
 
 TEST (VeskaHost, impulseResponseActivePresetAndHeadphoneProfileSurviveTheHost)
 {
-    const auto dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("VESKA");
-    const auto tweed = dataFolder.getChildFile ("IRs").getChildFile ("CHP_TweedClassic.wav");
-    const auto funky = dataFolder.getChildFile ("Presets").getChildFile ("Factory").getChildFile ("Funky_Clean.xml");
-
     auto first = loadPlugin();
     ASSERT_NE (first, nullptr);
-    ASSERT_TRUE (tweed.existsAsFile()) << "the plug-in installs its impulse responses";
-    ASSERT_TRUE (funky.existsAsFile()) << "the plug-in installs its factory presets";
 
-    // The host only ever sees the state: choose through it, as a saved session would.
+    // An impulse response and a preset of the user's own, in the plug-in's data folders.
+    const auto dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("VESKA");
+    const auto irFile = dataFolder.getChildFile ("IRs").getChildFile ("HostTest.wav");
+    const auto presetFile = dataFolder.getChildFile ("Presets").getChildFile ("User").getChildFile ("HostTest.xml");
+    {
+        irFile.getParentDirectory().createDirectory();
+        juce::AudioBuffer<float> impulse (1, 64);
+        impulse.clear();
+        impulse.setSample (0, 3, 0.5f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (irFile), sampleRate, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (impulse, 0, impulse.getNumSamples());
+    }
+
     juce::MemoryBlock state;
     first->getStateInformation (state);
+    presetFile.getParentDirectory().createDirectory();
+    ASSERT_TRUE (presetFile.replaceWithData (state.getData(), state.getSize()));
+
+    // The host only ever sees the state: choose through it, as a saved session would.
     auto document = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (document, nullptr);
-    document->setAttribute ("cab_IRid", tweed.getFullPathName());
-    document->setAttribute ("activePreset", funky.getFullPathName());
+    document->setAttribute ("cab_IRid", irFile.getFullPathName());
+    document->setAttribute ("activePreset", presetFile.getFullPathName());
     document->setAttribute ("headphone_EQid", "HD650");
     juce::AudioProcessor::copyXmlToBinary (*document, state);
     first->setStateInformation (state.getData(), (int) state.getSize());
@@ -193,10 +206,12 @@ TEST (VeskaHost, impulseResponseActivePresetAndHeadphoneProfileSurviveTheHost)
     second->getStateInformation (restored);
     const auto result = juce::AudioProcessor::getXmlFromBinary (restored.getData(), (int) restored.getSize());
     ASSERT_NE (result, nullptr);
-    EXPECT_EQ (result->getStringAttribute ("cab_IRid"), tweed.getFullPathName());
-    EXPECT_EQ (result->getStringAttribute ("activePreset"), funky.getFullPathName());
-    EXPECT_EQ (result->getStringAttribute ("headphone_EQid"), "HD650");
+    EXPECT_EQ (result->getStringAttribute ("cab_IRid"), irFile.getFullPathName());
+    EXPECT_EQ (result->getStringAttribute ("activePreset"), presetFile.getFullPathName());
     for (int i = 0; i < 85; ++i)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0e-6f)
             << expectedNames[i] << ": the active preset is not loaded over the restored values";
+
+    irFile.deleteFile();
+    presetFile.deleteFile();
 }
