@@ -38,6 +38,39 @@ void setPlain (juce::AudioPluginInstance& plugin, const juce::String& name, floa
     parameter->setValueNotifyingHost ((value - minimum) / (maximum - minimum));
 }
 
+/** The host keeps the plug-in's own block, base64-encoded, in its "IComponent" element; the
+    VST3 wrapper appends its private data behind our block. */
+std::unique_ptr<juce::XmlElement> pluginDocumentOf (const juce::MemoryBlock& hostState)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock block;
+    if (component == nullptr || ! block.fromBase64Encoding (component->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+/** The host state with the plug-in's document replaced. */
+juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const juce::XmlElement& document)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = wrapper->getChildByName ("IComponent");
+    juce::MemoryBlock old;
+    old.fromBase64Encoding (component->getAllSubText());
+    const auto ourSize = 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (old.getData()) + 4);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    if (old.getSize() > ourSize)
+        block.append (static_cast<const char*> (old.getData()) + ourSize, old.getSize() - ourSize);
+
+    component->deleteAllChildElements();
+    component->addTextElement (block.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+    return result;
+}
+
 const juce::StringArray expectedNames {
     "InputGaindB", "OutputGaindB", "FxVisible", "IsTunerMuted", "TunerPitch", "IsDynControlOn", "DynBal", "DynSmooth",
     "IsDynOn_0", "DynRhytmVal_0", "DynLeadVal_0", "IsDynOn_1", "DynRhytmVal_1", "DynLeadVal_1", "IsDynOn_2", "DynRhytmVal_2",
@@ -183,15 +216,15 @@ TEST (VeskaHost, impulseResponseActivePresetAndHeadphoneProfileSurviveTheHost)
     juce::MemoryBlock state;
     first->getStateInformation (state);
     presetFile.getParentDirectory().createDirectory();
-    ASSERT_TRUE (presetFile.replaceWithData (state.getData(), state.getSize()));
+    ASSERT_TRUE (presetFile.replaceWithText ("preset"));
 
     // The host only ever sees the state: choose through it, as a saved session would.
-    auto document = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto document = pluginDocumentOf (state);
     ASSERT_NE (document, nullptr);
     document->setAttribute ("cab_IRid", irFile.getFullPathName());
     document->setAttribute ("activePreset", presetFile.getFullPathName());
     document->setAttribute ("headphone_EQid", "HD650");
-    juce::AudioProcessor::copyXmlToBinary (*document, state);
+    state = withPluginDocument (state, *document);
     first->setStateInformation (state.getData(), (int) state.getSize());
     setPlain (*first, "Treble_1", 0.0f, 1.0f, 0.37f);
 
@@ -204,7 +237,7 @@ TEST (VeskaHost, impulseResponseActivePresetAndHeadphoneProfileSurviveTheHost)
 
     juce::MemoryBlock restored;
     second->getStateInformation (restored);
-    const auto result = juce::AudioProcessor::getXmlFromBinary (restored.getData(), (int) restored.getSize());
+    const auto result = pluginDocumentOf (restored);
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (result->getStringAttribute ("cab_IRid"), irFile.getFullPathName());
     EXPECT_EQ (result->getStringAttribute ("activePreset"), presetFile.getFullPathName());
