@@ -45,5 +45,5 @@ target_link_libraries(VESKA
         juce::juce_recommended_warning_flags)
 
 if(TARGET VeskaResources)
-    target_link_libraries(VESKA PRIVATE VeskaResources)
+    target_link_libraries(VESKA PUBLIC VeskaResources)
 endif()

@@ -3,25 +3,17 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#if __has_include(<BinaryData.h>)
- #include <BinaryData.h>
- #define VESKA_HAS_EMBEDDED_RESOURCES 1
-#endif
+#include <BinaryData.h>
 
 namespace
 {
 constexpr auto loadOptions = std::make_tuple (juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no,
                                               (size_t) 0, juce::dsp::Convolution::Normalise::yes);
 
-/** The default impulse response compiled into the program; null when there is none. */
+/** The default impulse response compiled into the program. */
 const char* embeddedDefaultIr (int& size) noexcept
 {
-   #if VESKA_HAS_EMBEDDED_RESOURCES
     return BinaryData::getNamedResource ("CHP_AmericanClassic_wav", size);
-   #else
-    size = 0;
-    return nullptr;
-   #endif
 }
 } // namespace
 

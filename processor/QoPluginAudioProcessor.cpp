@@ -1,6 +1,7 @@
 #include "QoPluginAudioProcessor.h"
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
+#include "DefaultContentInstaller.h"
 #include "StateDocument.h"
 
 namespace
@@ -34,6 +35,8 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
 
     NonPresetParameterIds = { ParameterIds::inputGaindB, ParameterIds::outputGaindB, ParameterIds::fxVisible,
                               ParameterIds::isTunerMuted, ParameterIds::tunerPitch };
+
+    installDefaultContent();
 
     parameters.state = juce::ValueTree (productName + "_STATE");
 
@@ -73,6 +76,11 @@ void QoPluginAudioProcessor::logMessage (const juce::String&) {}
 juce::AudioProcessorEditor* QoPluginAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void QoPluginAudioProcessor::installDefaultContent()
+{
+    DefaultContentInstaller::install ({ dataFolder, irFolder, presetFolder, stageModeFile });
 }
 
 bool QoPluginAudioProcessor::isStandalone() noexcept

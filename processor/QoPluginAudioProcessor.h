@@ -89,6 +89,10 @@ public:
     /** Runs remote action index (0 … 19); other indices are ignored. Message thread. */
     void performRemoteAction (int index);
 
+    /** Makes sure the data folders exist and hold the default stage-mode document, presets
+        and impulse responses (see DefaultContentInstaller). Runs at every construction. */
+    void installDefaultContent();
+
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
 

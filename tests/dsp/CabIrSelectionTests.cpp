@@ -145,9 +145,6 @@ TEST (CabIrSelection, aChoiceMadeWhileTheCabinetIsOffWaitsForTheNextProcessedBlo
 
 TEST (CabIrSelection, anUnusableDefaultFallsBackToTheBuiltInResponseNotToADryAmplifier)
 {
-#if ! __has_include(<BinaryData.h>)
-    GTEST_SKIP() << "no embedded resources in this build yet";
-#endif
     IrFiles files;
     CabIrSelection cabinet;
     cabinet.setDefaultIr (files.textFile.getFullPathName());

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <Eigen/Core>
+#include <nlohmann/json_fwd.hpp>
+
+#include <vector>
+
+// One LSTM layer with 2 inputs (audio sample, gain knob) and 20 hidden units,
+// stepped once per sample. Above 48 kHz the recurrent state is fed back
+// through a fractional delay of fs / 48000 samples so the recurrence keeps the
+// timing it was trained with. Fixed-size Eigen types let the compiler unroll
+// and vectorise the gate product.
+class LstmLayer final
+{
+public:
+    static constexpr int inputSize = 2;
+    static constexpr int hiddenSize = 20;
+    static constexpr int gateRows = 4 * hiddenSize;            // forget, input, output, candidate
+    static constexpr int columns = inputSize + hiddenSize + 1; // inputs, fed-back h, bias
+
+    using HiddenVector = Eigen::Matrix<float, hiddenSize, 1>;
+    using InputVector = Eigen::Matrix<float, columns, 1>;
+    using WeightMatrix = Eigen::Matrix<float, gateRows, columns>;
+
+    /** Zero weights and a state delay of one sample, so step() is safe before
+        the owner prepares the layer. */
+    LstmLayer();
+
+    /** Fills the weights from a model document's "state_dict" (PyTorch
+        nn.LSTM layout: gates i, f, g, o; stored here as f, i, o, g with both
+        biases summed into the last column). Throws nlohmann::json exceptions
+        on a missing entry. Message thread, before processing. */
+    void loadWeights (const nlohmann::json& model);
+
+    /** Sets the state delay in samples (values below 1 count as 1), resizes
+        the delay lines and resets. Allocates: call while audio is stopped. */
+    void setStateDelay (float delaySamples);
+
+    /** Zeroes the delay lines, the fed-back state and the outputs. */
+    void reset() noexcept;
+
+    /** One time step with the audio sample x and the gain input g; the new
+        hidden output is in getOutputs(). Audio thread. */
+    void step (float x, float g) noexcept;
+
+    /** Hidden output of the last step (what the dense layer reads). */
+    const HiddenVector& getOutputs() const noexcept { return outputs; }
+
+    /** Number of slots above the oldest (the integer part of the delay). */
+    int getDelaySlots() const noexcept { return delaySlots; }
+    float getWeightNewer() const noexcept { return weightNewer; }
+    float getWeightOlder() const noexcept { return weightOlder; }
+
+    WeightMatrix weights = WeightMatrix::Zero();
+
+private:
+    void updateState() noexcept;
+
+    HiddenVector outputs = HiddenVector::Zero();
+    InputVector inputVector = InputVector::Zero();
+    Eigen::Matrix<float, gateRows, 1> gateSums = Eigen::Matrix<float, gateRows, 1>::Zero();
+    Eigen::Matrix<float, 3 * hiddenSize, 1> gates = Eigen::Matrix<float, 3 * hiddenSize, 1>::Zero();
+    HiddenVector candidate = HiddenVector::Zero();
+    HiddenVector cellTanh = HiddenVector::Zero();
+    HiddenVector prevCell = HiddenVector::Zero();
+
+    // Slot 0 oldest; slot delaySlots receives the newest state.
+    std::vector<HiddenVector> cellDelay;
+    std::vector<HiddenVector> hiddenDelay;
+    int delaySlots = 0;
+    float weightNewer = 1.0f;
+    float weightOlder = 0.0f;
+};

@@ -1,0 +1,119 @@
+#include "DefaultContentInstaller.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+constexpr size_t writeBufferSize = 8192;
+
+void createFolderIfMissing (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        folder.createDirectory();
+}
+} // namespace
+
+juce::Time DefaultContentInstaller::releaseReferenceTime()
+{
+    return juce::Time (2025, 0, 5, 0, 0, 0, 0, true);
+}
+
+void DefaultContentInstaller::install (const Folders& folders)
+{
+    createFolderIfMissing (folders.dataFolder);
+    createFolderIfMissing (folders.presetFolder);
+
+    // The stage-mode document holds the player's own set-up: written once, never replaced.
+    if (! folders.stageModeFile.exists() && folders.stageModeFile.isAChildOf (folders.dataFolder))
+    {
+        folders.stageModeFile.getParentDirectory().createDirectory();
+        writeAtomically (folders.stageModeFile, BinaryData::StageMode_json, BinaryData::StageMode_jsonSize);
+    }
+
+    createFolderIfMissing (folders.presetFolder.getChildFile ("User"));
+    createFolderIfMissing (folders.presetFolder.getChildFile ("Factory"));
+
+    juce::StringArray presetIds, impulseResponseIds;
+
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String identifier (BinaryData::namedResourceList[i]);
+
+        if (identifier.contains ("xml"))
+            presetIds.add (identifier);
+        else if (identifier.contains ("wav"))
+            impulseResponseIds.add (identifier);
+    }
+
+    for (const auto& identifier : presetIds)
+    {
+        const juce::String fileName (BinaryData::getNamedResourceOriginalFilename (identifier.toRawUTF8()));
+        const auto folder = fileName.contains ("Default") ? folders.presetFolder
+                                                         : folders.presetFolder.getChildFile ("Factory");
+        installResource (folder.getChildFile (fileName), identifier.toRawUTF8(), folders.dataFolder);
+    }
+
+    createFolderIfMissing (folders.dataFolder.getChildFile ("IRs"));
+
+    for (const auto& identifier : impulseResponseIds)
+    {
+        const juce::String fileName (BinaryData::getNamedResourceOriginalFilename (identifier.toRawUTF8()));
+        installResource (folders.irFolder.getChildFile (fileName), identifier.toRawUTF8(), folders.dataFolder);
+    }
+}
+
+bool DefaultContentInstaller::installResource (const juce::File& target, const char* resourceIdentifier,
+                                               const juce::File& dataFolder)
+{
+    if (! target.isAChildOf (dataFolder))
+        return false;
+
+    if (target.exists() && target.getLastModificationTime() >= releaseReferenceTime())
+        return false;
+
+    // A folder of that name is removed only when it is empty; one that holds anything, or a
+    // link to a folder elsewhere, stays and the resource is not written.
+    if (target.isDirectory())
+    {
+        if (target.isSymbolicLink()
+            || target.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0
+            || ! target.deleteFile())
+            return false;
+    }
+
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (resourceIdentifier, size);
+
+    if (data == nullptr || size == 0)
+        return false;
+
+    target.getParentDirectory().createDirectory();
+    return writeAtomically (target, data, size);
+}
+
+bool DefaultContentInstaller::writeAtomically (const juce::File& target, const char* data, int size)
+{
+    // The temporary file lies beside the target, hidden and uniquely named, so two
+    // instances installing at once never write into the same file.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream stream (temporary.getFile(), writeBufferSize);
+
+        if (! stream.openedOk())
+            return false;
+
+        if (! stream.write (data, (size_t) size))
+            return false;
+
+        stream.flush();
+
+        if (stream.getStatus().failed())
+            return false;
+    }
+
+    if (temporary.getFile().getSize() != (juce::int64) size)
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
+}

@@ -1,0 +1,262 @@
+#include "dsp/DenseLayer.h"
+#include "dsp/LstmLayer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace
+{
+constexpr int H = LstmLayer::hiddenSize;
+
+struct Lcg
+{
+    unsigned state;
+    float next (float scale)
+    {
+        state = state * 1664525u + 1013904223u;
+        return scale * (static_cast<float> (state >> 8) / 8388608.0f - 1.0f);
+    }
+};
+
+// A model document in the training framework's layout (gate blocks i, f, g, o).
+nlohmann::json randomModel (unsigned seed, float scale = 0.4f)
+{
+    Lcg rng{ seed };
+    auto matrix = [&] (int rows, int cols)
+    {
+        auto m = nlohmann::json::array();
+        for (int r = 0; r < rows; ++r)
+        {
+            auto row = nlohmann::json::array();
+            for (int c = 0; c < cols; ++c)
+                row.push_back (rng.next (scale));
+            m.push_back (row);
+        }
+        return m;
+    };
+    auto vector = [&] (int n)
+    {
+        auto v = nlohmann::json::array();
+        for (int i = 0; i < n; ++i)
+            v.push_back (rng.next (scale));
+        return v;
+    };
+
+    nlohmann::json model;
+    model["state_dict"]["rec.weight_ih_l0"] = matrix (4 * H, 2);
+    model["state_dict"]["rec.weight_hh_l0"] = matrix (4 * H, H);
+    model["state_dict"]["rec.bias_ih_l0"] = vector (4 * H);
+    model["state_dict"]["rec.bias_hh_l0"] = vector (4 * H);
+    model["state_dict"]["lin.weight"] = matrix (1, H);
+    model["state_dict"]["lin.bias"] = vector (1);
+    return model;
+}
+
+// Textbook LSTM straight from the document, in double precision, with the
+// state fed back through a fractional delay of d samples.
+class ReferenceLstm
+{
+public:
+    ReferenceLstm (const nlohmann::json& model, double d)
+    {
+        const auto& sd = model.at ("state_dict");
+        for (int r = 0; r < 4 * H; ++r)
+        {
+            auto& row = rows[static_cast<size_t> (r)];
+            row.push_back (sd["rec.weight_ih_l0"][r][0].get<double>());
+            row.push_back (sd["rec.weight_ih_l0"][r][1].get<double>());
+            for (int k = 0; k < H; ++k)
+                row.push_back (sd["rec.weight_hh_l0"][r][k].get<double>());
+            row.push_back (sd["rec.bias_ih_l0"][r].get<double>() + sd["rec.bias_hh_l0"][r].get<double>());
+        }
+        for (int j = 0; j < H; ++j)
+            denseWeights.push_back (sd["lin.weight"][0][j].get<double>());
+        denseBias = sd["lin.bias"][0].get<double>();
+
+        frac = d - std::floor (d);
+        slots = static_cast<size_t> (std::floor (d));
+        cells.assign (slots + 1, std::vector<double> (H, 0.0));
+        hiddens = cells;
+        fedCell.assign (H, 0.0);
+        fedHidden.assign (H, 0.0);
+    }
+
+    /** One step; returns the delayed hidden state (the layer's output). */
+    std::vector<double> step (double x, double g)
+    {
+        auto gate = [&] (int block, size_t j)
+        {
+            const auto& w = rows[static_cast<size_t> (block * H) + j];
+            double s = w[0] * x + w[1] * g + w[2 + H];
+            for (size_t k = 0; k < H; ++k)
+                s += w[2 + k] * fedHidden[k];
+            return s;
+        };
+        auto sigmoid = [] (double v) { return 1.0 / (1.0 + std::exp (-v)); };
+
+        std::vector<double> c (H), h (H);
+        for (size_t j = 0; j < H; ++j)
+        {
+            const double i = sigmoid (gate (0, j)), f = sigmoid (gate (1, j));
+            const double cand = std::tanh (gate (2, j)), o = sigmoid (gate (3, j));
+            c[j] = f * fedCell[j] + i * cand;
+            h[j] = o * std::tanh (c[j]);
+        }
+
+        // Histories: index 0 is the newest state, index k the state k steps back.
+        cells.push_front (c);
+        cells.pop_back();
+        hiddens.push_front (h);
+        hiddens.pop_back();
+
+        for (size_t j = 0; j < H; ++j)
+        {
+            fedCell[j] = (1.0 - frac) * cells[slots - 1][j] + frac * cells[slots][j];
+            fedHidden[j] = (1.0 - frac) * hiddens[slots - 1][j] + frac * hiddens[slots][j];
+        }
+        return fedHidden;
+    }
+
+    double dense (const std::vector<double>& h) const
+    {
+        double y = denseBias;
+        for (size_t j = 0; j < H; ++j)
+            y += denseWeights[j] * h[j];
+        return y;
+    }
+
+private:
+    std::array<std::vector<double>, 4 * H> rows;
+    std::vector<double> denseWeights;
+    double denseBias = 0.0;
+    double frac = 0.0;
+    size_t slots = 1;
+    std::deque<std::vector<double>> cells, hiddens;
+    std::vector<double> fedCell, fedHidden;
+};
+
+double delayFor (double sampleRate)
+{
+    return sampleRate <= 48000.0 ? 1.0 : sampleRate / 48000.0;
+}
+} // namespace
+
+TEST (LstmLayer, LoaderReordersTheGateBlocks)
+{
+    const auto model = randomModel (7);
+    LstmLayer layer;
+    layer.loadWeights (model);
+
+    const auto& sd = model["state_dict"];
+    struct Case
+    {
+        int fileRow, storedRow;
+    };
+    // input → 20, forget → 0, candidate → 60, output → 40
+    for (const auto& c : { Case{ 0, 20 }, Case{ 20, 0 }, Case{ 45, 65 }, Case{ 79, 59 }, Case{ 33, 13 } })
+    {
+        const auto r = static_cast<size_t> (c.fileRow);
+        SCOPED_TRACE (c.fileRow);
+        EXPECT_EQ (layer.weights (c.storedRow, 0), sd["rec.weight_ih_l0"][r][0].get<float>());
+        EXPECT_EQ (layer.weights (c.storedRow, 1), sd["rec.weight_ih_l0"][r][1].get<float>());
+        EXPECT_EQ (layer.weights (c.storedRow, 2 + 7), sd["rec.weight_hh_l0"][r][7].get<float>());
+        EXPECT_EQ (layer.weights (c.storedRow, 22),
+                   sd["rec.bias_ih_l0"][r].get<float>() + sd["rec.bias_hh_l0"][r].get<float>());
+    }
+}
+
+TEST (LstmLayer, StateDelayFollowsTheSampleRate)
+{
+    struct Case
+    {
+        double sampleRate;
+        int slots;
+        float older;
+    };
+    for (const auto& c : { Case{ 44100.0, 1, 0.0f }, Case{ 48000.0, 1, 0.0f }, Case{ 88200.0, 1, 0.8375f },
+                           Case{ 96000.0, 2, 0.0f }, Case{ 192000.0, 4, 0.0f } })
+    {
+        LstmLayer layer;
+        layer.setStateDelay (static_cast<float> (delayFor (c.sampleRate)));
+        SCOPED_TRACE (c.sampleRate);
+        EXPECT_EQ (layer.getDelaySlots(), c.slots);
+        EXPECT_NEAR (layer.getWeightOlder(), c.older, 1e-5f);
+        EXPECT_NEAR (layer.getWeightNewer(), 1.0f - c.older, 1e-5f);
+    }
+}
+
+TEST (LstmLayer, MatchesATextbookLstmWithDelayedFeedbackAtEveryRate)
+{
+    const auto model = randomModel (42, 0.6f);
+    for (double fs : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (fs);
+        LstmLayer layer;
+        DenseLayer dense;
+        layer.loadWeights (model);
+        dense.loadWeights (model);
+        layer.setStateDelay (static_cast<float> (delayFor (fs)));
+
+        ReferenceLstm reference (model, static_cast<double> (static_cast<float> (delayFor (fs))));
+        double worst = 0.0;
+        for (int n = 0; n < 400; ++n)
+        {
+            const float x = 0.8f * static_cast<float> (std::sin (0.05 * n) + 0.3 * std::sin (0.31 * n));
+            const float g = static_cast<float> (n % 100) / 100.0f;
+            layer.step (x, g);
+            const auto expected = reference.step (x, g);
+            worst = std::max (worst, std::abs (dense.forward (layer.getOutputs()) - reference.dense (expected)));
+            for (int j = 0; j < H; ++j)
+                worst = std::max (worst, std::abs (layer.getOutputs()[j] - expected[static_cast<size_t> (j)]));
+        }
+        EXPECT_LT (worst, 1e-5);
+    }
+}
+
+TEST (LstmLayer, ResetClearsTheRecurrentState)
+{
+    const auto model = randomModel (3);
+    LstmLayer layer;
+    layer.loadWeights (model);
+    layer.setStateDelay (2.0f);
+
+    layer.step (0.0f, 0.0f);
+    const LstmLayer::HiddenVector fromRest = layer.getOutputs();
+
+    for (int n = 0; n < 50; ++n)
+        layer.step (0.9f, 1.0f);
+    layer.reset();
+    layer.step (0.0f, 0.0f);
+
+    EXPECT_EQ (layer.getOutputs(), fromRest);
+}
+
+// A layer that nobody prepared must still step safely (plain recurrence).
+TEST (LstmLayer, StepsBeforeAnyStateDelayWasSet)
+{
+    const auto model = randomModel (11);
+    LstmLayer layer;
+    layer.loadWeights (model);
+    ReferenceLstm reference (model, 1.0);
+    for (int n = 0; n < 20; ++n)
+    {
+        layer.step (0.5f, 0.5f);
+        const auto expected = reference.step (0.5, 0.5);
+        ASSERT_NEAR (layer.getOutputs()[0], expected[0], 1e-5);
+    }
+}
+
+TEST (LstmLayer, MissingWeightsThrow)
+{
+    auto model = randomModel (5);
+    model["state_dict"].erase ("rec.bias_hh_l0");
+    LstmLayer layer;
+    EXPECT_THROW (layer.loadWeights (model), nlohmann::json::exception);
+    DenseLayer dense;
+    EXPECT_THROW (dense.loadWeights (nlohmann::json::object()), nlohmann::json::exception);
+}

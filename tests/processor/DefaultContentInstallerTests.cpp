@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "BinaryData.h"
+#include "processor/DefaultContentInstaller.h"
+#include "processor/QoPluginAudioProcessor.h"
+
+namespace
+{
+const juce::StringArray factoryPresetNames { "Funky_Clean.xml", "Dynamic_Overdrive.xml", "Jazz_Clean.xml",
+                                             "Hard_Rock_Rhythm.xml", "Hard_Rock_Lead.xml", "Heavy_Crunch.xml",
+                                             "Modern_Metal.xml", "Rhytm_and_Lead.xml", "Eighties_Vibez.xml",
+                                             "Very_Clean.xml", "Bluesy_Solo.xml" };
+const juce::StringArray impulseResponseNames { "CHP_AmericanModern.wav", "CHP_AmericanClassic.wav",
+                                               "CHP_BritClassic.wav", "CHP_TweedClassic.wav",
+                                               "CHP_VocsClassic.wav" };
+
+juce::MemoryBlock resourceBytes (const char* identifier)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (identifier, size);
+    return { data, (size_t) size };
+}
+
+juce::MemoryBlock fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+juce::StringArray relativePathsBelow (const juce::File& folder)
+{
+    juce::StringArray paths;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        paths.add (entry.getFile().getRelativePathFrom (folder) + (entry.isDirectory() ? "/" : ""));
+
+    paths.sort (false);
+    return paths;
+}
+
+/** The whole tree of a first installation, each file byte-identical to its resource. */
+void expectDefaultTree (const DefaultContentInstaller::Folders& folders)
+{
+    juce::StringArray expected { "IRs/", "Presets/", "Presets/Default.xml", "Presets/Factory/",
+                                 "Presets/StageMode.json", "Presets/User/" };
+    for (const auto& name : factoryPresetNames)
+        expected.add ("Presets/Factory/" + name);
+    for (const auto& name : impulseResponseNames)
+        expected.add ("IRs/" + name);
+    expected.sort (false);
+
+    EXPECT_EQ (relativePathsBelow (folders.dataFolder), expected);
+
+    EXPECT_EQ (folders.stageModeFile.getSize(), 27627);
+    EXPECT_EQ (fileBytes (folders.stageModeFile), resourceBytes ("StageMode_json"));
+    EXPECT_EQ (fileBytes (folders.presetFolder.getChildFile ("Default.xml")), resourceBytes ("Default_xml"));
+
+    for (const auto& name : factoryPresetNames)
+        EXPECT_EQ (fileBytes (folders.presetFolder.getChildFile ("Factory").getChildFile (name)),
+                   resourceBytes (name.replaceCharacter ('.', '_').toRawUTF8())) << name;
+
+    for (const auto& name : impulseResponseNames)
+        EXPECT_EQ (fileBytes (folders.irFolder.getChildFile (name)),
+                   resourceBytes (name.replaceCharacter ('.', '_').toRawUTF8())) << name;
+}
+
+/** A data folder of its own inside the test's home folder. */
+class DefaultContentInstallerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getNonexistentChildFile ("installer", "", false);
+        folders.dataFolder = root.getChildFile ("VESKA");
+        folders.irFolder = folders.dataFolder.getChildFile ("IRs");
+        folders.presetFolder = folders.dataFolder.getChildFile ("Presets");
+        folders.stageModeFile = folders.presetFolder.getChildFile ("StageMode.json");
+    }
+
+    void TearDown() override { root.deleteRecursively(); }
+
+    void install() const { DefaultContentInstaller::install (folders); }
+
+    juce::File preset (const juce::String& name) const { return folders.presetFolder.getChildFile (name); }
+    juce::File factory (const juce::String& name) const { return folders.presetFolder.getChildFile ("Factory").getChildFile (name); }
+    juce::File impulseResponse (const juce::String& name) const { return folders.irFolder.getChildFile (name); }
+
+    static juce::Time before() { return DefaultContentInstaller::releaseReferenceTime() - juce::RelativeTime::days (4); }
+
+    juce::File root;
+    DefaultContentInstaller::Folders folders;
+};
+} // namespace
+
+TEST_F (DefaultContentInstallerTest, FreshFolderGetsExactlyTheDefaultTreeWithResourceBytes)
+{
+    install();
+    expectDefaultTree (folders);
+}
+
+TEST (DefaultContentInstaller, FirstConstructionOnAFreshAccountInstallsTheTreeUnderDocuments)
+{
+    QoPluginAudioProcessor processor;
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (processor.dataFolder, documents.getChildFile ("VESKA"));
+    expectDefaultTree ({ processor.dataFolder, processor.irFolder, processor.presetFolder, processor.stageModeFile });
+}
+
+TEST_F (DefaultContentInstallerTest, CurrentFilesStayAndOlderOrMissingOnesAreWrittenAgain)
+{
+    install();
+    const juce::String userText ("saved by the user");
+
+    struct Case
+    {
+        juce::String description;
+        juce::File file;
+        bool makeOld;
+        bool expectReplaced;
+    };
+
+    const Case cases[] {
+        { "default preset saved now", preset ("Default.xml"), false, false },
+        { "factory preset saved before the release", factory ("Jazz_Clean.xml"), true, true },
+        { "impulse response saved now", impulseResponse ("CHP_TweedClassic.wav"), false, false },
+        { "impulse response from an earlier release", impulseResponse ("CHP_VocsClassic.wav"), true, true },
+        { "stage-mode file edited long ago", folders.stageModeFile, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.file.replaceWithText (userText)) << c.description;
+        ASSERT_TRUE (! c.makeOld || c.file.setLastModificationTime (before())) << c.description;
+    }
+
+    install();
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.file.loadFileAsString() == userText, ! c.expectReplaced) << c.description;
+    }
+
+    EXPECT_EQ (fileBytes (factory ("Jazz_Clean.xml")), resourceBytes ("Jazz_Clean_xml"));
+    EXPECT_GE (factory ("Jazz_Clean.xml").getLastModificationTime(), DefaultContentInstaller::releaseReferenceTime());
+}
+
+TEST_F (DefaultContentInstallerTest, DeletedFilesComeBack)
+{
+    install();
+    ASSERT_TRUE (factory ("Jazz_Clean.xml").deleteFile());
+    ASSERT_TRUE (folders.stageModeFile.deleteFile());
+    ASSERT_TRUE (folders.presetFolder.getChildFile ("User").deleteRecursively());
+
+    install();
+
+    EXPECT_EQ (fileBytes (factory ("Jazz_Clean.xml")), resourceBytes ("Jazz_Clean_xml"));
+    EXPECT_EQ (fileBytes (folders.stageModeFile), resourceBytes ("StageMode_json"));
+    EXPECT_TRUE (folders.presetFolder.getChildFile ("User").isDirectory());
+}
+
+TEST_F (DefaultContentInstallerTest, AFolderInTheWayStaysWhenItHoldsAnythingAndGoesWhenEmpty)
+{
+    const auto heldFolder = impulseResponse ("CHP_BritClassic.wav");
+    const auto heldFile = heldFolder.getChildFile ("mine.wav");
+    ASSERT_TRUE (heldFile.create());
+    ASSERT_TRUE (heldFile.replaceWithText ("user data"));
+    heldFolder.setLastModificationTime (before());
+
+    const auto emptyFolder = impulseResponse ("CHP_VocsClassic.wav");
+    ASSERT_TRUE (emptyFolder.createDirectory());
+    emptyFolder.setLastModificationTime (before());
+
+    install();
+
+    EXPECT_TRUE (heldFolder.isDirectory());
+    EXPECT_EQ (heldFile.loadFileAsString(), "user data");
+    EXPECT_TRUE (emptyFolder.existsAsFile());
+    EXPECT_EQ (fileBytes (emptyFolder), resourceBytes ("CHP_VocsClassic_wav"));
+}
+
+TEST_F (DefaultContentInstallerTest, LeavesNoTemporaryFilesAndWritesNothingOutsideTheDataFolder)
+{
+    install();
+    install();
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folders.dataFolder, true, "*", juce::File::findFiles))
+        EXPECT_FALSE (entry.getFile().getFileName().startsWithChar ('.')) << entry.getFile().getFullPathName();
+
+    EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    const auto outside = root.getChildFile ("elsewhere.wav");
+    EXPECT_FALSE (DefaultContentInstaller::installResource (outside, "CHP_VocsClassic_wav", folders.dataFolder));
+    EXPECT_FALSE (outside.exists());
+}
+
+TEST_F (DefaultContentInstallerTest, ReferenceTimeIsTheFifthOfJanuary2025AtLocalMidnight)
+{
+    const auto t = DefaultContentInstaller::releaseReferenceTime();
+    EXPECT_EQ (t.getYear(), 2025);
+    EXPECT_EQ (t.getMonth(), 0);
+    EXPECT_EQ (t.getDayOfMonth(), 5);
+    EXPECT_EQ (t.getHours(), 0);
+    EXPECT_EQ (t.getMinutes(), 0);
+    EXPECT_EQ (t.getSeconds(), 0);
+}
