@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 namespace
@@ -47,6 +48,23 @@ struct Stage
 {
     const char* name;
     std::vector<const char*> switches;
+    /** Headphone model to select; set, the run is in standalone mode (which also limits). */
+    const char* headphoneModel = nullptr;
+};
+
+/** Makes the framework treat this process as the standalone program while alive. */
+class ScopedStandaloneMode final
+{
+public:
+    ScopedStandaloneMode() : previous (juce::JUCEApplicationBase::createInstance)
+    {
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    }
+
+    ~ScopedStandaloneMode() { juce::JUCEApplicationBase::createInstance = previous; }
+
+private:
+    juce::JUCEApplicationBase::CreateInstanceFunction previous;
 };
 
 void setSwitches (QoPluginAudioProcessor& processor, const std::vector<const char*>& on)
@@ -62,8 +80,14 @@ void setSwitches (QoPluginAudioProcessor& processor, const std::vector<const cha
 
 double run (const Stage& stage, int blockSize, const std::vector<float>& signal)
 {
+    std::optional<ScopedStandaloneMode> standalone;
+    if (stage.headphoneModel != nullptr)
+        standalone.emplace();
+
     QoPluginAudioProcessor processor;
     setSwitches (processor, stage.switches);
+    if (stage.headphoneModel != nullptr)
+        processor.headphoneCorrection.selectHeadphoneProfileByModel (stage.headphoneModel);
     processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
@@ -101,6 +125,7 @@ int main()
         { "delay", { ParameterIds::isDelayOn } },
         { "reverb", { ParameterIds::isReverbOn } },
         { "dynamic control", { ParameterIds::isDynControlOn } },
+        { "headphone + limiter", {}, "HD650" },
         { "whole chain",
           { ParameterIds::isDynControlOn, ParameterIds::isLowCutOn, ParameterIds::isHighCutOn, ParameterIds::isGateOn,
             ParameterIds::isCompOn, ParameterIds::isOverdriveOn, ParameterIds::isAmpOn, ParameterIds::isCabOn,

@@ -38,10 +38,11 @@ target_link_libraries(VESKA
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_osc
-        Eigen3::Eigen
-        nlohmann_json::nlohmann_json
         PkgConfig::AUDIO_CODECS
     PUBLIC
+        # The amplifier model's headers use them, so the tests and the bench get them too.
+        Eigen3::Eigen
+        nlohmann_json::nlohmann_json
         juce::juce_recommended_warning_flags)
 
 if(TARGET VeskaResources)

@@ -65,16 +65,16 @@ public:
     ReferenceLstm (const nlohmann::json& model, double d)
     {
         const auto& sd = model.at ("state_dict");
-        for (int r = 0; r < 4 * H; ++r)
+        for (size_t r = 0; r < 4 * H; ++r)
         {
-            auto& row = rows[static_cast<size_t> (r)];
+            auto& row = rows[r];
             row.push_back (sd["rec.weight_ih_l0"][r][0].get<double>());
             row.push_back (sd["rec.weight_ih_l0"][r][1].get<double>());
-            for (int k = 0; k < H; ++k)
+            for (size_t k = 0; k < H; ++k)
                 row.push_back (sd["rec.weight_hh_l0"][r][k].get<double>());
             row.push_back (sd["rec.bias_ih_l0"][r].get<double>() + sd["rec.bias_hh_l0"][r].get<double>());
         }
-        for (int j = 0; j < H; ++j)
+        for (size_t j = 0; j < H; ++j)
             denseWeights.push_back (sd["lin.weight"][0][j].get<double>());
         denseBias = sd["lin.bias"][0].get<double>();
 

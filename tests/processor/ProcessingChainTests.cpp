@@ -32,6 +32,7 @@ TEST (ProcessingChain, withEverythingOffTheLeftInputPassesWithBothGains)
         test::switchEverythingOff (processor);
         test::setParameter (processor, "inputGaindB", c.inputDb);
         test::setParameter (processor, "outputGaindB", c.outputDb);
+        test::openNoiseGate (processor);
 
         juce::AudioBuffer<float> buffer (2, 256);
         fill (buffer, 0.5f, 0.9f);
@@ -42,7 +43,8 @@ TEST (ProcessingChain, withEverythingOffTheLeftInputPassesWithBothGains)
         const float gain = std::pow (10.0f, 0.05f * c.inputDb) * std::pow (10.0f, 0.05f * c.outputDb);
         for (int i = 0; i < 256; ++i)
         {
-            EXPECT_NEAR (buffer.getSample (0, i), input.getSample (0, i) * gain, 1.0e-5f);
+            // The open gate's gain settles within 2.3e-5 of 1 in single precision.
+            EXPECT_NEAR (buffer.getSample (0, i), input.getSample (0, i) * gain, 5.0e-5f);
             EXPECT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
         }
     }
@@ -69,24 +71,39 @@ TEST (ProcessingChain, bindingSetsThePageFromFxVisible)
 
 TEST (ProcessingChain, nanGuardSilencesTheBlockButLetsInfinityThrough)
 {
-    test::PreparedProcessor prepared;
-    auto& processor = prepared.processor;
-    test::switchEverythingOff (processor);
-    juce::MidiBuffer midi;
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        test::PreparedProcessor prepared;
+        auto& processor = prepared.processor;
+        test::switchEverythingOff (processor);
+        test::openNoiseGate (processor, 64);
+        juce::MidiBuffer midi;
 
-    juce::AudioBuffer<float> withNan (2, 64);
-    fill (withNan, 0.5f, 0.0f);
-    withNan.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
-    processor.processBlock (withNan, midi);
-    EXPECT_EQ (withNan.getMagnitude (0, 0, 64), 0.0f);
-    EXPECT_EQ (withNan.getMagnitude (1, 0, 64), 0.0f);
+        juce::AudioBuffer<float> withBadSample (2, 64);
+        fill (withBadSample, 0.5f, 0.0f);
+        withBadSample.setSample (0, 10, bad);
+        processor.processBlock (withBadSample, midi);
 
-    juce::AudioBuffer<float> withInfinity (2, 64);
-    fill (withInfinity, 0.5f, 0.0f);
-    withInfinity.setSample (0, 10, std::numeric_limits<float>::infinity());
-    processor.processBlock (withInfinity, midi);
-    EXPECT_TRUE (std::isinf (withInfinity.getSample (1, 10)));
-    EXPECT_NE (withInfinity.getSample (0, 20), 0.0f);
+        if (std::isnan (bad))
+        {
+            EXPECT_EQ (withBadSample.getMagnitude (0, 0, 64), 0.0f);
+            EXPECT_EQ (withBadSample.getMagnitude (1, 0, 64), 0.0f);
+            EXPECT_EQ (processor.noiseGate.gain, 0.0f) << "the chain was reset";
+        }
+        else
+        {
+            EXPECT_TRUE (std::isinf (withBadSample.getSample (1, 10)));
+            EXPECT_NE (withBadSample.getSample (0, 20), 0.0f);
+        }
+
+        // Either way the chain carries signal again afterwards.
+        test::openNoiseGate (processor, 64);
+        juce::AudioBuffer<float> normal (2, 64);
+        fill (normal, 0.5f, 0.0f);
+        juce::AudioBuffer<float> input (normal);
+        processor.processBlock (normal, midi);
+        EXPECT_NEAR (normal.getSample (0, 20), input.getSample (0, 20), 1.0e-4f) << bad;
+    }
 }
 
 TEST (ProcessingChain, metersFollowPeaksWithInstantAttackAndRelease)
@@ -94,6 +111,7 @@ TEST (ProcessingChain, metersFollowPeaksWithInstantAttackAndRelease)
     test::PreparedProcessor prepared (48000.0, 64);
     auto& processor = prepared.processor;
     test::switchEverythingOff (processor);
+    test::openNoiseGate (processor, 64);
     EXPECT_NEAR (processor.meterReleaseCoefficient, 0.99995637f, 1.0e-7f);
 
     juce::AudioBuffer<float> buffer (2, 64);
@@ -103,8 +121,8 @@ TEST (ProcessingChain, metersFollowPeaksWithInstantAttackAndRelease)
     processor.processBlock (buffer, midi);
     EXPECT_FLOAT_EQ (processor.meterLevels[0], 0.8f);
     EXPECT_FLOAT_EQ (processor.meterLevels[1], 0.8f);
-    EXPECT_FLOAT_EQ (processor.meterLevels[2], 0.8f);
-    EXPECT_FLOAT_EQ (processor.meterLevels[3], 0.8f);
+    EXPECT_NEAR (processor.meterLevels[2], 0.8f, 1.0e-4f); // after the open gate's gain
+    EXPECT_NEAR (processor.meterLevels[3], 0.8f, 1.0e-4f);
 
     buffer.clear();
     processor.processBlock (buffer, midi);
@@ -128,7 +146,7 @@ TEST (ProcessingChain, prepareRecomputesOnRateOrBlockChangeOnly)
 
 TEST (ProcessingChain, cabinetGainDependsOnTheRate)
 {
-    for (const auto [rate, gain] : { std::pair { 48000.0, 2.8f }, { 88200.0, 2.8f }, { 96000.0, 2.0f }, { 192000.0, 2.0f } })
+    for (const auto& [rate, gain] : { std::pair { 48000.0, 2.8f }, { 88200.0, 2.8f }, { 96000.0, 2.0f }, { 192000.0, 2.0f } })
     {
         test::PreparedProcessor prepared (rate, 128);
         EXPECT_EQ (prepared.processor.cabinet.cabGain, gain) << rate;
@@ -143,6 +161,7 @@ TEST (ProcessingChain, blocksLongerThanPreparedAreProcessedWhole)
         auto& processor = prepared.processor;
         test::switchEverythingOff (processor);
         test::setParameter (processor, "outputGaindB", -6.0f);
+        test::openNoiseGate (processor, 64);
 
         juce::AudioBuffer<float> buffer (2, length);
         for (int i = 0; i < length; ++i)

@@ -21,6 +21,22 @@ inline void switchEverythingOff (QoPluginAudioProcessor& processor)
             *toggle = false;
 }
 
+/** Runs half a second of a steady signal through a prepared processor, so the noise
+    gate (which runs even when switched off, and starts closed after every reset) is
+    fully open for what follows. */
+inline void openNoiseGate (QoPluginAudioProcessor& processor, int blockSize = 256)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const int blocks = (int) (0.5 * processor.getSampleRate()) / blockSize + 1;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, blockSize);
+        processor.processBlock (buffer, midi);
+    }
+}
+
 /** A fresh processor, prepared for stereo output at the given rate and block size. */
 struct PreparedProcessor
 {

@@ -1,0 +1,29 @@
+#include "DelayLine.h"
+
+#include <algorithm>
+
+DelayLine::DelayLine (int capacity)
+    : buffer (static_cast<size_t> (std::max (2, capacity)), 0.0f),
+      size (std::max (2, capacity)),
+      maxDelay (std::max (2, capacity) - 1)
+{
+}
+
+void DelayLine::prepare (float newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+}
+
+void DelayLine::reset() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
+    readBase = 0;
+}
+
+void DelayLine::clearRange (int start, int count) noexcept
+{
+    const auto first = std::clamp (start, 0, size);
+    const auto last = std::clamp (start + std::max (0, count), first, size);
+    std::fill (buffer.begin() + first, buffer.begin() + last, 0.0f);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+/** A ring buffer read at fractional delays, with read and write positions that both move
+    down by one per sample. A sample's reads come before its write, so a read at delay d
+    returns the input of d samples ago, interpolated linearly towards the older neighbour.
+
+    The buffer is allocated once at construction and never resized, so nothing on the audio
+    thread allocates. Per sample: any number of `read` calls, then `advanceRead`, then `write`. */
+class DelayLine final
+{
+public:
+    /** Length of the delay's echo lines: 6.857 s at 192 kHz. */
+    static constexpr int defaultCapacity = 1316572;
+
+    /** Allocates `capacity` zeroed samples (at least 2). Message thread. */
+    explicit DelayLine (int capacity = defaultCapacity);
+
+    /** Takes the running sample rate (Hz); the allocation stays as it is. */
+    void prepare (float newSampleRate) noexcept;
+
+    /** Zero-fills the whole buffer and returns both positions to 0. Costs a pass over the
+        whole allocation, so large lines should not be reset on the audio thread. */
+    void reset() noexcept;
+
+    /** Zero-fills `count` samples starting at `start` (clamped to the buffer), so a caller can
+        spread a clear over several blocks. Positions are not changed. */
+    void clearRange (int start, int count) noexcept;
+
+    /** The sample d samples ago (d clamped to 1 … maxDelay; NaN reads at 1), interpolated. */
+    float read (float delaySamples) noexcept
+    {
+        if (! (delaySamples >= 1.0f))
+            delaySamples = 1.0f;
+        else if (delaySamples > static_cast<float> (maxDelay))
+            delaySamples = static_cast<float> (maxDelay);
+
+        lastDelay = delaySamples;
+        lastWhole = static_cast<int> (delaySamples);
+        lastFraction = delaySamples - static_cast<float> (lastWhole);
+
+        auto j = readBase + lastWhole;
+        auto j1 = j + 1;
+
+        if (j1 >= size)
+        {
+            j %= size;
+            j1 %= size;
+        }
+
+        const auto a = buffer[static_cast<size_t> (j)];
+        const auto b = buffer[static_cast<size_t> (j1)];
+        return a + (b - a) * lastFraction;
+    }
+
+    /** Moves the read position on after this sample's reads. */
+    void advanceRead() noexcept
+    {
+        readBase = (readBase + size - 1) % size;
+    }
+
+    /** Stores this sample's input and moves the write position on. */
+    void write (float sample) noexcept
+    {
+        buffer[static_cast<size_t> (writeIndex)] = sample;
+        writeIndex = (writeIndex + size - 1) % size;
+    }
+
+    float sampleRate = 48000.0f;
+    std::vector<float> buffer;
+    int writeIndex = 0;
+    int readBase = 0;
+    float lastDelay = 0.0f;
+    float lastFraction = 0.0f;
+    int lastWhole = 0;
+    int size = 0;
+    int maxDelay = 0;
+};

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include "dsp/DelayLine.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+/** Feeds `input` through a line, reading at `delay` before each write. */
+std::vector<float> runLine (DelayLine& line, const std::vector<float>& input, float delay)
+{
+    std::vector<float> output;
+
+    for (auto x : input)
+    {
+        output.push_back (line.read (delay));
+        line.advanceRead();
+        line.write (x);
+    }
+
+    return output;
+}
+
+std::vector<float> ramp (int length)
+{
+    std::vector<float> values;
+
+    for (int i = 0; i < length; ++i)
+        values.push_back (static_cast<float> (i + 1));
+
+    return values;
+}
+} // namespace
+
+TEST (DelayLine, ReadsTheInputOfDSamplesAgoAcrossManyWraps)
+{
+    // A short ring wraps every 16 samples, so the interpolation neighbour crosses the end often.
+    DelayLine line (16);
+    const auto input = ramp (200);
+
+    for (float delay : { 1.0f, 5.0f, 15.0f })
+    {
+        line.reset();
+        const auto output = runLine (line, input, delay);
+
+        for (size_t i = 0; i < output.size(); ++i)
+        {
+            const auto expected = i >= static_cast<size_t> (delay) ? input[i - static_cast<size_t> (delay)] : 0.0f;
+            ASSERT_FLOAT_EQ (output[i], expected) << "delay " << delay << " sample " << i;
+        }
+    }
+}
+
+TEST (DelayLine, FractionalDelayInterpolatesTowardsTheOlderSample)
+{
+    DelayLine line (64);
+    const auto input = ramp (300);
+    const auto output = runLine (line, input, 3.25f);
+
+    // Input i + 1 at sample i: 3.25 samples back lies a quarter of the way to the older value.
+    for (size_t i = 10; i < output.size(); ++i)
+        ASSERT_NEAR (output[i], static_cast<float> (i + 1) - 3.25f, 1.0e-4f) << i;
+
+    EXPECT_EQ (line.lastWhole, 3);
+    EXPECT_FLOAT_EQ (line.lastFraction, 0.25f);
+}
+
+TEST (DelayLine, DelaysAreClampedToTheLine)
+{
+    DelayLine line (32);
+    const auto input = ramp (100);
+
+    struct Case { float asked; float used; };
+    for (auto c : { Case { 0.0f, 1.0f }, Case { -7.0f, 1.0f }, Case { NAN, 1.0f }, Case { 1.0e9f, 31.0f }, Case { INFINITY, 31.0f } })
+    {
+        line.reset();
+        const auto output = runLine (line, input, c.asked);
+        const auto used = static_cast<size_t> (c.used);
+        EXPECT_FLOAT_EQ (line.lastDelay, c.used) << c.asked;
+        EXPECT_FLOAT_EQ (output.back(), input[input.size() - 1 - used]) << c.asked;
+    }
+}
+
+TEST (DelayLine, ResetClearsTheBufferAndPositions)
+{
+    DelayLine line (32);
+    runLine (line, ramp (45), 2.0f);
+    line.reset();
+
+    EXPECT_EQ (line.writeIndex, 0);
+    EXPECT_EQ (line.readBase, 0);
+
+    for (float delay = 1.0f; delay <= 31.0f; delay += 1.0f)
+        EXPECT_EQ (line.read (delay), 0.0f);
+}
+
+TEST (DelayLine, ClearRangeStaysInsideTheBuffer)
+{
+    DelayLine line (32);
+    runLine (line, ramp (40), 2.0f);
+    line.clearRange (-5, 10);
+    line.clearRange (30, 100);
+
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ (line.buffer[static_cast<size_t> (i)] == 0.0f, i < 5 || i >= 30) << i;
+}
+
+TEST (DelayLine, DefaultLineHoldsSixSecondsAt192kHz)
+{
+    DelayLine line;
+    EXPECT_EQ (line.size, 1316572);
+    EXPECT_EQ (line.maxDelay, 1316571);
+    EXPECT_GE (line.maxDelay, 6 * 192000);
+}

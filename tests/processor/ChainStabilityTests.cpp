@@ -1,0 +1,153 @@
+#include "support/ProcessorFixture.h"
+
+#include <random>
+
+// Every stage that exists, switched on, with every knob at either end, at every sample
+// rate a host may use: 5 s of −6 dBFS noise must come out finite and bounded, and the
+// NaN guard (which would silence a block) must never trip.
+//
+// The stages and knobs come from the parameter layout itself: every switch is on and
+// every continuous parameter sits at its minimum or its maximum. Parameters that must
+// hold one value for the run to mean anything are listed in heldParameters; extra set-up
+// that is not a parameter (the standalone program's headphone model) is in
+// standaloneSetUps. A new stage joins by adding its parameters to the layout, and a row
+// here only when it needs a held value or a set-up.
+
+namespace
+{
+constexpr double seconds = 5.0;
+constexpr int blockSize = 512;
+constexpr float noisePeak = 0.5f; // −6 dBFS
+
+// Output this far above full scale (+60 dB) counts as unbounded.
+constexpr float outputBound = 1000.0f;
+
+// The gate starts closed after a reset and fades in; blocks before this are not asked
+// to carry signal.
+constexpr double settleSeconds = 0.2;
+
+struct HeldParameter
+{
+    const char* id;
+    float value;
+};
+
+const HeldParameter heldParameters[] {
+    { "fxVisible", 0.0f },    // tuner page shown, so the tuner runs too …
+    { "isTunerMuted", 0.0f }, // … without muting the chain
+};
+
+// Headphone models run in the standalone program's chain, ahead of its limiter. M30 X has
+// the largest gains of the table (+13.4 dB shelf, −13.9 dB peak).
+const char* const standaloneHeadphoneModels[] { "M30 X" };
+
+enum class Corner
+{
+    allMinimum,
+    allMaximum
+};
+
+void setCorner (QoPluginAudioProcessor& processor, Corner corner)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+            *toggle = true;
+        else if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (corner == Corner::allMinimum ? 0.0f : 1.0f);
+    }
+
+    for (const auto& held : heldParameters)
+        test::setParameter (processor, held.id, held.value);
+}
+
+struct RunResult
+{
+    bool finite = true;
+    float largestMeter = 0.0f;
+    int silentBlocks = 0;
+};
+
+RunResult runNoise (QoPluginAudioProcessor& processor, double sampleRate)
+{
+    RunResult result;
+    std::mt19937 random (99);
+    std::uniform_real_distribution<float> noise (-noisePeak, noisePeak);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    const int blocks = (int) (seconds * sampleRate) / blockSize;
+    const int settleBlocks = (int) (settleSeconds * sampleRate) / blockSize;
+    for (int block = 0; block < blocks; ++block)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            left[i] = noise (random);
+            right[i] = left[i];
+        }
+
+        processor.processBlock (buffer, midi);
+
+        float magnitude = 0.0f;
+        for (const auto* channel : { left, right })
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                if (! std::isfinite (channel[i]))
+                    result.finite = false;
+                magnitude = std::max (magnitude, std::abs (channel[i]));
+            }
+        }
+
+        // The output meters are taken before the limiter, so they show what the chain
+        // itself produced.
+        for (const int meter : { 2, 3 })
+        {
+            if (! std::isfinite (processor.meterLevels[meter]))
+                result.finite = false;
+            result.largestMeter = std::max (result.largestMeter, processor.meterLevels[meter]);
+        }
+
+        if (block >= settleBlocks && magnitude == 0.0f)
+            ++result.silentBlocks;
+    }
+    return result;
+}
+
+class ChainStability : public ::testing::TestWithParam<double>
+{
+};
+} // namespace
+
+TEST_P (ChainStability, everyStageOnWithKnobsAtTheirEndsStaysFiniteAndBounded)
+{
+    const double sampleRate = GetParam();
+
+    // Standalone runs every stage the plug-ins run, plus the two of its own.
+    test::ScopedStandaloneMode standalone;
+
+    for (const char* model : standaloneHeadphoneModels)
+    {
+        for (const auto corner : { Corner::allMinimum, Corner::allMaximum })
+        {
+            SCOPED_TRACE (testing::Message() << sampleRate << " Hz, knobs at "
+                                             << (corner == Corner::allMinimum ? "minimum" : "maximum") << ", headphone " << model);
+
+            test::PreparedProcessor prepared (sampleRate, blockSize);
+            auto& processor = prepared.processor;
+            setCorner (processor, corner);
+            processor.headphoneCorrection.selectHeadphoneProfileByModel (model);
+            ASSERT_TRUE (processor.headphoneCorrection.active);
+
+            const auto result = runNoise (processor, sampleRate);
+            EXPECT_TRUE (result.finite);
+            EXPECT_LT (result.largestMeter, outputBound);
+            EXPECT_EQ (result.silentBlocks, 0) << "the NaN guard tripped";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostRates, ChainStability, ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0),
+                          [] (const auto& testInfo) { return std::to_string ((int) testInfo.param) + "Hz"; });
