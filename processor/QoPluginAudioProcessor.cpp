@@ -7,10 +7,6 @@
 namespace
 {
 const juce::String productName { "VESKA" };
-
-// The headphone profile travels in the host state by its model text.
-juce::String headphoneModelName (const HeadphoneCorrection&) { return "NONE"; }
-void selectHeadphoneModel (HeadphoneCorrection&, const juce::String&) {}
 constexpr int pollIntervalMs = 10;
 } // namespace
 
@@ -468,7 +464,7 @@ void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     xml->setAttribute ("cab_IRid", cabinet.currentIr);
     xml->setAttribute ("activePreset", activePresetFile.getFullPathName());
     xml->setAttribute ("verId", PresetManager::versionText);
-    xml->setAttribute ("headphone_EQid", headphoneModelName (headphoneCorrection));
+    xml->setAttribute ("headphone_EQid", headphoneCorrection.getHeadphoneModelName());
     StateDocument::write (*xml, destData);
 }
 
@@ -483,7 +479,7 @@ void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
         xml->removeAttribute ("windowWidth");
         xml->removeAttribute ("windowHeight");
 
-        selectHeadphoneModel (headphoneCorrection, xml->getStringAttribute ("headphone_EQid"));
+        headphoneCorrection.selectHeadphoneProfileByModel (xml->getStringAttribute ("headphone_EQid"));
         xml->removeAttribute ("headphone_EQid");
 
         // Only a preset file of our own folder may become the active preset: "Save" writes

@@ -247,6 +247,7 @@ TEST (VeskaHost, impulseResponseActivePresetAndHeadphoneProfileSurviveTheHost)
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (result->getStringAttribute ("cab_IRid"), irFile.getFullPathName());
     EXPECT_EQ (result->getStringAttribute ("activePreset"), presetFile.getFullPathName());
+    EXPECT_EQ (result->getStringAttribute ("headphone_EQid"), "HD650");
     for (int i = 0; i < 85; ++i)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0e-6f)
             << expectedNames[i] << ": the active preset is not loaded over the restored values";

@@ -66,6 +66,7 @@ TEST (HostState, aSavedStateRestoresEverythingIntoAFreshProcessor)
     test::setParameter (first, "delayBpm", 133.0f);
     test::setParameter (first, "inputGaindB", -4.5f);
     test::setParameter (first, "isReverbOn", 0.0f);
+    first.headphoneCorrection.selectHeadphoneProfileByModel ("HD650");
     const auto block = stateOf (first); // straight after the change: the values must be in it
 
     QoPluginAudioProcessor second;
@@ -80,6 +81,7 @@ TEST (HostState, aSavedStateRestoresEverythingIntoAFreshProcessor)
     EXPECT_EQ (second.cabinet.currentIr, first.cabinet.currentIr);
     EXPECT_EQ (second.activePresetFile, preset);
     EXPECT_EQ (second.currentSlotIndex, -1);
+    EXPECT_EQ (second.headphoneCorrection.getHeadphoneModelName(), "HD650");
     EXPECT_EQ (test::valueOf (second, "gain_1"), test::valueOf (first, "gain_1")) << "the preset itself is not loaded";
     EXPECT_EQ (second.parameters.state.getType().toString(), "VESKA_STATE");
     EXPECT_FALSE (second.isLoadingState) << "cleared when the restore returns";
@@ -160,6 +162,10 @@ TEST (HostState, rootAttributesFollowTheirRules)
     const Case cases[] = {
         { "no window size", [] (auto& d) { d.removeAttribute ("windowWidth"); d.removeAttribute ("windowHeight"); },
           [] (auto& p) { EXPECT_EQ (p.windowWidth, 0); EXPECT_EQ (p.windowHeight, 0); } },
+        { "an unknown headphone model", [] (auto& d) { d.setAttribute ("headphone_EQid", "hd650"); },
+          [] (auto& p) { EXPECT_EQ (p.headphoneCorrection.getHeadphoneModelName(), "NONE"); } },
+        { "no headphone model", [] (auto& d) { d.removeAttribute ("headphone_EQid"); },
+          [] (auto& p) { EXPECT_EQ (p.headphoneCorrection.getHeadphoneModelName(), "NONE"); } },
         { "an IR path from another user's folder",
           [] (auto& d) { d.setAttribute ("cab_IRid", "/home/someone/Documents/VESKA/IRs/CHP_TweedClassic.wav"); },
           [tweed] (auto& p) { EXPECT_EQ (p.cabinet.currentIr, tweed); } },
@@ -195,6 +201,7 @@ TEST (HostState, rootAttributesFollowTheirRules)
     {
         QoPluginAudioProcessor processor;
         processor.currentSlotIndex = 2;
+        processor.headphoneCorrection.selectHeadphoneProfileByModel ("HD650");
         test::setParameter (processor, "gain_2", 0.25f);
         auto document = test::documentOf (stateOf (processor));
         ASSERT_NE (document, nullptr);
