@@ -1,25 +1,69 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "DynamicDetector.h"
 #include "RawParameter.h"
 
-/** The rhythm/lead detector moving up to ten level targets.
-    Placeholder: passes audio through unchanged until the stage is built. */
-class QoDynamicControl_I final
+#include <array>
+#include <atomic>
+
+/** Moves up to ten level settings between a rhythm value and a lead value by how hard the
+    guitar is played. The detector runs on the audio thread; every 33 ms a message-thread timer
+    writes rhythm + (lead − rhythm) · amount into each enabled target as a host gesture. */
+class QoDynamicControl_I final : public juce::AudioProcessorValueTreeState::Listener,
+                                 private juce::Timer
 {
 public:
-    /** Recomputes for a new rate. Audio stopped. */
+    static constexpr int numTargets = 10;
+    static constexpr int timerIntervalMs = 33;
+
+    ~QoDynamicControl_I() override;
+
+    /** Takes a new rate (Hz) and reloads every band setting from the parameters. Audio stopped. */
     void prepare (double sampleRate);
-    /** Hands over the parameter tree through which the targets are moved. */
+
+    /** Hands over the parameter tree through which the targets are moved, and starts the
+        33 ms timer. Message thread. */
     void setParameterTree (juce::AudioProcessorValueTreeState& parameters);
+
     /** Analyses the input before the low cut and the input gain. Audio thread. */
     void analyse (const float* samples, float inputGain, int numSamples) noexcept;
-    /** Clears the detector's running state. */
-    void resetDetector() noexcept;
+
+    /** Clears the detector's running state. Audio thread, or audio stopped. */
+    void resetDetector() noexcept { detector.reset(); }
+
     /** The dynamic control's master switch. */
     bool isEnabled() const noexcept { return RawParameter::isOn (isDynControlOnValue); }
 
+    /** Crossover, windows, enables and values from the parameters; restarts the detector when
+        a target is enabled. Audio stopped. */
+    void loadBandSettings();
+
+    /** Writes every enabled target once from the current lead amount, as host gestures.
+        Message thread; the timer calls it every 33 ms. */
+    void updateTargets();
+
+    /** Called by the parameter tree on the setting thread. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Ids of the ten target parameters, in band order. */
+    static const std::array<const char*, numTargets> targetIds;
+
+    DynamicDetector detector;
+    juce::AudioProcessorValueTreeState* parameterTree = nullptr;
+    std::array<std::atomic<bool>, numTargets> targetEnabled {};
+    std::array<std::atomic<float>, numTargets> rhythmValues {};
+    std::array<std::atomic<float>, numTargets> leadValues {};
+
     std::atomic<float>* isDynControlOnValue = nullptr;
+    std::atomic<float>* dynBalValue = nullptr;
+    std::atomic<float>* dynSmoothValue = nullptr;
+
+private:
+    void timerCallback() override { updateTargets(); }
+    void updateDetectorEnabled() noexcept;
+
+    juce::AudioProcessorValueTreeState* boundParameters = nullptr;
 };
 
 /** Binds the dynamic control to its parameters. Message thread. */

@@ -1,0 +1,170 @@
+#include "DynamicDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float decisionFloor = 0.01f;
+} // namespace
+
+DynamicDetector::DynamicDetector()
+    : lowSquares ((size_t) rmsRingSize, 0.0f),
+      highSquares ((size_t) rmsRingSize, 0.0f),
+      decisions ((size_t) decisionRingSize, 0.0f)
+{
+    for (auto& filter : lowPass)
+        filter.type = BiquadFilter::lowPass;
+
+    for (auto& filter : highPass)
+        filter.type = BiquadFilter::highPass;
+}
+
+void DynamicDetector::prepare (float newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    w = (float) (6.283185307179586 / (double) newSampleRate);
+}
+
+void DynamicDetector::setCrossover (float balance) noexcept
+{
+    const auto crossoverHz = 700.0f - 200.0f * balance;
+
+    for (auto* filter : { &lowPass[0], &lowPass[1], &highPass[0], &highPass[1] })
+    {
+        filter->w = w;
+        filter->frequency = crossoverHz;
+        filter->q = 0.707f;
+        filter->updateCoefficients();
+    }
+
+    highWeight = 1.5f * balance + 2.0f;
+}
+
+void DynamicDetector::setWindows (float smoothing) noexcept
+{
+    // At very high rates W2 would outgrow its ring; the windows stop at the rings' sizes.
+    const auto rms = std::clamp ((int) ((0.2f * smoothing + 0.35f) * sampleRate), 1, rmsRingSize);
+    const auto decision = std::clamp ((int) ((1.5f * smoothing + 0.3f) * sampleRate), 1, decisionRingSize);
+    requestedRmsWindow.store (rms);
+    requestedDecisionWindow.store (decision);
+}
+
+void DynamicDetector::reset() noexcept
+{
+    resetPending.store (false);
+
+    for (auto* filter : { &lowPass[0], &lowPass[1], &highPass[0], &highPass[1] })
+        filter->reset();
+
+    lowSum = highSum = decisionSum = 0.0;
+    rmsIndex = decisionIndex = 0;
+    rmsWritten = decisionWritten = 0;
+    isLead = 0.0f;
+    leadAmount.store (0.0f);
+}
+
+void DynamicDetector::requestReset() noexcept
+{
+    leadAmount.store (0.0f);
+    resetPending.store (true);
+}
+
+void DynamicDetector::moveWindow (const std::vector<float>& ring, int index, int written, int oldWindow, int newWindow,
+                                  double& sum) noexcept
+{
+    // The value of age a (1 = newest) sits a slots behind the write index; only the values
+    // written since the last reset count.
+    const auto size = (int) ring.size();
+    const auto first = std::min (oldWindow, newWindow) + 1;
+    const auto last = std::min (std::max (oldWindow, newWindow), written);
+    const auto sign = newWindow > oldWindow ? 1.0 : -1.0;
+
+    for (int age = first; age <= last; ++age)
+        sum += sign * (double) ring[(size_t) ((index - age + size) % size)];
+}
+
+void DynamicDetector::applyWindows() noexcept
+{
+    const auto newRms = requestedRmsWindow.load (std::memory_order_relaxed);
+    if (newRms != rmsWindow)
+    {
+        moveWindow (lowSquares, rmsIndex, rmsWritten, rmsWindow, newRms, lowSum);
+        moveWindow (highSquares, rmsIndex, rmsWritten, rmsWindow, newRms, highSum);
+        rmsWindow = newRms;
+        inverseRmsWindow = 1.0f / (float) newRms;
+    }
+
+    const auto newDecision = requestedDecisionWindow.load (std::memory_order_relaxed);
+    if (newDecision != decisionWindow)
+    {
+        moveWindow (decisions, decisionIndex, decisionWritten, decisionWindow, newDecision, decisionSum);
+        decisionWindow = newDecision;
+        inverseDecisionWindow = 1.0f / (float) newDecision;
+    }
+}
+
+void DynamicDetector::process (const float* samples, float inputGain, int numSamples) noexcept
+{
+    if (! enabled.load (std::memory_order_relaxed))
+        return;
+
+    if (resetPending.load (std::memory_order_relaxed))
+        reset();
+
+    applyWindows();
+    auto amount = leadAmount.load (std::memory_order_relaxed);
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = std::min (chunkSize, numSamples - start);
+
+        for (int i = 0; i < count; ++i)
+            lowChunk[(size_t) i] = highChunk[(size_t) i] = samples[start + i] * inputGain;
+
+        // Fourth-order bands: each section run twice in cascade.
+        lowPass[0].process (lowChunk.data(), count);
+        lowPass[1].process (lowChunk.data(), count);
+        highPass[0].process (highChunk.data(), count);
+        highPass[1].process (highChunk.data(), count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto lo = lowChunk[(size_t) i] * lowChunk[(size_t) i];
+            const auto hi = highChunk[(size_t) i] * highChunk[(size_t) i];
+
+            if (rmsWritten >= rmsWindow)
+            {
+                const auto leaving = (size_t) ((rmsIndex - rmsWindow + rmsRingSize) % rmsRingSize);
+                lowSum -= lowSquares[leaving];
+                highSum -= highSquares[leaving];
+            }
+
+            lowSquares[(size_t) rmsIndex] = lo;
+            highSquares[(size_t) rmsIndex] = hi;
+            lowSum += lo;
+            highSum += hi;
+            rmsIndex = rmsIndex + 1 < rmsRingSize ? rmsIndex + 1 : 0;
+            rmsWritten = std::min (rmsWritten + 1, rmsRingSize);
+
+            const auto low = std::sqrt (std::abs ((float) lowSum) * inverseRmsWindow) * lowWeight;
+            const auto high = std::sqrt (std::abs ((float) highSum) * inverseRmsWindow) * highWeight;
+
+            // Below the floor (silence) the last decision holds.
+            if (low >= decisionFloor || high >= decisionFloor)
+                isLead = high >= low ? 1.0f : 0.0f;
+
+            if (decisionWritten >= decisionWindow)
+                decisionSum -= decisions[(size_t) ((decisionIndex - decisionWindow + decisionRingSize) % decisionRingSize)];
+
+            decisions[(size_t) decisionIndex] = isLead * isLead;
+            decisionSum += isLead * isLead;
+            decisionIndex = decisionIndex + 1 < decisionRingSize ? decisionIndex + 1 : 0;
+            decisionWritten = std::min (decisionWritten + 1, decisionRingSize);
+
+            amount = std::sqrt (std::abs ((float) decisionSum) * inverseDecisionWindow);
+        }
+    }
+
+    leadAmount.store (amount, std::memory_order_relaxed);
+}
