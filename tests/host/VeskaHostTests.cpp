@@ -137,11 +137,12 @@ TEST (VeskaHost, withEveryStageOffOutputIsLeftInputTimesBothGains)
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    // Hosted VST3 parameters do not say they are switches; ours are named "Is…". The
-    // default preset loaded at construction switches stages on, so each is set explicitly.
-    for (auto* parameter : plugin->getParameters())
-        if (parameter->getName (100).startsWith ("Is"))
-            parameter->setValueNotifyingHost (0.0f);
+    // The default preset loaded at construction switches effects on. Switches (hosted VST3
+    // parameters do not say they are switches; ours are named "Is…") go off in reverse
+    // order, so each spill-over switch is off before its effect and no tail starts.
+    for (int i = 85; --i >= 0;)
+        if (plugin->getParameters()[i]->getName (100).startsWith ("Is"))
+            plugin->getParameters()[i]->setValueNotifyingHost (0.0f);
     setPlain (*plugin, "InputGaindB", -20.0f, 20.0f, 6.0f);
     setPlain (*plugin, "OutputGaindB", -20.0f, 20.0f, -3.0f);
 
