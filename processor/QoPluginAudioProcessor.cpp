@@ -223,7 +223,7 @@ void QoPluginAudioProcessor::resetForPlayback() noexcept
     noiseGate.reset();
     compressor.resetEnvelope();
     overdrive.reset();
-    amp.reset (true);
+    amp.reset (false); // keeps the LSTM state
     cabinet.reset();
     prePostEq.reset();
     headphoneCorrection.reset();
@@ -239,7 +239,7 @@ void QoPluginAudioProcessor::resetDsp() noexcept
     noiseGate.reset();
     compressor.resetEnvelope();
     overdrive.reset();
-    amp.reset (false);
+    amp.reset (true); // includes the LSTM state
     cabinet.reset();
     prePostEq.reset();
     headphoneCorrection.reset();

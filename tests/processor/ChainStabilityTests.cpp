@@ -22,9 +22,9 @@ constexpr float noisePeak = 0.5f; // −6 dBFS
 // Output this far above full scale (+60 dB) counts as unbounded.
 constexpr float outputBound = 1000.0f;
 
-// The gate starts closed after a reset and fades in; blocks before this are not asked
-// to carry signal.
-constexpr double settleSeconds = 0.2;
+// The gate starts closed after a reset and fades in, and the amplifier mutes its first
+// 0.3 s after loading its models; blocks before this are not asked to carry signal.
+constexpr double settleSeconds = 0.4;
 
 struct HeldParameter
 {

@@ -132,3 +132,49 @@ TEST (EffectsInChain, DynamicControlMovesItsTargetsAsHostGestures)
     EXPECT_EQ (counter.begins, begins);
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParameterIds::gain1)->load(), 0.75f, 1.0e-3f);
 }
+
+TEST (EffectsInChain, PostCabinetPositionsStayFiniteAtEveryRateWithEverythingOn)
+{
+    // The chain-wide stability run puts the mode knobs at their ends (pre and stereo); this
+    // covers the position after the cabinet with every other stage on and knobs at maximum.
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        test::PreparedProcessor prepared (rate, 512);
+        auto& processor = prepared.processor;
+
+        for (auto* parameter : processor.getParameters())
+        {
+            if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+                *toggle = true;
+            else if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                ranged->setValueNotifyingHost (1.0f);
+        }
+
+        test::setParameter (processor, ParameterIds::isChorusMonoStereo, 1.0f);
+        test::setParameter (processor, ParameterIds::isPhaserMonoStereo, 1.0f);
+        test::setParameter (processor, ParameterIds::fxVisible, 0.0f);
+        test::setParameter (processor, ParameterIds::isTunerMuted, 0.0f);
+
+        const auto [left, right] = runChain (processor, test::noise ((int) rate, 0.5f));
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << rate << " Hz, sample " << i;
+            ASSERT_LT (std::abs (left[i]), 1000.0f) << rate << " Hz, sample " << i;
+        }
+        EXPECT_GT (test::energy (left, left.size() / 2, left.size()), 0.0) << rate;
+    }
+}
+
+TEST (EffectsInChain, TogglingATargetRestartsTheLeadAmount)
+{
+    test::PreparedProcessor prepared;
+    auto& processor = prepared.processor;
+    test::setParameter (processor, ParameterIds::isDynOn (4), 1.0f);
+    runChain (processor, test::sine (1318.5, 48000.0, 72000, 0.3f));
+    EXPECT_GT (processor.dynamicControl.detector.getLeadAmount(), 0.99f);
+
+    test::setParameter (processor, ParameterIds::isDynOn (9), 1.0f);
+    EXPECT_EQ (processor.dynamicControl.detector.getLeadAmount(), 0.0f);
+    runChain (processor, test::sine (1318.5, 48000.0, 4800, 0.3f));
+    EXPECT_LT (processor.dynamicControl.detector.getLeadAmount(), 0.35f); // 0.1 s into a 1.05 s window
+}
