@@ -3,11 +3,11 @@
 #include "ParameterLayout.h"
 #include "DefaultContentInstaller.h"
 #include "StageModeDocument.h"
+#include "StateDocument.h"
 
 namespace
 {
 const juce::String productName { "VESKA" };
-const juce::String stateVersion { "1.4.2" };
 constexpr int pollIntervalMs = 10;
 } // namespace
 
@@ -42,6 +42,9 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
     parameters.addParameterListener (ParameterIds::inputGaindB, this);
     parameters.addParameterListener (ParameterIds::outputGaindB, this);
     dynamicControl.setParameterTree (parameters);
+
+    cabinet.setDefaultIr (irFolder.getChildFile ("CHP_AmericanClassic.wav").getFullPathName());
+    setActivePreset (getDefaultPresetFile(), true, true);
 
     poller.startTimer (pollIntervalMs);
 
@@ -474,24 +477,53 @@ void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (xml == nullptr)
         return;
 
-    xml->setAttribute ("windowWidth", windowWidth);
-    xml->setAttribute ("windowHeight", windowHeight);
-    xml->setAttribute ("verId", stateVersion);
-    copyXmlToBinary (*xml, destData);
+    auto width = windowWidth;
+    auto height = windowHeight;
+    if (auto* editor = getActiveEditor(); editor != nullptr && isStandalone())
+    {
+        width = editor->getWidth();
+        height = editor->getHeight();
+    }
+
+    xml->setAttribute ("windowWidth", width);
+    xml->setAttribute ("windowHeight", height);
+    xml->setAttribute ("cab_IRid", cabinet.currentIr);
+    xml->setAttribute ("activePreset", activePresetFile.getFullPathName());
+    xml->setAttribute ("verId", PresetManager::versionText);
+    xml->setAttribute ("headphone_EQid", headphoneCorrection.getHeadphoneModelName());
+    StateDocument::write (*xml, destData);
 }
 
 void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     isLoadingState = true;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    if (auto xml = StateDocument::read (data, sizeInBytes, parameters.state.getType()))
     {
         windowWidth = xml->getIntAttribute ("windowWidth");
         windowHeight = xml->getIntAttribute ("windowHeight");
         xml->removeAttribute ("windowWidth");
         xml->removeAttribute ("windowHeight");
+
+        headphoneCorrection.selectHeadphoneProfileByModel (xml->getStringAttribute ("headphone_EQid"));
+        xml->removeAttribute ("headphone_EQid");
+
+        // Only a preset file of our own folder may become the active preset: "Save" writes
+        // over it.
+        const auto preset = StateDocument::fileFromStoredPath (xml->getStringAttribute ("activePreset"));
+        if (presetManager.isAcceptableActivePreset (preset))
+            setActivePreset (preset, false, true);
+        xml->removeAttribute ("activePreset");
+
+        // A path from another computer or an older data folder: the file of that name here.
+        const auto storedIr = xml->getStringAttribute ("cab_IRid");
+        auto irFile = StateDocument::fileFromStoredPath (storedIr);
+        if (! irFile.existsAsFile())
+            irFile = StateDocument::fileInside (irFolder, StateDocument::storedFileName (storedIr));
+        cabinet.setIrFile (irFile.getFullPathName());
+
         xml->removeAttribute ("verId");
+        xml->removeAttribute ("cab_IRid");
 
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
         bindParameterPointers();
@@ -501,17 +533,38 @@ void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
 }
 
 //==============================================================================
+juce::File QoPluginAudioProcessor::getDefaultPresetFile() const
+{
+    return presetFolder.getChildFile ("Default.xml");
+}
+
+void QoPluginAudioProcessor::setActivePreset (const juce::File& file, bool load, bool clearSlot)
+{
+    presetManager.setActivePreset (file, load, clearSlot);
+}
+
+void QoPluginAudioProcessor::loadActivePreset()
+{
+    presetManager.loadActivePreset();
+}
+
+bool QoPluginAudioProcessor::savePresetTo (const juce::File& file)
+{
+    return presetManager.savePresetTo (file);
+}
+
+void QoPluginAudioProcessor::saveActivePreset()
+{
+    presetManager.savePresetTo (activePresetFile);
+}
+
+bool QoPluginAudioProcessor::isActivePresetUnchanged()
+{
+    return presetManager.isActivePresetUnchanged();
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new QoPluginAudioProcessor();
-}
-
-// TEMPORARY until presets land
-void QoPluginAudioProcessor::setActivePreset (const juce::File& file, bool, bool clearSlot)
-{
-    if (! file.existsAsFile())
-        return;
-    activePresetFile = file;
-    if (clearSlot)
-        currentSlotIndex = -1;
 }

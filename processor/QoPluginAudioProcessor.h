@@ -5,6 +5,7 @@
 
 #include "MidiHandoff.h"
 #include "MidiActionMap.h"
+#include "PresetManager.h"
 #include "StageModeController.h"
 #include "../dsp/QoTuner.h"
 #include "../dsp/QoDynamicControl_I.h"
@@ -114,16 +115,35 @@ public:
     /** Gives action index the MIDI event's assignment and writes the file. */
     void learnMidiForAction (const juce::MidiMessage& event, int actionIndex);
 
-    // TEMPORARY until presets land
-    juce::File getDefaultPresetFile() const { return presetFolder.getChildFile ("Default.xml"); }
-    void setActivePreset (const juce::File& file, bool load, bool clearSlot);
-
     /** Makes sure the data folders exist and hold the default stage-mode document, presets
         and impulse responses (see DefaultContentInstaller). Runs at every construction. */
     void installDefaultContent();
 
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
+
+    //==============================================================================
+    // Presets (message thread; see PresetManager)
+
+    /** presetFolder / "Default.xml". */
+    juce::File getDefaultPresetFile() const;
+
+    /** Makes an existing preset file the active one (a missing file or a folder changes
+        nothing), optionally clearing the stage-mode slot and loading it. isLoadingState
+        stays set for 200 ms. */
+    void setActivePreset (const juce::File& file, bool load, bool clearSlot);
+
+    /** Loads activePresetFile; the five set-up parameters keep their values. */
+    void loadActivePreset();
+
+    /** Writes the current state as a preset file. Returns false when nothing was written. */
+    bool savePresetTo (const juce::File& file);
+
+    /** Writes the current state over activePresetFile. */
+    void saveActivePreset();
+
+    /** True when the current state still equals the active preset (or it cannot be read). */
+    bool isActivePresetUnchanged();
 
     //==============================================================================
     // Window and gains
@@ -224,6 +244,7 @@ private:
 
     StageModeController stageMode { *this };
     MessageThreadPoller poller { *this };
+    PresetManager presetManager { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QoPluginAudioProcessor)
 };
