@@ -214,24 +214,28 @@ TEST (VeskaHost, midiProgramChangesControllersAndHostProgramsReachTheirActions)
 
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
-    for (auto* parameter : plugin->getParameters())
-        if (parameter->isBoolean())
-            parameter->setValueNotifyingHost (0.0f);
-
     plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
     plugin->prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     buffer.clear();
     juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+    test::pumpMessages (100);
+
+    // Each action toggles its switch, whatever the default preset set it to.
+    const auto isOn = [&] (const char* name) { return findParameter (*plugin, name)->getValue() > 0.5f; };
+    const bool delayBefore = isOn ("IsDelayOn"), reverbBefore = isOn ("IsReverbOn"), chorusBefore = isOn ("IsChorusOn"),
+               compressorBefore = isOn ("IsCompOn");
+
     midi.addEvent (juce::MidiMessage::programChange (3, 15), 0);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 20);
     plugin->processBlock (buffer, midi);
 
-    const auto isOn = [&] (const char* name) { return findParameter (*plugin, name)->getValue() > 0.5f; };
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return isOn ("IsDelayOn") && isOn ("IsReverbOn") && isOn ("IsChorusOn"); }))
-        << isOn ("IsDelayOn") << isOn ("IsReverbOn") << isOn ("IsChorusOn");
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] {
+        return isOn ("IsDelayOn") != delayBefore && isOn ("IsReverbOn") != reverbBefore && isOn ("IsChorusOn") != chorusBefore;
+    })) << isOn ("IsDelayOn") << isOn ("IsReverbOn") << isOn ("IsChorusOn");
 
     // Host program 12 is remote action 11, the compressor switch.
     plugin->setCurrentProgram (12);
@@ -240,7 +244,7 @@ TEST (VeskaHost, midiProgramChangesControllersAndHostProgramsReachTheirActions)
         midi.clear();
         plugin->processBlock (buffer, midi);
     }
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return isOn ("IsCompOn"); }));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return isOn ("IsCompOn") != compressorBefore; }));
     plugin->releaseResources();
 }
 

@@ -225,6 +225,7 @@ TEST_F (RemoteActions, tapTempoSetsTheDelayTempoFromTheLastTaps)
 TEST_F (RemoteActions, hostProgramsRunTheActionsOnTheMessageThread)
 {
     QoPluginAudioProcessor processor;
+    test::switchEverythingOff (processor);
     processor.setCurrentProgram (15);
     EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
 
@@ -243,6 +244,7 @@ TEST_F (RemoteActions, midiEventsRunTheirActionsInOrder)
 {
     test::PreparedProcessor prepared;
     auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
 
     sendMidi (processor, { juce::MidiMessage::programChange (5, 15), juce::MidiMessage::programChange (1, 16),
                            juce::MidiMessage::pitchWheel (1, 100), juce::MidiMessage::programChange (1, 0) });
@@ -258,6 +260,7 @@ TEST_F (RemoteActions, midiLearnTakesTheNextEventAndWritesTheFile)
 {
     test::PreparedProcessor prepared;
     auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
 
     processor.midiLearnActionIndex = 11;
     sendMidi (processor, { juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100) });
@@ -288,6 +291,7 @@ TEST_F (RemoteActions, oscAddressesComeFromTheDocumentAndBadOnesAreSkipped)
     test::freshDataFolder (text);
 
     QoPluginAudioProcessor processor;
+    test::switchEverythingOff (processor);
     ASSERT_EQ (processor.oscAddresses.size(), 20);
     EXPECT_EQ (processor.oscAddresses[0], "/VESKA/next_scene");
     EXPECT_EQ (processor.oscAddressTexts[19], "/VESKA/tap_tempo 1");
@@ -347,6 +351,7 @@ TEST_F (RemoteActions, numbersOutOfRangeLeaveTheActionUnassigned)
 
     test::PreparedProcessor prepared;
     auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
     EXPECT_EQ (processor.midiActionMap.getText (14, true), "");
     EXPECT_EQ (processor.midiActionMap.getText (15, true), "");
 

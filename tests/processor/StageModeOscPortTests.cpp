@@ -43,6 +43,7 @@ TEST (StageModeOscPort, oscsendMessagesRunTheirActions)
     test::freshDataFolder (test::defaultStageModeText());
     ScopedOscPort port;
     QoPluginAudioProcessor processor;
+    test::switchEverythingOff (processor);
 
     ASSERT_TRUE (oscsend ("/VESKA/delay", { "f", "1.0" }));
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rawValue (processor, "isDelayOn") == 1.0f; }));
@@ -50,13 +51,14 @@ TEST (StageModeOscPort, oscsendMessagesRunTheirActions)
     ASSERT_TRUE (oscsend ("/VESKA/slot_1"));
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.currentSlotIndex == 0; }));
     EXPECT_EQ (processor.activePresetFile, test::presetFolder().getChildFile ("Factory/Funky_Clean.xml"));
+    const float delayOfThePreset = rawValue (processor, "isDelayOn");
 
     // Another case, a wildcard pattern or another prefix runs nothing.
     for (const auto* address : { "/VESKA/DELAY", "/VESKA/*", "/OTHER/delay" })
         ASSERT_TRUE (oscsend (address, { "i", "1" }));
     ASSERT_TRUE (oscsend ("/VESKA/next_scene"));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return processor.currentSceneIndex == 1; }));
-    EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
+    EXPECT_EQ (rawValue (processor, "isDelayOn"), delayOfThePreset);
 }
 
 TEST (StageModeOscPort, theFirstInstanceKeepsThePort)
@@ -65,6 +67,8 @@ TEST (StageModeOscPort, theFirstInstanceKeepsThePort)
     ScopedOscPort port;
     auto first = std::make_unique<QoPluginAudioProcessor>();
     auto second = std::make_unique<QoPluginAudioProcessor>();
+    test::switchEverythingOff (*first);
+    test::switchEverythingOff (*second);
 
     // Neither a second instance nor another program allowing address reuse takes the port over.
     EXPECT_FALSE (portCanBeTakenWithReuse());
