@@ -1,13 +1,152 @@
 #include "CabIrSelection.h"
 #include "../processor/ParameterIds.h"
 
+#include <juce_dsp/juce_dsp.h>
+
+#include <BinaryData.h>
+
+namespace
+{
+constexpr auto loadOptions = std::make_tuple (juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no,
+                                              (size_t) 0, juce::dsp::Convolution::Normalise::yes);
+
+/** The default impulse response compiled into the program. */
+const char* embeddedDefaultIr (int& size) noexcept
+{
+    return BinaryData::getNamedResource ("CHP_AmericanClassic_wav", size);
+}
+} // namespace
+
+CabIrSelection::CabIrSelection()
+    : convolution (std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSize }))
+{
+    source.embedded = true;
+}
+
+CabIrSelection::~CabIrSelection() = default;
+
 void CabIrSelection::bindParameters (juce::AudioProcessorValueTreeState& parameters)
 {
     isCabOnValue = parameters.getRawParameterValue (ParameterIds::isCabOn);
 }
-void CabIrSelection::prepare (double sampleRate, int)
+
+bool CabIrSelection::isUsableIrFile (const juce::File& file)
 {
+    if (! file.existsAsFile())
+        return false;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    return reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels > 0 && reader->sampleRate > 0.0;
+}
+
+juce::String CabIrSelection::resolveIrPath (const juce::String& fullPath) const
+{
+    if (fullPath.isNotEmpty() && juce::File::isAbsolutePath (fullPath) && isUsableIrFile (juce::File (fullPath)))
+        return fullPath;
+
+    return defaultIr;
+}
+
+CabIrSelection::IrSource CabIrSelection::sourceFor (const juce::String& chosenPath) const
+{
+    if (juce::File::isAbsolutePath (chosenPath) && isUsableIrFile (juce::File (chosenPath)))
+        return { juce::File (chosenPath), false };
+
+    return { {}, true };
+}
+
+void CabIrSelection::setDefaultIr (const juce::String& fullPath)
+{
+    defaultIr = fullPath;
+    currentIr = fullPath;
+
+    const auto chosen = sourceFor (currentIr);
+    const juce::SpinLock::ScopedLockType lock (sourceLock);
+    source = chosen;
+}
+
+void CabIrSelection::setIrFile (const juce::String& fullPath)
+{
+    if (fullPath == currentIr)
+        return;
+
+    const auto chosenPath = resolveIrPath (fullPath);
+    if (chosenPath == currentIr)
+        return;
+
+    currentIr = chosenPath;
+    const auto chosen = sourceFor (currentIr);
+    {
+        const juce::SpinLock::ScopedLockType lock (sourceLock);
+        source = chosen;
+    }
+    irPending.store (true);
+
+    onChange();
+}
+
+void CabIrSelection::prepare (double sampleRate, int blockSize)
+{
+    preparedBlockSize = juce::jmax (1, blockSize);
+
+    convolution->reset();
+    irPending.store (false);
+
+    // Loading before prepare makes prepare install the response, so the very first block
+    // is already filtered.
+    {
+        const juce::SpinLock::ScopedLockType lock (sourceLock);
+        queueLoad (source);
+    }
+    convolution->prepare ({ sampleRate, (juce::uint32) preparedBlockSize, 1 });
+
     cabGain = sampleRate >= 96000.0 ? 2.0f : 2.8f;
 }
-void CabIrSelection::process (float*, int) noexcept {}
-void CabIrSelection::reset() noexcept {}
+
+void CabIrSelection::queueLoad (const IrSource& irSource) noexcept
+{
+    const auto [stereo, trim, size, normalise] = loadOptions;
+
+    if (! irSource.embedded)
+    {
+        convolution->loadImpulseResponse (irSource.file, stereo, trim, size, normalise);
+        return;
+    }
+
+    int dataSize = 0;
+    if (const auto* data = embeddedDefaultIr (dataSize); data != nullptr && dataSize > 0)
+        convolution->loadImpulseResponse (data, (size_t) dataSize, stereo, trim, size, normalise);
+}
+
+void CabIrSelection::loadPendingIr() noexcept
+{
+    const juce::SpinLock::ScopedTryLockType lock (sourceLock);
+    if (! lock.isLocked())
+        return;
+
+    irPending.store (false);
+    queueLoad (source);
+}
+
+void CabIrSelection::process (float* samples, int numSamples) noexcept
+{
+    if (irPending.load())
+        loadPendingIr();
+
+    if (preparedBlockSize == 0)
+        return;
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        float* channels[] = { samples + start };
+        juce::dsp::AudioBlock<float> block (channels, 1, (size_t) juce::jmin (preparedBlockSize, numSamples - start));
+        convolution->process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+}
+
+void CabIrSelection::reset() noexcept
+{
+    convolution->reset();
+}

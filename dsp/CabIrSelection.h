@@ -3,19 +3,102 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "RawParameter.h"
 
-/** The cabinet impulse-response choice and its convolution.
-    Placeholder: passes audio through unchanged until the stage is built. */
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace juce::dsp
+{
+class Convolution;
+}
+
+/** The cabinet: which impulse response is chosen, and the mono convolution with it.
+
+    The message thread chooses a file (setIrFile); the audio thread hands it to the
+    convolution's own background loader at its next block with the cabinet on, and the
+    convolution cross-fades to the new response when it is ready. The audio thread
+    never reads a file, waits for a lock or allocates.
+
+    A file that cannot be used as an impulse response (missing, a folder, empty, not
+    audio) is replaced by the default file, and when that is unusable too by the
+    default response compiled into the program, so the cabinet always filters. */
 class CabIrSelection final
 {
 public:
+    CabIrSelection();
+    ~CabIrSelection();
+
+    /** Keeps the raw value of isCabOn. Message thread. */
     void bindParameters (juce::AudioProcessorValueTreeState& parameters);
+
+    /** Sets the default impulse response (a full path) and makes it the current one, with
+        nothing pending: the next prepare loads it. Message thread, at construction. */
+    void setDefaultIr (const juce::String& fullPath);
+
+    /** Chooses the impulse response by full path. The same text as the current one changes
+        nothing; otherwise an unusable path selects the default. Arms the hand-off to the
+        audio thread and calls onChange. Message thread. */
+    void setIrFile (const juce::String& fullPath);
+
+    /** The full path setIrFile would make current for this path: the path itself when it
+        names a usable audio file, else the default. Reads the file's header. */
+    juce::String resolveIrPath (const juce::String& fullPath) const;
+
+    /** True when the file exists, is not a folder and reads as audio with at least one
+        sample and one channel. Reads the file's header. */
+    static bool isUsableIrFile (const juce::File& file);
+
+    /** Prepares the convolution for the rate and the longest block, with the current
+        impulse response already installed, and sets cabGain (2.0 at 96 kHz and above,
+        else 2.8). Message thread, audio stopped. */
     void prepare (double sampleRate, int blockSize);
-    /** Installs a pending impulse response, then convolves. Audio thread. */
+
+    /** Hands a pending impulse response to the loader, then convolves the samples in
+        place. Does nothing until prepared. Audio thread. */
     void process (float* samples, int numSamples) noexcept;
+
+    /** Queues the pending impulse response for the convolution's loader. When the message
+        thread is just replacing it, it stays pending for the next block. Audio thread. */
+    void loadPendingIr() noexcept;
+
+    /** Clears the convolution's history. Audio thread, or with audio stopped. */
     void reset() noexcept;
+
     bool isEnabled() const noexcept { return RawParameter::isOn (isCabOnValue); }
 
+    /** The response the convolution is loading or has loaded: the current file, or the
+        compiled-in default when no file is usable. For tests and diagnostics. */
+    bool isUsingEmbeddedDefault() const noexcept { return source.embedded; }
+
+    /** Called on the message thread after each change of currentIr; the cabinet panel
+        installs its own while it is open. */
+    std::function<void()> onChange = [] {};
+
+    /** Full path of the default impulse response. */
+    juce::String defaultIr;
+    /** Full path of the impulse response in use (after the fallback). */
+    juce::String currentIr;
+    /** Head block of the non-uniform partitioning, in samples. */
+    const int headSize = 512;
+    /** Set when a new impulse response waits to be handed to the convolution. */
+    std::atomic<bool> irPending { false };
     /** Fixed gain after the convolution: 2.8, or 2.0 at 96 kHz and above. */
     float cabGain = 2.8f;
     std::atomic<float>* isCabOnValue = nullptr;
+
+private:
+    /** What the convolution loads: a file, or the compiled-in default. */
+    struct IrSource
+    {
+        juce::File file;
+        bool embedded = false;
+    };
+
+    IrSource sourceFor (const juce::String& chosenPath) const;
+    void queueLoad (const IrSource& irSource) noexcept;
+
+    std::unique_ptr<juce::dsp::Convolution> convolution;
+    juce::SpinLock sourceLock; // the message thread writes source, the audio thread only try-locks
+    IrSource source;
+    int preparedBlockSize = 0;
 };

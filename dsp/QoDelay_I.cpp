@@ -1,11 +1,272 @@
 #include "QoDelay_I.h"
 #include "../processor/ParameterIds.h"
 
-void QoDelay_I::prepare (double) {}
-void QoDelay_I::process (float*, float*, int, bool) noexcept {}
-void QoDelay_I::reset() noexcept {}
+const float QoDelay_I::divisions[numDivisions] {
+    1.0f / 6.0f, 3.0f / 16.0f, 1.0f / 4.0f, 1.0f / 3.0f, 3.0f / 8.0f, 1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f,
+    1.0f, 4.0f / 3.0f, 3.0f / 2.0f, 2.0f, 8.0f / 3.0f, 3.0f, 4.0f,
+};
 
+namespace
+{
+constexpr float glideMilliseconds = 50.0f;
+constexpr float modulationHz = 0.5f;
+constexpr float modulatedTapGain = 0.2f;
+constexpr float feedbackScale = 0.7f;
+constexpr float highPassHz = 80.0f;
+constexpr float lowPassHz = 3000.0f;
+} // namespace
+
+QoDelay_I::QoDelay_I()
+{
+    lastTapTime = juce::Time::getMillisecondCounterHiRes();
+}
+
+//==============================================================================
+void QoDelay_I::prepare (double newSampleRate)
+{
+    sampleRate = (float) newSampleRate;
+    w = juce::MathConstants<float>::twoPi / sampleRate;
+
+    for (auto& line : lines)
+        line.prepare (sampleRate);
+
+    msPerSample = sampleRate * 0.001f;
+    rampSteps = (int) (msPerSample * glideMilliseconds);
+    designFilters();
+
+    lfo.prepare (sampleRate);
+    lfo.setFrequency (modulationHz);
+    lfo.amplitude = sampleRate * (float) modulationSeconds;
+
+    isAnalog.store (RawParameter::isOn (isDelayDigitalAnalogValue));
+    isStereo.store (RawParameter::isOn (isDelayMonoStereoValue));
+    setLevel (RawParameter::get (delayLevelValue));
+    feedback.store (feedbackScale * RawParameter::get (delayFeedbackValue));
+    bpm.store (delayBpmValue != nullptr ? delayBpmValue->load() : 80.0f);
+    setDivision (delayTimeDivisionValue != nullptr ? delayTimeDivisionValue->load() : 8.0f);
+    applyTimeRule();
+}
+
+void QoDelay_I::designFilters() noexcept
+{
+    const auto design = [this] (Section& section, float frequency, bool isHighPass)
+    {
+        const float w0 = w * frequency;
+        const float cosine = std::cos (w0);
+        const float alpha = std::sin (w0) / juce::MathConstants<float>::sqrt2;
+        const float a0 = 1.0f + alpha;
+
+        if (isHighPass)
+        {
+            section.b0 = section.b2 = (1.0f + cosine) / 2.0f / a0;
+            section.b1 = -(1.0f + cosine) / a0;
+        }
+        else
+        {
+            section.b0 = section.b2 = (1.0f - cosine) / 2.0f / a0;
+            section.b1 = 2.0f * section.b0;
+        }
+
+        section.c1 = 2.0f * cosine / a0;
+        section.c2 = -(1.0f - alpha) / a0;
+    };
+
+    design (highPass, highPassHz, true);
+    design (lowPass, lowPassHz, false);
+}
+
+//==============================================================================
+void QoDelay_I::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == ParameterIds::isDelayOn)
+    {
+        if ((int) newValue == 1)
+        {
+            tailSamplesLeft.store (0);
+            resetRequested.store (true);
+        }
+        else if (RawParameter::isOn (isDelaySpillOverOnValue))
+        {
+            // Counted down by the audio thread: no timer is started from this thread,
+            // which may be the host's audio thread.
+            tailSamplesLeft.store ((int) (tailSeconds * sampleRate));
+        }
+    }
+    else if (parameterID == ParameterIds::delayLevel)
+    {
+        setLevel (newValue);
+    }
+    else if (parameterID == ParameterIds::delayFeedback)
+    {
+        feedback.store (feedbackScale * newValue);
+    }
+    else if (parameterID == ParameterIds::delayTimeDivision)
+    {
+        setDivision (newValue);
+        applyTimeRule();
+    }
+    else if (parameterID == ParameterIds::delayBpm)
+    {
+        bpm.store (newValue);
+        applyTimeRule();
+    }
+    else if (parameterID == ParameterIds::isDelayMonoStereo)
+    {
+        isStereo.store (newValue != 0.0f);
+    }
+    else if (parameterID == ParameterIds::isDelayDigitalAnalog)
+    {
+        isAnalog.store (newValue != 0.0f);
+    }
+}
+
+void QoDelay_I::setLevel (float value) noexcept
+{
+    level.store (std::pow (16.0f, value) * 0.06666667f - 0.06666667f);
+}
+
+void QoDelay_I::setDivision (float value) noexcept
+{
+    division.store (divisions[juce::jlimit (0, numDivisions - 1, (int) value)]);
+}
+
+void QoDelay_I::applyTimeRule() noexcept
+{
+    targetDelay.store (sampleRate * 60.0f / bpm.load() * division.load());
+    glideRequested.store (true);
+}
+
+//==============================================================================
+void QoDelay_I::reset() noexcept
+{
+    resetRequested.store (false);
+    clearAudibleLines();
+
+    currentDelay = targetDelay.load();
+    for (auto* memory : { highPassMemory, lowPassMemory })
+        for (int channel = 0; channel < 2; ++channel)
+            std::fill (memory[channel], memory[channel] + 4, 0.0f);
+
+    lfo.reset();
+}
+
+void QoDelay_I::clearAudibleLines() noexcept
+{
+    // After a reset the reads reach at most the longest delay plus the modulation swing
+    // (and one neighbour) back from position 0; older samples are overwritten before they
+    // can be read. Clearing only that part keeps the reset cheap enough for the audio thread.
+    const int audible = (int) std::ceil (sampleRate * (longestDelaySeconds + modulationSeconds)) + 2;
+
+    for (auto& line : lines)
+    {
+        line.clearRange (0, audible);
+        line.writeIndex = 0;
+        line.readBase = 0;
+    }
+}
+
+void QoDelay_I::process (float* left, float* right, int numSamples, bool withInput) noexcept
+{
+    if (resetRequested.load())
+        reset();
+
+    if (glideRequested.exchange (false))
+        rampSteps = (int) (msPerSample * glideMilliseconds);
+
+    const float input = withInput ? level.load() : 0.0f;
+    const float gain = feedback.load();
+    const float target = targetDelay.load();
+    const bool stereo = isStereo.load();
+    auto& leftLine = lines[0];
+    auto& rightLine = lines[1];
+
+    if (! isAnalog.load())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float d = target;
+            if (rampSteps > 0)
+            {
+                currentDelay += (target - currentDelay) / (float) rampSteps;
+                --rampSteps;
+                d = currentDelay;
+            }
+
+            const float xL = left[i], xR = right[i];
+            const float tapL = leftLine.read (d);
+            leftLine.advanceRead();
+            const float tapR = rightLine.read (d);
+            rightLine.advanceRead();
+
+            if (stereo)
+            {
+                leftLine.write (xL * input + tapR * gain);
+                rightLine.write (tapL);
+            }
+            else
+            {
+                leftLine.write (xL * input + tapL * gain);
+                rightLine.write (xR * input + tapR * gain);
+            }
+
+            left[i] = xL + tapL;
+            right[i] = xR + tapR;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float d = target;
+            if (rampSteps > 0)
+            {
+                currentDelay += (target - currentDelay) / (float) rampSteps;
+                --rampSteps;
+                d = currentDelay;
+            }
+
+            const float m = d + lfo.step();
+            const float xL = left[i], xR = right[i];
+            const float tapL = leftLine.read (d) + modulatedTapGain * leftLine.read (m);
+            leftLine.advanceRead();
+            const float tapR = rightLine.read (d) + modulatedTapGain * rightLine.read (m);
+            rightLine.advanceRead();
+
+            const float intoLeft = gain * (stereo ? tapR : tapL) + input * xL;
+            const float intoRight = stereo ? tapL : input * xR + gain * tapR;
+            leftLine.write (lowPass.process (highPass.process (intoLeft, highPassMemory[0]), lowPassMemory[0]));
+            rightLine.write (lowPass.process (highPass.process (intoRight, highPassMemory[1]), lowPassMemory[1]));
+
+            left[i] = xL + tapL;
+            right[i] = xR + tapR;
+        }
+    }
+
+    if (! withInput)
+    {
+        // Only counts down what the parameter thread set; a switch-on meanwhile wins.
+        int remaining = tailSamplesLeft.load();
+        while (remaining > 0 && ! tailSamplesLeft.compare_exchange_weak (remaining, juce::jmax (0, remaining - numSamples)))
+        {
+        }
+    }
+}
+
+//==============================================================================
 void attachDelayParameters (QoDelay_I& delay, juce::AudioProcessorValueTreeState& parameters)
 {
     delay.isDelayOnValue = parameters.getRawParameterValue (ParameterIds::isDelayOn);
+    delay.isDelaySyncOnValue = parameters.getRawParameterValue (ParameterIds::isDelaySyncOn);
+    delay.isDelayDigitalAnalogValue = parameters.getRawParameterValue (ParameterIds::isDelayDigitalAnalog);
+    delay.isDelayMonoStereoValue = parameters.getRawParameterValue (ParameterIds::isDelayMonoStereo);
+    delay.isDelaySpillOverOnValue = parameters.getRawParameterValue (ParameterIds::isDelaySpillOverOn);
+    delay.delayLevelValue = parameters.getRawParameterValue (ParameterIds::delayLevel);
+    delay.delayFeedbackValue = parameters.getRawParameterValue (ParameterIds::delayFeedback);
+    delay.delayTimeDivisionValue = parameters.getRawParameterValue (ParameterIds::delayTimeDivision);
+    delay.delayBpmValue = parameters.getRawParameterValue (ParameterIds::delayBpm);
+
+    for (const auto* id : { ParameterIds::isDelayOn, ParameterIds::isDelayDigitalAnalog, ParameterIds::isDelayMonoStereo,
+                            ParameterIds::isDelaySpillOverOn, ParameterIds::delayLevel, ParameterIds::delayFeedback,
+                            ParameterIds::delayTimeDivision, ParameterIds::delayBpm })
+        parameters.addParameterListener (id, &delay);
 }

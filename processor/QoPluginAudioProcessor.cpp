@@ -2,11 +2,12 @@
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
 #include "DefaultContentInstaller.h"
+#include "StageModeDocument.h"
+#include "StateDocument.h"
 
 namespace
 {
 const juce::String productName { "VESKA" };
-const juce::String stateVersion { "1.4.2" };
 constexpr int pollIntervalMs = 10;
 } // namespace
 
@@ -33,6 +34,7 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
                               ParameterIds::isTunerMuted, ParameterIds::tunerPitch };
 
     installDefaultContent();
+    loadStageModeFile();
 
     parameters.state = juce::ValueTree (productName + "_STATE");
 
@@ -40,6 +42,9 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
     parameters.addParameterListener (ParameterIds::inputGaindB, this);
     parameters.addParameterListener (ParameterIds::outputGaindB, this);
     dynamicControl.setParameterTree (parameters);
+
+    cabinet.setDefaultIr (irFolder.getChildFile ("CHP_AmericanClassic.wav").getFullPathName());
+    setActivePreset (getDefaultPresetFile(), true, true);
 
     poller.startTimer (pollIntervalMs);
 
@@ -424,19 +429,43 @@ void QoPluginAudioProcessor::handleAsyncUpdate()
     isDispatchingMidi.store (true);
 
     if (midiHandoff.take (midiCollector))
-    {
-        // MIDI learn and remote actions are dispatched here by the stage mode.
-    }
+        stageMode.dispatchMidi (midiCollector);
 
     isDispatchingMidi.store (false);
 }
 
-void QoPluginAudioProcessor::oscMessageReceived (const juce::OSCMessage&) {}
+void QoPluginAudioProcessor::oscMessageReceived (const juce::OSCMessage& message) { stageMode.handleOscMessage (message); }
+void QoPluginAudioProcessor::performRemoteAction (int index) { stageMode.performRemoteAction (index); }
+void QoPluginAudioProcessor::loadStageModeFile() { stageMode.loadStageModeFile(); }
+void QoPluginAudioProcessor::writeStageModeFile() { stageMode.writeStageModeFile(); }
+void QoPluginAudioProcessor::setSceneName (const juce::String& text) { stageMode.setCurrentSceneText ("name", text); }
 
-void QoPluginAudioProcessor::performRemoteAction (int index)
+void QoPluginAudioProcessor::setSlotName (const juce::String& text, int slot)
 {
-    if (index < 0 || index >= numRemoteActions)
-        return;
+    if (slot >= 0 && slot < StageModeDocument::numSlots)
+        stageMode.setCurrentSceneText (StageModeDocument::slotNameKey (slot), text);
+}
+
+void QoPluginAudioProcessor::setSlotPreset (const juce::String& presetName, int slot)
+{
+    if (slot >= 0 && slot < StageModeDocument::numSlots)
+        stageMode.setCurrentSceneText (StageModeDocument::slotPresetKey (slot), presetName);
+}
+
+void QoPluginAudioProcessor::addStageModeListener (StageModeListener* listener) { stageModeListeners.add (listener); }
+void QoPluginAudioProcessor::removeStageModeListener (StageModeListener* listener) { stageModeListeners.remove (listener); }
+void QoPluginAudioProcessor::selectSlot (int slot) { stageMode.selectSlot (slot); }
+void QoPluginAudioProcessor::nextScene() { stageMode.nextScene(); }
+void QoPluginAudioProcessor::previousScene() { stageMode.previousScene(); }
+
+void QoPluginAudioProcessor::setParameterWithGesture (const juce::String& parameterId, float normalisedValue)
+{
+    stageMode.setParameterWithGesture (parameterId, normalisedValue);
+}
+
+void QoPluginAudioProcessor::learnMidiForAction (const juce::MidiMessage& event, int actionIndex)
+{
+    stageMode.learnMidiForAction (event, actionIndex);
 }
 
 //==============================================================================
@@ -448,30 +477,90 @@ void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (xml == nullptr)
         return;
 
-    xml->setAttribute ("windowWidth", windowWidth);
-    xml->setAttribute ("windowHeight", windowHeight);
-    xml->setAttribute ("verId", stateVersion);
-    copyXmlToBinary (*xml, destData);
+    auto width = windowWidth;
+    auto height = windowHeight;
+    if (auto* editor = getActiveEditor(); editor != nullptr && isStandalone())
+    {
+        width = editor->getWidth();
+        height = editor->getHeight();
+    }
+
+    xml->setAttribute ("windowWidth", width);
+    xml->setAttribute ("windowHeight", height);
+    xml->setAttribute ("cab_IRid", cabinet.currentIr);
+    xml->setAttribute ("activePreset", activePresetFile.getFullPathName());
+    xml->setAttribute ("verId", PresetManager::versionText);
+    xml->setAttribute ("headphone_EQid", headphoneCorrection.getHeadphoneModelName());
+    StateDocument::write (*xml, destData);
 }
 
 void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     isLoadingState = true;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    if (auto xml = StateDocument::read (data, sizeInBytes, parameters.state.getType()))
     {
         windowWidth = xml->getIntAttribute ("windowWidth");
         windowHeight = xml->getIntAttribute ("windowHeight");
         xml->removeAttribute ("windowWidth");
         xml->removeAttribute ("windowHeight");
+
+        headphoneCorrection.selectHeadphoneProfileByModel (xml->getStringAttribute ("headphone_EQid"));
+        xml->removeAttribute ("headphone_EQid");
+
+        // Only a preset file of our own folder may become the active preset: "Save" writes
+        // over it.
+        const auto preset = StateDocument::fileFromStoredPath (xml->getStringAttribute ("activePreset"));
+        if (presetManager.isAcceptableActivePreset (preset))
+            setActivePreset (preset, false, true);
+        xml->removeAttribute ("activePreset");
+
+        // A path from another computer or an older data folder: the file of that name here.
+        const auto storedIr = xml->getStringAttribute ("cab_IRid");
+        auto irFile = StateDocument::fileFromStoredPath (storedIr);
+        if (! irFile.existsAsFile())
+            irFile = StateDocument::fileInside (irFolder, StateDocument::storedFileName (storedIr));
+        cabinet.setIrFile (irFile.getFullPathName());
+
         xml->removeAttribute ("verId");
+        xml->removeAttribute ("cab_IRid");
 
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
         bindParameterPointers();
     }
 
     isLoadingState = false;
+}
+
+//==============================================================================
+juce::File QoPluginAudioProcessor::getDefaultPresetFile() const
+{
+    return presetFolder.getChildFile ("Default.xml");
+}
+
+void QoPluginAudioProcessor::setActivePreset (const juce::File& file, bool load, bool clearSlot)
+{
+    presetManager.setActivePreset (file, load, clearSlot);
+}
+
+void QoPluginAudioProcessor::loadActivePreset()
+{
+    presetManager.loadActivePreset();
+}
+
+bool QoPluginAudioProcessor::savePresetTo (const juce::File& file)
+{
+    return presetManager.savePresetTo (file);
+}
+
+void QoPluginAudioProcessor::saveActivePreset()
+{
+    presetManager.savePresetTo (activePresetFile);
+}
+
+bool QoPluginAudioProcessor::isActivePresetUnchanged()
+{
+    return presetManager.isActivePresetUnchanged();
 }
 
 //==============================================================================

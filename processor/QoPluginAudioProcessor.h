@@ -4,6 +4,9 @@
 #include <juce_osc/juce_osc.h>
 
 #include "MidiHandoff.h"
+#include "MidiActionMap.h"
+#include "PresetManager.h"
+#include "StageModeController.h"
 #include "../dsp/QoTuner.h"
 #include "../dsp/QoDynamicControl_I.h"
 #include "../dsp/QoPrePostEQ_I.h"
@@ -85,8 +88,32 @@ public:
     /** Resets chorus, phaser, delay and reverb (a host transport start). */
     void resetTimeBasedEffects() noexcept;
 
-    /** Runs remote action index (0 … 19); other indices are ignored. Message thread. */
+    //==============================================================================
+    // Stage mode and remote actions (see StageModeController). Message thread.
+
+    /** Runs remote action index (0 … 19); other indices are ignored. */
     void performRemoteAction (int index);
+    /** Reads and upgrades "StageMode.json", then binds the OSC port and reads the MIDI
+        assignments. Once, from the constructor. */
+    void loadStageModeFile();
+    /** Writes the stage-mode document over its file. */
+    void writeStageModeFile();
+    /** The current scene's name; the file is written. */
+    void setSceneName (const juce::String& text);
+    /** The name of slot 0 … 5 of the current scene; the file is written. */
+    void setSlotName (const juce::String& text, int slot);
+    /** The preset (file name without extension) of slot 0 … 5 of the current scene. */
+    void setSlotPreset (const juce::String& presetName, int slot);
+    void addStageModeListener (StageModeListener* listener);
+    void removeStageModeListener (StageModeListener* listener);
+    /** Makes slot 0 … 5 current and loads its preset; -1 clears the slot. */
+    void selectSlot (int slot);
+    void nextScene();
+    void previousScene();
+    /** One host gesture around one change (normalised value 0 … 1). */
+    void setParameterWithGesture (const juce::String& parameterId, float normalisedValue);
+    /** Gives action index the MIDI event's assignment and writes the file. */
+    void learnMidiForAction (const juce::MidiMessage& event, int actionIndex);
 
     /** Makes sure the data folders exist and hold the default stage-mode document, presets
         and impulse responses (see DefaultContentInstaller). Runs at every construction. */
@@ -94,6 +121,29 @@ public:
 
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
+
+    //==============================================================================
+    // Presets (message thread; see PresetManager)
+
+    /** presetFolder / "Default.xml". */
+    juce::File getDefaultPresetFile() const;
+
+    /** Makes an existing preset file the active one (a missing file or a folder changes
+        nothing), optionally clearing the stage-mode slot and loading it. isLoadingState
+        stays set for 200 ms. */
+    void setActivePreset (const juce::File& file, bool load, bool clearSlot);
+
+    /** Loads activePresetFile; the five set-up parameters keep their values. */
+    void loadActivePreset();
+
+    /** Writes the current state as a preset file. Returns false when nothing was written. */
+    bool savePresetTo (const juce::File& file);
+
+    /** Writes the current state over activePresetFile. */
+    void saveActivePreset();
+
+    /** True when the current state still equals the active preset (or it cannot be read). */
+    bool isActivePresetUnchanged();
 
     //==============================================================================
     // Window and gains
@@ -143,6 +193,7 @@ public:
     int currentSlotIndex = -1;
     juce::StringArray oscAddresses;
     juce::StringArray oscAddressTexts;
+    MidiActionMap midiActionMap;
     juce::StringArray actionIds;
     juce::StringArray actionDisplayNames;
     juce::ListenerList<StageModeListener> stageModeListeners;
@@ -191,7 +242,9 @@ private:
     juce::AbstractFifo programQueue { programQueueSize };
     std::array<int, programQueueSize> programRequests {};
 
+    StageModeController stageMode { *this };
     MessageThreadPoller poller { *this };
+    PresetManager presetManager { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QoPluginAudioProcessor)
 };

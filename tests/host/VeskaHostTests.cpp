@@ -1,7 +1,9 @@
 // Loads the built VESKA.vst3 through JUCE's VST3 hosting and checks it as a host sees it.
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "support/MessagePump.h"
 
 namespace
 {
@@ -35,6 +37,39 @@ void setPlain (juce::AudioPluginInstance& plugin, const juce::String& name, floa
     auto* parameter = findParameter (plugin, name);
     ASSERT_NE (parameter, nullptr) << name;
     parameter->setValueNotifyingHost ((value - minimum) / (maximum - minimum));
+}
+
+/** The host keeps the plug-in's own block, base64-encoded, in its "IComponent" element; the
+    VST3 wrapper appends its private data behind our block. */
+std::unique_ptr<juce::XmlElement> pluginDocumentOf (const juce::MemoryBlock& hostState)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock block;
+    if (component == nullptr || ! block.fromBase64Encoding (component->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+/** The host state with the plug-in's document replaced. */
+juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const juce::XmlElement& document)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = wrapper->getChildByName ("IComponent");
+    juce::MemoryBlock old;
+    old.fromBase64Encoding (component->getAllSubText());
+    const auto ourSize = 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (old.getData()) + 4);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    if (old.getSize() > ourSize)
+        block.append (static_cast<const char*> (old.getData()) + ourSize, old.getSize() - ourSize);
+
+    component->deleteAllChildElements();
+    component->addTextElement (block.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+    return result;
 }
 
 const juce::StringArray expectedNames {
@@ -103,9 +138,12 @@ TEST (VeskaHost, withEveryStageOffOutputIsLeftInputTimesBothGains)
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    for (auto* parameter : plugin->getParameters())
-        if (parameter->isBoolean())
-            parameter->setValueNotifyingHost (0.0f);
+    // The default preset loaded at construction switches effects on. Switches (hosted VST3
+    // parameters do not say they are switches; ours are named "Is…") go off in reverse
+    // order, so each spill-over switch is off before its effect and no tail starts.
+    for (int i = 85; --i >= 0;)
+        if (plugin->getParameters()[i]->getName (100).startsWith ("Is"))
+            plugin->getParameters()[i]->setValueNotifyingHost (0.0f);
     setPlain (*plugin, "InputGaindB", -20.0f, 20.0f, 6.0f);
     setPlain (*plugin, "OutputGaindB", -20.0f, 20.0f, -3.0f);
 
@@ -161,4 +199,108 @@ TEST (VeskaHost, stateRestoresIntoAFreshInstance)
     for (int i = 0; i < 85; ++i)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0e-6f)
             << expectedNames[i];
+}
+
+TEST (VeskaHost, midiProgramChangesControllersAndHostProgramsReachTheirActions)
+{
+    // The plug-in reads its MIDI assignments from the stage-mode file of the (private) home
+    // folder: the delay on program change 15, the reverb on controller 20, the chorus on
+    // note-on 60.
+    const auto stageModeFile = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                   .getChildFile ("VESKA/Presets/StageMode.json");
+    ASSERT_TRUE (stageModeFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (stageModeFile.replaceWithText (R"({"MIDI": {"delay": "PC 15", "reverb": "CC CTRL 20", "chorus": "CC ON 60",)"
+                                                R"( "dyn_control": "PC 19"}, "OSC": {}, "scenes": {}})"));
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+    test::pumpMessages (100);
+
+    // Each action toggles its switch, whatever the default preset set it to.
+    const auto isOn = [&] (const char* name) { return findParameter (*plugin, name)->getValue() > 0.5f; };
+    const bool delayBefore = isOn ("IsDelayOn"), reverbBefore = isOn ("IsReverbOn"), chorusBefore = isOn ("IsChorusOn"),
+               compressorBefore = isOn ("IsCompOn");
+
+    midi.addEvent (juce::MidiMessage::programChange (3, 15), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 20);
+    plugin->processBlock (buffer, midi);
+
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] {
+        return isOn ("IsDelayOn") != delayBefore && isOn ("IsReverbOn") != reverbBefore && isOn ("IsChorusOn") != chorusBefore;
+    })) << isOn ("IsDelayOn") << isOn ("IsReverbOn") << isOn ("IsChorusOn");
+
+    // Host program 12 is remote action 11, the compressor switch.
+    plugin->setCurrentProgram (12);
+    for (int block = 0; block < 4; ++block)
+    {
+        midi.clear();
+        plugin->processBlock (buffer, midi);
+    }
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return isOn ("IsCompOn") != compressorBefore; }));
+    plugin->releaseResources();
+}
+
+TEST (VeskaHost, impulseResponseActivePresetAndHeadphoneProfileSurviveTheHost)
+{
+    auto first = loadPlugin();
+    ASSERT_NE (first, nullptr);
+
+    // An impulse response and a preset of the user's own, in the plug-in's data folders.
+    const auto dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("VESKA");
+    const auto irFile = dataFolder.getChildFile ("IRs").getChildFile ("HostTest.wav");
+    const auto presetFile = dataFolder.getChildFile ("Presets").getChildFile ("User").getChildFile ("HostTest.xml");
+    {
+        irFile.getParentDirectory().createDirectory();
+        juce::AudioBuffer<float> impulse (1, 64);
+        impulse.clear();
+        impulse.setSample (0, 3, 0.5f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (irFile), sampleRate, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (impulse, 0, impulse.getNumSamples());
+    }
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    presetFile.getParentDirectory().createDirectory();
+    ASSERT_TRUE (presetFile.replaceWithText ("preset"));
+
+    // The host only ever sees the state: choose through it, as a saved session would.
+    auto document = pluginDocumentOf (state);
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("cab_IRid", irFile.getFullPathName());
+    document->setAttribute ("activePreset", presetFile.getFullPathName());
+    document->setAttribute ("headphone_EQid", "HD650");
+    state = withPluginDocument (state, *document);
+    first->setStateInformation (state.getData(), (int) state.getSize());
+    setPlain (*first, "Treble_1", 0.0f, 1.0f, 0.37f);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto second = loadPlugin();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    const auto result = pluginDocumentOf (restored);
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->getStringAttribute ("cab_IRid"), irFile.getFullPathName());
+    EXPECT_EQ (result->getStringAttribute ("activePreset"), presetFile.getFullPathName());
+    EXPECT_EQ (result->getStringAttribute ("headphone_EQid"), "HD650");
+    for (int i = 0; i < 85; ++i)
+        EXPECT_NEAR (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0e-6f)
+            << expectedNames[i] << ": the active preset is not loaded over the restored values";
+
+    irFile.deleteFile();
+    presetFile.deleteFile();
 }

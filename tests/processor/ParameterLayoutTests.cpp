@@ -87,7 +87,7 @@ TEST (ParameterLayout, hostSeesTheFrozenListInOrder)
         {
             auto* toggle = dynamic_cast<juce::AudioParameterBool*> (withId);
             ASSERT_NE (toggle, nullptr);
-            EXPECT_EQ (toggle->get(), e.defaultValue != 0.0f);
+            EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (toggle)->getDefaultValue(), e.defaultValue != 0.0f ? 1.0f : 0.0f);
         }
         else
         {
@@ -97,7 +97,7 @@ TEST (ParameterLayout, hostSeesTheFrozenListInOrder)
             EXPECT_FLOAT_EQ (number->range.end, e.maximum);
             EXPECT_FLOAT_EQ (number->range.interval, 0.01f);
             EXPECT_FLOAT_EQ (number->range.skew, 1.0f);
-            EXPECT_NEAR (number->get(), e.defaultValue, 1.0e-6);
+            EXPECT_NEAR (number->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (number)->getDefaultValue()), e.defaultValue, 1.0e-6);
         }
     }
 }

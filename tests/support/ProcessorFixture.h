@@ -16,8 +16,12 @@ inline void setParameter (QoPluginAudioProcessor& processor, const juce::String&
 /** Switches every on/off parameter off: no stage runs, the tuner page is hidden. */
 inline void switchEverythingOff (QoPluginAudioProcessor& processor)
 {
-    for (auto* parameter : processor.getParameters())
-        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+    // A fresh processor has loaded the default preset, which may switch effects on with
+    // their spill-over: switches go off in reverse layout order, so each spill-over switch
+    // is off before its effect and no tail starts.
+    const auto& parameters = processor.getParameters();
+    for (int i = parameters.size(); --i >= 0;)
+        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameters[i]))
             *toggle = false;
 }
 

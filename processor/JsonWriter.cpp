@@ -1,0 +1,104 @@
+#include "JsonWriter.h"
+
+namespace
+{
+constexpr int indentSize = 2;
+const char* const lineEnd = "\r\n";
+
+void writeSpaces (juce::MemoryOutputStream& out, int count)
+{
+    out.writeRepeatedByte (' ', (size_t) count);
+}
+} // namespace
+
+juce::String JsonWriter::toText (const juce::var& value)
+{
+    juce::MemoryOutputStream out;
+    write (out, value, 0);
+    return out.toUTF8();
+}
+
+void JsonWriter::write (juce::MemoryOutputStream& out, const juce::var& value, int indent)
+{
+    if (value.isString())
+    {
+        writeString (out, value.toString());
+    }
+    else if (auto* object = value.getDynamicObject())
+    {
+        const auto& properties = object->getProperties();
+        out << '{' << lineEnd;
+
+        for (int i = 0; i < properties.size(); ++i)
+        {
+            writeSpaces (out, indent + indentSize);
+            writeString (out, properties.getName (i).toString());
+            out << ": ";
+            write (out, properties.getValueAt (i), indent + indentSize);
+            out << (i < properties.size() - 1 ? "," : "") << lineEnd;
+        }
+
+        writeSpaces (out, indent);
+        out << '}';
+    }
+    else if (const auto* array = value.getArray())
+    {
+        out << '[';
+
+        if (! array->isEmpty())
+        {
+            out << lineEnd;
+            for (int i = 0; i < array->size(); ++i)
+            {
+                writeSpaces (out, indent + indentSize);
+                write (out, array->getReference (i), indent + indentSize);
+                out << (i < array->size() - 1 ? "," : "") << lineEnd;
+            }
+            writeSpaces (out, indent);
+        }
+
+        out << ']';
+    }
+    else
+    {
+        // Numbers, booleans and null hold no text to escape: the framework writes them.
+        out << juce::JSON::toString (value, true);
+    }
+}
+
+void JsonWriter::writeString (juce::MemoryOutputStream& out, const juce::String& text)
+{
+    out << '"';
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        switch (c)
+        {
+            case '"':  out << "\\\""; break;
+            case '\\': out << "\\\\"; break;
+            case '\b': out << "\\b"; break;
+            case '\t': out << "\\t"; break;
+            case '\n': out << "\\n"; break;
+            case '\f': out << "\\f"; break;
+            case '\r': out << "\\r"; break;
+
+            default:
+                if (c < 0x20)
+                {
+                    out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+                }
+                else
+                {
+                    char bytes[8] = {};
+                    juce::CharPointer_UTF8 encoder (bytes);
+                    encoder.write (c);
+                    out.write (bytes, juce::CharPointer_UTF8::getBytesRequiredFor (c));
+                }
+                break;
+        }
+    }
+
+    out << '"';
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Turns a parsed JSON tree (`juce::var`) into the text form of the program's JSON files:
+    one property per line, two spaces of indentation per level, "key": value, a comma after
+    every property but the last, CRLF line ends and no line end after the final brace.
+    Properties keep their order.
+
+    Strings are written as raw UTF-8; only a quotation mark and a backslash are escaped
+    with a backslash, backspace, tab, line feed, form feed and carriage return as \b \t
+    \n \f \r, and every other character below 0x20 as \u with four lower-case hex digits.
+    (JUCE's own writer escapes every non-ASCII character, which would change the files.) */
+class JsonWriter final
+{
+public:
+    /** The text of a whole document. Any thread. */
+    static juce::String toText (const juce::var& value);
+
+private:
+    static void write (juce::MemoryOutputStream& out, const juce::var& value, int indent);
+    static void writeString (juce::MemoryOutputStream& out, const juce::String& text);
+};

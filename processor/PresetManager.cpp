@@ -1,0 +1,168 @@
+#include "PresetManager.h"
+#include "QoPluginAudioProcessor.h"
+#include "StateDocument.h"
+
+namespace
+{
+/** Two parameter values closer than this count as equal for the modified marker. */
+constexpr double unchangedTolerance = 0.01;
+} // namespace
+
+const juce::String PresetManager::versionText { "1.4.2" };
+
+PresetManager::PresetManager (QoPluginAudioProcessor& owner) : processor (owner) {}
+
+PresetManager::~PresetManager()
+{
+    stopTimer();
+}
+
+//==============================================================================
+void PresetManager::setActivePreset (const juce::File& file, bool load, bool clearSlot)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return;
+
+    processor.isLoadingState = true;
+    processor.activePresetFile = file;
+
+    if (clearSlot)
+        processor.currentSlotIndex = -1;
+
+    if (load)
+        loadActivePreset();
+
+    // A member timer rather than a free-standing delayed call: it dies with the processor,
+    // so it can never fire into an instance a host has already deleted. A second preset
+    // made active within the guard extends it.
+    startTimer (loadingGuardMs);
+}
+
+void PresetManager::timerCallback()
+{
+    stopTimer();
+    processor.isLoadingState = false;
+}
+
+bool PresetManager::isAcceptableActivePreset (const juce::File& file) const
+{
+    return file.existsAsFile() && file.getFileExtension().equalsIgnoreCase (".xml")
+           && file.isAChildOf (processor.presetFolder);
+}
+
+juce::String PresetManager::presetIrPath (const juce::String& storedIrId) const
+{
+    if (storedIrId.isEmpty())
+        return processor.cabinet.defaultIr;
+
+    const auto inside = StateDocument::fileInside (processor.irFolder, storedIrId);
+    if (inside != juce::File())
+        return inside.getFullPathName();
+
+    // A path that leads out of the impulse-response folder is never followed: only a file
+    // of the same name inside it is.
+    const auto name = StateDocument::storedFileName (storedIrId);
+    const auto sameName = StateDocument::fileInside (processor.irFolder, name);
+    if (sameName != juce::File() && sameName.existsAsFile())
+        return sameName.getFullPathName();
+
+    return processor.cabinet.defaultIr;
+}
+
+//==============================================================================
+bool PresetManager::loadActivePreset()
+{
+    auto& parameters = processor.parameters;
+
+    try
+    {
+        auto document = StateDocument::readFile (processor.activePresetFile, parameters.state.getType());
+        if (document == nullptr)
+            return false;
+
+        // The player's set-up stays as it is, whatever the preset says; a preset without
+        // one of these entries gets it, so the parameter does not fall back to its default.
+        for (const auto& id : processor.NonPresetParameterIds)
+        {
+            auto* param = StateDocument::findParam (*document, id);
+            if (param == nullptr)
+            {
+                param = document->createNewChildElement ("PARAM");
+                param->setAttribute ("id", id);
+            }
+
+            if (const auto* value = parameters.getRawParameterValue (id))
+                param->setAttribute ("value", (double) value->load());
+        }
+
+        parameters.replaceState (juce::ValueTree::fromXml (*document));
+        processor.cabinet.setIrFile (presetIrPath (document->getStringAttribute ("cab_IRid")));
+        processor.bindParameterPointers();
+
+        if (auto* editor = processor.getActiveEditor())
+            editor->repaint();
+
+        return true;
+    }
+    catch (...)
+    {
+        // The reset runs on the audio thread at its next block, never beside it.
+        processor.requestDspReset();
+        return false;
+    }
+}
+
+bool PresetManager::savePresetTo (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
+        return false;
+
+    auto document = processor.parameters.copyState().createXml();
+    if (document == nullptr)
+        return false;
+
+    document->setAttribute ("cab_IRid", StateDocument::relativeStoredPath (juce::File (processor.cabinet.currentIr),
+                                                                           processor.irFolder));
+    document->setAttribute ("verId", versionText);
+
+    juce::MemoryBlock block;
+    StateDocument::write (*document, block);
+
+    // Written beside the target and renamed over it, so a failed write never destroys
+    // the preset that was there.
+    juce::TemporaryFile temporary (file);
+    return temporary.getFile().replaceWithData (block.getData(), block.getSize())
+           && temporary.overwriteTargetFileWithTemporary();
+}
+
+bool PresetManager::isActivePresetUnchanged()
+{
+    auto& parameters = processor.parameters;
+    const auto document = StateDocument::readFile (processor.activePresetFile, parameters.state.getType());
+    if (document == nullptr)
+        return true;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || processor.NonPresetParameterIds.contains (ranged->paramID))
+            continue;
+
+        // As a load applies it: a missing entry or value is the default, and a value is
+        // brought into the parameter's range.
+        auto presetValue = (double) ranged->convertFrom0to1 (ranged->getDefaultValue());
+        if (const auto* param = StateDocument::findParam (*document, ranged->paramID); param != nullptr && param->hasAttribute ("value"))
+            presetValue = ranged->convertFrom0to1 (ranged->convertTo0to1 ((float) param->getDoubleAttribute ("value")));
+
+        const auto currentValue = (double) parameters.getRawParameterValue (ranged->paramID)->load();
+        if (std::abs (presetValue - currentValue) > unchangedTolerance)
+            return false;
+    }
+
+    const auto& cabinet = processor.cabinet;
+    auto presetIr = presetIrPath (document->getStringAttribute ("cab_IRid"));
+    if (presetIr != cabinet.currentIr)
+        presetIr = cabinet.resolveIrPath (presetIr);
+
+    return presetIr == cabinet.currentIr;
+}

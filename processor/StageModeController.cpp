@@ -1,0 +1,367 @@
+#include "StageModeController.h"
+#include "QoPluginAudioProcessor.h"
+#include "ParameterIds.h"
+#include "StageModeDocument.h"
+
+#include "BinaryData.h"
+
+int StageModeController::oscPort = 9093;
+const char* const StageModeController::oscAddressPrefix = "/VESKA";
+
+namespace
+{
+enum ActionIndex
+{
+    nextSceneAction = 0,
+    previousSceneAction = 1,
+    firstSlotAction = 2,
+    nextSlotAction = 8,
+    previousSlotAction = 9,
+    tunerAction = 10,
+    dynamicControlAction = 18,
+    tapTempoAction = 19
+};
+
+// Actions 11 … 17 switch one parameter each.
+const char* const toggledParameterIds[] { ParameterIds::isCompOn, ParameterIds::isOverdriveOn, ParameterIds::ch1orCh2,
+                                          ParameterIds::isDelayOn, ParameterIds::isReverbOn, ParameterIds::isChorusOn,
+                                          ParameterIds::isPhaserOn };
+constexpr int firstToggleAction = 11;
+
+constexpr double minimumTapBpm = 40.0;
+constexpr double maximumTapBpm = 180.0;
+
+juce::String embeddedDefaultDocument()
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource ("StageMode_json", size);
+    return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
+}
+
+/** The address of an action, or empty when the document's text does not make a valid one
+    (OSC allows printable ASCII without space and # * , ? [ ] { } in its parts). */
+juce::String makeOscAddress (const juce::String& tail)
+{
+    if (tail.isNotEmpty() && ! tail.startsWithChar ('/'))
+        return {};
+
+    const auto address = StageModeController::oscAddressPrefix + tail;
+    try
+    {
+        juce::OSCAddress check (address);
+        juce::ignoreUnused (check);
+    }
+    catch (const juce::OSCFormatError&)
+    {
+        return {};
+    }
+
+    return address;
+}
+
+double tapIntervalToBpm (double milliseconds)
+{
+    return milliseconds > 0.0 ? 60000.0 / milliseconds : std::numeric_limits<double>::infinity();
+}
+} // namespace
+
+StageModeController::StageModeController (QoPluginAudioProcessor& owner) : processor (owner) {}
+
+StageModeController::~StageModeController()
+{
+    processor.juce::OSCReceiver::disconnect();
+}
+
+//==============================================================================
+void StageModeController::loadStageModeFile()
+{
+    auto result = StageModeDocument::load (processor.stageModeFile, embeddedDefaultDocument());
+    processor.stageModeDocument = result.document;
+    setUpRemoteControl();
+}
+
+bool StageModeController::writeStageModeFile()
+{
+    if (! StageModeDocument::isUsable (processor.stageModeDocument))
+        return false;
+
+    return StageModeDocument::write (processor.stageModeDocument, processor.stageModeFile);
+}
+
+void StageModeController::setCurrentSceneText (const juce::String& key, const juce::String& text)
+{
+    if (StageModeDocument::setSceneText (processor.stageModeDocument, processor.currentSceneIndex, key, text))
+        writeStageModeFile();
+}
+
+void StageModeController::setUpRemoteControl()
+{
+    connectOscPort();
+
+    processor.oscAddresses.clear();
+    processor.oscAddressTexts.clear();
+
+    for (int i = 0; i < processor.actionIds.size(); ++i)
+    {
+        const auto& id = processor.actionIds[i];
+        const auto address = makeOscAddress (StageModeDocument::getEntryText (processor.stageModeDocument, "OSC", id));
+
+        if (address.isNotEmpty())
+            processor.juce::OSCReceiver::addListener (&processor, juce::OSCAddress (address));
+
+        processor.oscAddresses.add (address);
+        processor.oscAddressTexts.add (address.isNotEmpty() ? address + " 1" : juce::String());
+
+        processor.midiActionMap.parseText (i, StageModeDocument::getEntryText (processor.stageModeDocument, "MIDI", id));
+    }
+}
+
+void StageModeController::connectOscPort()
+{
+    processor.juce::OSCReceiver::disconnect();
+    socket.reset();
+
+    if (oscPort <= 0)
+        return;
+
+    // The framework's sockets allow address reuse, with which a second instance on Linux
+    // would take the port over silently. Without it the first instance keeps the port and
+    // a later one runs without OSC.
+    auto candidate = std::make_unique<juce::DatagramSocket> (false);
+    candidate->setEnablePortReuse (false);
+
+    if (candidate->bindToPort (oscPort) && processor.connectToSocket (*candidate))
+        socket = std::move (candidate);
+}
+
+//==============================================================================
+void StageModeController::performRemoteAction (int index)
+{
+    if (index < 0 || index >= QoPluginAudioProcessor::numRemoteActions)
+        return;
+
+    const int slot = processor.currentSlotIndex;
+
+    switch (index)
+    {
+        case nextSceneAction:
+            nextScene();
+            break;
+
+        case previousSceneAction:
+            previousScene();
+            break;
+
+        case nextSlotAction:
+            if (slot == StageModeDocument::numSlots - 1)
+            {
+                nextScene();
+                selectSlot (0);
+            }
+            else if (slot != -1)
+            {
+                selectSlot (slot + 1);
+            }
+            break;
+
+        case previousSlotAction:
+            if (slot == 0)
+            {
+                previousScene();
+                selectSlot (StageModeDocument::numSlots - 1);
+            }
+            else if (slot != -1)
+            {
+                selectSlot (slot - 1);
+            }
+            break;
+
+        case tunerAction:
+            toggleTunerPage();
+            break;
+
+        case dynamicControlAction:
+            toggleParameter (ParameterIds::isDynControlOn);
+            repaintEditor();
+            break;
+
+        case tapTempoAction:
+            tapTempo();
+            break;
+
+        default:
+            if (index >= firstSlotAction && index < firstSlotAction + StageModeDocument::numSlots)
+                selectSlot (index - firstSlotAction);
+            else
+                toggleParameter (toggledParameterIds[index - firstToggleAction]);
+            break;
+    }
+}
+
+void StageModeController::selectSlot (int slot)
+{
+    processor.currentSlotIndex = slot;
+
+    const auto presetName = StageModeDocument::getSceneText (processor.stageModeDocument, processor.currentSceneIndex,
+                                                             StageModeDocument::slotPresetKey (slot));
+    if (presetName.isNotEmpty())
+    {
+        const auto defaultPreset = processor.getDefaultPresetFile();
+
+        if (presetName == defaultPreset.getFileNameWithoutExtension())
+            processor.setActivePreset (defaultPreset, true, false);
+        else if (const auto file = findSlotPreset (presetName); file != juce::File())
+            processor.setActivePreset (file, true, false);
+    }
+
+    notifyListeners();
+}
+
+juce::File StageModeController::findSlotPreset (const juce::String& presetName) const
+{
+    // Factory presets come first, so a user preset of the same name never hides one.
+    for (const auto* folderName : { "Factory", "User" })
+    {
+        const auto folder = processor.presetFolder.getChildFile (folderName);
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            if (file.getFileExtension().equalsIgnoreCase (".xml") && file.getFileNameWithoutExtension() == presetName)
+                return file;
+    }
+
+    return {};
+}
+
+void StageModeController::nextScene()
+{
+    processor.currentSceneIndex = (processor.currentSceneIndex + 1) % StageModeDocument::numScenes;
+    processor.currentSlotIndex = -1;
+    notifyListeners();
+}
+
+void StageModeController::previousScene()
+{
+    processor.currentSlotIndex = -1;
+    processor.currentSceneIndex = processor.currentSceneIndex > 0 ? processor.currentSceneIndex - 1
+                                                                  : StageModeDocument::numScenes - 1;
+    notifyListeners();
+}
+
+void StageModeController::notifyListeners()
+{
+    processor.stageModeListeners.call ([] (QoPluginAudioProcessor::StageModeListener& l) { l.stageModeChanged(); });
+}
+
+//==============================================================================
+void StageModeController::setParameterWithGesture (const juce::String& parameterId, float normalisedValue)
+{
+    auto* parameter = processor.parameters.getParameter (parameterId);
+    if (parameter == nullptr)
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalisedValue);
+    parameter->endChangeGesture();
+}
+
+void StageModeController::toggleParameter (const juce::String& parameterId)
+{
+    if (auto* value = processor.parameters.getRawParameterValue (parameterId))
+        setParameterWithGesture (parameterId, value->load() == 0.0f ? 1.0f : 0.0f);
+}
+
+void StageModeController::toggleTunerPage()
+{
+    if (processor.currentPage != 0)
+    {
+        processor.currentPage = 0;
+        setParameterWithGesture (ParameterIds::fxVisible, 0.0f);
+    }
+    else
+    {
+        processor.currentPage = 1;
+        setParameterWithGesture (ParameterIds::fxVisible, 1.0f / 3.0f);
+    }
+
+    repaintEditor();
+}
+
+void StageModeController::tapTempo()
+{
+    auto& delay = processor.delay;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+
+    const double previousBpm = tapIntervalToBpm (delay.lastTapTime - delay.previousTapTime);
+    double bpm = tapIntervalToBpm (now - delay.lastTapTime);
+
+    if (std::abs (previousBpm - bpm) < 10.0)
+        bpm = (bpm + previousBpm) * 0.5;
+
+    delay.previousTapTime = delay.lastTapTime;
+    delay.lastTapTime = now;
+
+    // Taps further apart than 1.5 s only restart the measurement.
+    if (bpm < minimumTapBpm)
+        return;
+
+    bpm = juce::jmin (bpm, maximumTapBpm);
+    setParameterWithGesture (ParameterIds::delayBpm, (float) ((bpm - minimumTapBpm) / (maximumTapBpm - minimumTapBpm)));
+}
+
+void StageModeController::repaintEditor()
+{
+    if (auto* editor = processor.getActiveEditor())
+        editor->repaint();
+}
+
+//==============================================================================
+void StageModeController::handleOscMessage (const juce::OSCMessage& message)
+{
+    const auto address = message.getAddressPattern().toString();
+    if (address.isEmpty())
+        return;
+
+    const int index = processor.oscAddresses.indexOf (address);
+    if (index >= 0)
+        performRemoteAction (index);
+}
+
+void StageModeController::dispatchMidi (const juce::MidiBuffer& events)
+{
+    for (const auto metadata : events)
+    {
+        const auto event = metadata.getMessage();
+
+        if (processor.midiLearnActionIndex != -1)
+        {
+            const int actionIndex = processor.midiLearnActionIndex;
+            processor.midiLearnActionIndex = -1;
+            learnMidiForAction (event, actionIndex);
+            continue;
+        }
+
+        const int actionIndex = processor.midiActionMap.findAction (event);
+        if (actionIndex != -1)
+            performRemoteAction (actionIndex);
+    }
+}
+
+void StageModeController::learnMidiForAction (const juce::MidiMessage& event, int actionIndex)
+{
+    if (actionIndex < 0 || actionIndex >= QoPluginAudioProcessor::numRemoteActions)
+        return;
+
+    auto& map = processor.midiActionMap;
+    const int moved = map.assign (event, actionIndex);
+
+    // An action left unassigned (its file text unreadable) keeps its text in the file.
+    if (map.getType (actionIndex) != MidiActionMap::unassigned)
+        StageModeDocument::setEntryText (processor.stageModeDocument, "MIDI", processor.actionIds[actionIndex],
+                                         map.getText (actionIndex, true));
+
+    if (moved != actionIndex)
+        StageModeDocument::setEntryText (processor.stageModeDocument, "MIDI", processor.actionIds[moved],
+                                         map.getText (moved, true));
+
+    writeStageModeFile();
+    repaintEditor();
+}

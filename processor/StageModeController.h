@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_osc/juce_osc.h>
+
+class QoPluginAudioProcessor;
+
+/** The stage mode behind the processor's stage-mode operations: loads and edits the
+    stage-mode document, binds the OSC port, and runs the 20 remote actions (scenes and
+    slots, effect switches, the tuner page, tap tempo) from OSC messages, MIDI events with
+    MIDI learn, and host programs.
+
+    It works on the processor's public stage-mode fields (`stageModeDocument`,
+    `currentSceneIndex`, `currentSlotIndex`, `oscAddresses`, `midiActionMap`, …), so the
+    editor keeps reading those directly. Message thread. */
+class StageModeController final
+{
+public:
+    /** The UDP port the OSC receiver binds, on every local address; 0 leaves OSC off.
+        The test program turns it off, so only the tests that need the port take it. */
+    static int oscPort;
+
+    /** The text every OSC address starts with. */
+    static const char* const oscAddressPrefix;
+
+    explicit StageModeController (QoPluginAudioProcessor& owner);
+
+    /** Stops the OSC receiver's thread before the socket it reads goes away. */
+    ~StageModeController();
+
+    /** Reads, upgrades and holds the document, then sets up remote control: binds the OSC
+        port, registers one address per action and reads the MIDI assignments. Once, from
+        the processor's constructor. */
+    void loadStageModeFile();
+
+    /** Writes the document over the stage-mode file (safely; a failed write keeps the old
+        file). Answers whether the file was written. */
+    bool writeStageModeFile();
+
+    /** Sets a text property of the current scene ("name", "slot_1_name", …) and writes
+        the file. */
+    void setCurrentSceneText (const juce::String& key, const juce::String& text);
+
+    /** True while this instance holds the OSC port. */
+    bool isOscConnected() const noexcept { return socket != nullptr; }
+
+    /** Runs action 0 … 19; other indices do nothing. */
+    void performRemoteAction (int index);
+
+    /** Makes slot 0 … 5 of the current scene current and loads its preset; -1 clears the
+        slot. Notifies the stage-mode listeners in every case. */
+    void selectSlot (int slot);
+
+    /** Next scene (64 wraps to 1), no slot; loads nothing. */
+    void nextScene();
+
+    /** Previous scene (1 wraps to 64), no slot; loads nothing. */
+    void previousScene();
+
+    /** One host gesture around one change of a parameter (normalised value 0 … 1). */
+    void setParameterWithGesture (const juce::String& parameterId, float normalisedValue);
+
+    /** Runs the action whose OSC address equals the message's address, exactly. */
+    void handleOscMessage (const juce::OSCMessage& message);
+
+    /** Dispatches one block's events in order: the first completes a pending MIDI learn,
+        every other event runs the action assigned to it. */
+    void dispatchMidi (const juce::MidiBuffer& events);
+
+    /** MIDI learn: gives action k the event's assignment, stores it (and that of an action
+        that had to give it up) in the document, writes the file and repaints the editor. */
+    void learnMidiForAction (const juce::MidiMessage& event, int actionIndex);
+
+    /** Tells every stage-mode listener that the scene or slot changed. */
+    void notifyListeners();
+
+private:
+    void setUpRemoteControl();
+    void connectOscPort();
+    void toggleParameter (const juce::String& parameterId);
+    void toggleTunerPage();
+    void tapTempo();
+    void repaintEditor();
+    juce::File findSlotPreset (const juce::String& presetName) const;
+
+    QoPluginAudioProcessor& processor;
+    std::unique_ptr<juce::DatagramSocket> socket;
+
+    JUCE_DECLARE_NON_COPYABLE (StageModeController)
+};

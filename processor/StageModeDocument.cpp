@@ -1,0 +1,181 @@
+#include "StageModeDocument.h"
+#include "JsonWriter.h"
+
+#include <iostream>
+
+const char* const StageModeDocument::upgradeDoneLine = "--- UPDATE STAGE MODE JSON FILE DONE ---";
+
+namespace
+{
+struct Upgrade
+{
+    const char* testKey;
+    const char* ids[2];
+    const char* midiTexts[2];
+};
+
+// In the order the actions were added by earlier releases.
+const Upgrade upgrades[] {
+    { "chorus", { "chorus", "phaser" }, { "PC 17", "PC 18" } },
+    { "dyn_control", { "dyn_control", "tap_tempo" }, { "PC 19", "CC ON 64" } },
+};
+
+juce::DynamicObject* getObject (const juce::var& document, const juce::String& name)
+{
+    if (auto* root = document.getDynamicObject())
+        return root->getProperty (name).getDynamicObject();
+
+    return nullptr;
+}
+} // namespace
+
+StageModeDocument::LoadResult StageModeDocument::load (const juce::File& file, const juce::String& defaultText)
+{
+    LoadResult result;
+    result.document = parse (file.existsAsFile() ? file.loadFileAsString() : juce::String());
+
+    if (! isUsable (result.document))
+    {
+        result.document = parse (defaultText);
+        result.usesDefault = true;
+    }
+
+    result.upgradesApplied = upgrade (result.document);
+
+    // A broken user file is never overwritten by the default: the user may still mend it.
+    if (result.upgradesApplied > 0 && ! result.usesDefault)
+    {
+        result.written = write (result.document, file);
+
+        if (result.written)
+            for (int i = 0; i < result.upgradesApplied; ++i)
+                std::cout << upgradeDoneLine << std::endl;
+    }
+
+    return result;
+}
+
+juce::var StageModeDocument::parse (const juce::String& text)
+{
+    juce::var document;
+    if (juce::JSON::parse (text, document).failed() || ! isUsable (document))
+        return {};
+
+    return document;
+}
+
+bool StageModeDocument::isUsable (const juce::var& document)
+{
+    return getObject (document, "MIDI") != nullptr && getObject (document, "OSC") != nullptr
+        && getObject (document, "scenes") != nullptr;
+}
+
+int StageModeDocument::upgrade (juce::var& document)
+{
+    auto* midi = getObject (document, "MIDI");
+    auto* osc = getObject (document, "OSC");
+    if (midi == nullptr || osc == nullptr)
+        return 0;
+
+    int applied = 0;
+    for (const auto& step : upgrades)
+    {
+        // The test key counts as present whatever its value, null included.
+        if (midi->hasProperty (step.testKey))
+            continue;
+
+        for (int i = 0; i < 2; ++i)
+            osc->setProperty (step.ids[i], juce::String ("/") + step.ids[i]);
+
+        for (int i = 0; i < 2; ++i)
+            midi->setProperty (step.ids[i], juce::String (step.midiTexts[i]));
+
+        ++applied;
+    }
+
+    return applied;
+}
+
+bool StageModeDocument::write (const juce::var& document, const juce::File& file)
+{
+    const auto text = JsonWriter::toText (document);
+    const auto* bytes = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (bytes, numBytes))
+            return false;
+
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // A full disk can leave a short file behind a successful-looking write: compare.
+    juce::MemoryBlock written;
+    if (! temporary.getFile().loadFileAsData (written) || written.getSize() != numBytes
+        || std::memcmp (written.getData(), bytes, numBytes) != 0)
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::String StageModeDocument::getSceneText (const juce::var& document, int sceneIndex, const juce::String& key)
+{
+    if (auto* scenes = getObject (document, "scenes"))
+        if (auto* scene = scenes->getProperty (sceneKey (sceneIndex)).getDynamicObject())
+            if (scene->hasProperty (key))
+                return scene->getProperty (key).toString();
+
+    return {};
+}
+
+bool StageModeDocument::setSceneText (juce::var& document, int sceneIndex, const juce::String& key, const juce::String& text)
+{
+    auto* scenes = getObject (document, "scenes");
+    if (scenes == nullptr || sceneIndex < 0 || sceneIndex >= numScenes)
+        return false;
+
+    const auto name = sceneKey (sceneIndex);
+    auto* scene = scenes->getProperty (name).getDynamicObject();
+    if (scene == nullptr)
+    {
+        scene = new juce::DynamicObject();
+        scenes->setProperty (name, juce::var (scene));
+    }
+
+    scene->setProperty (key, text);
+    return true;
+}
+
+juce::String StageModeDocument::getEntryText (const juce::var& document, const juce::String& objectName, const juce::String& actionId)
+{
+    if (auto* object = getObject (document, objectName))
+        if (object->hasProperty (actionId))
+            return object->getProperty (actionId).toString();
+
+    return {};
+}
+
+void StageModeDocument::setEntryText (juce::var& document, const juce::String& objectName, const juce::String& actionId, const juce::String& text)
+{
+    if (auto* object = getObject (document, objectName))
+        object->setProperty (actionId, text);
+}
+
+juce::String StageModeDocument::sceneKey (int sceneIndex)
+{
+    return "scene_" + juce::String (sceneIndex + 1);
+}
+
+juce::String StageModeDocument::slotNameKey (int slot)
+{
+    return "slot_" + juce::String (slot + 1) + "_name";
+}
+
+juce::String StageModeDocument::slotPresetKey (int slot)
+{
+    return "slot_" + juce::String (slot + 1) + "_preset";
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Reading, upgrading and writing "StageMode.json", the stage mode's document: the MIDI
+    and OSC assignments of the 20 remote actions ("MIDI", "OSC", keyed by action id) and
+    64 scenes of a name and six slots ("scenes" / "scene_1" … "scene_64").
+
+    The document itself is a `juce::var` tree held by the processor; these functions work
+    on it. Message thread. */
+class StageModeDocument final
+{
+public:
+    static constexpr int numScenes = 64;
+    static constexpr int numSlots = 6;
+
+    /** The console line printed for each upgrade applied to the file. */
+    static const char* const upgradeDoneLine;
+
+    /** What loading the file gave. */
+    struct LoadResult
+    {
+        juce::var document;
+        /** The file was missing, unreadable or malformed: the embedded default is held and
+            the file was left as it is. */
+        bool usesDefault = false;
+        /** Upgrades the document needed (0, 1 or 2). */
+        int upgradesApplied = 0;
+        /** The upgraded document was written back. */
+        bool written = false;
+    };
+
+    /** Reads the file, falls back to the default text when the file does not hold a usable
+        document, applies the upgrades for files of earlier releases and writes an upgraded
+        file back once. Prints upgradeDoneLine once per upgrade when that write succeeded. */
+    static LoadResult load (const juce::File& file, const juce::String& defaultText);
+
+    /** Parses a text; void when it is not a usable document. */
+    static juce::var parse (const juce::String& text);
+
+    /** True when the tree is an object holding the objects "MIDI", "OSC" and "scenes". */
+    static bool isUsable (const juce::var& document);
+
+    /** Adds the actions that earlier releases lacked (chorus and phaser; dynamic control and
+        tap tempo) to "MIDI" and "OSC". Answers how many of the two upgrades ran. */
+    static int upgrade (juce::var& document);
+
+    /** Writes the document's text over the file: into a hidden temporary file beside it,
+        read back and compared, then moved into place. On any failure the old file stays
+        as it was and false is answered. */
+    static bool write (const juce::var& document, const juce::File& file);
+
+    /** The text of a property of scene 0 … 63 ("name", "slot_1_preset", …); empty when
+        the scene or the property is missing. */
+    static juce::String getSceneText (const juce::var& document, int sceneIndex, const juce::String& key);
+
+    /** Sets a text property of scene 0 … 63, creating the scene object when it is missing.
+        Answers false when the document has no "scenes" object or the index is out of range. */
+    static bool setSceneText (juce::var& document, int sceneIndex, const juce::String& key, const juce::String& text);
+
+    /** The text of an entry of the "MIDI" or "OSC" object; empty when missing. */
+    static juce::String getEntryText (const juce::var& document, const juce::String& objectName, const juce::String& actionId);
+
+    /** Sets a text entry of the "MIDI" or "OSC" object (added at the end when missing). */
+    static void setEntryText (juce::var& document, const juce::String& objectName, const juce::String& actionId, const juce::String& text);
+
+    /** "scene_" + (index + 1). */
+    static juce::String sceneKey (int sceneIndex);
+    /** "slot_" + (slot + 1) + "_name". */
+    static juce::String slotNameKey (int slot);
+    /** "slot_" + (slot + 1) + "_preset". */
+    static juce::String slotPresetKey (int slot);
+};

@@ -1,0 +1,268 @@
+#include "processor/StateDocument.h"
+#include "support/DataFolderFixture.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+/** A processor over installed content, with a scratch folder for user presets. */
+struct PresetFixture
+{
+    PresetFixture() { userFolder.createDirectory(); }
+    ~PresetFixture() { userFolder.deleteRecursively(); }
+
+    test::DataFolders folders = test::installShippedContent();
+    juce::File userFolder = folders.presetFolder.getChildFile ("User");
+    QoPluginAudioProcessor processor;
+
+    juce::File factory (const char* name) const { return folders.factoryFolder.getChildFile (name); }
+    juce::String ir (const char* name) const { return folders.irFolder.getChildFile (name).getFullPathName(); }
+
+    /** A copy of a shipped preset with its document changed. */
+    juce::File editedPreset (const char* source, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        auto document = StateDocument::readFile (factory (source), "VESKA_STATE");
+        jassert (document != nullptr);
+        edit (*document);
+        const auto file = userFolder.getChildFile (juce::String ("Edited_") + source);
+        const auto block = test::blockOf (*document);
+        file.replaceWithData (block.getData(), block.getSize());
+        return file;
+    }
+};
+
+std::unique_ptr<juce::XmlElement> documentOfFile (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return test::documentOf (block);
+}
+} // namespace
+
+TEST (Presets, theDefaultPresetIsActiveAndLoadedAfterConstruction)
+{
+    PresetFixture f;
+    EXPECT_EQ (f.processor.activePresetFile, f.folders.presetFolder.getChildFile ("Default.xml"));
+    EXPECT_EQ (f.processor.currentSlotIndex, -1);
+    EXPECT_EQ (f.processor.cabinet.currentIr, f.ir ("CHP_AmericanClassic.wav"));
+    EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+    EXPECT_TRUE (f.processor.isLoadingState);
+}
+
+TEST (Presets, aLoadKeepsTheFiveSetUpParameters)
+{
+    PresetFixture f;
+    struct Case { const char* id; float value; };
+    const Case cases[] = { { "inputGaindB", 6.0f }, { "outputGaindB", -7.5f }, { "fxVisible", 3.0f },
+                           { "isTunerMuted", 0.0f }, { "tunerPitch", 432.0f } };
+    for (const auto& c : cases)
+        test::setParameter (f.processor, c.id, c.value);
+    test::setParameter (f.processor, "gain_1", 0.99f);
+
+    // One preset with all five entries, one that lacks them.
+    const auto withoutEntries = f.editedPreset ("Funky_Clean.xml", [] (auto& document)
+    {
+        for (const auto* id : { "inputGaindB", "outputGaindB", "fxVisible", "isTunerMuted", "tunerPitch" })
+            document.removeChildElement (StateDocument::findParam (document, id), true);
+    });
+
+    for (const auto& preset : { f.factory ("Funky_Clean.xml"), withoutEntries })
+    {
+        f.processor.setActivePreset (preset, true, true);
+        for (const auto& c : cases)
+            EXPECT_EQ (test::valueOf (f.processor, c.id), c.value) << c.id << " " << preset.getFileName();
+        EXPECT_NE (test::valueOf (f.processor, "gain_1"), 0.99f) << "the preset's own values are loaded";
+        EXPECT_EQ (f.processor.currentPage, 3) << "rebinding takes the page from fxVisible";
+    }
+}
+
+TEST (Presets, aPresetsImpulseResponseStaysInsideTheIrFolder)
+{
+    PresetFixture f;
+    const auto nested = f.folders.irFolder.getChildFile ("Mine").getChildFile ("Sub.wav");
+    nested.getParentDirectory().createDirectory();
+    f.folders.irFolder.getChildFile ("CHP_BritClassic.wav").copyFileTo (nested);
+    const auto outside = f.folders.dataFolder.getChildFile ("Outside.wav");
+    f.folders.irFolder.getChildFile ("CHP_VocsClassic.wav").copyFileTo (outside);
+
+    struct Case { const char* name; juce::String stored; juce::String expected; };
+    const Case cases[] = {
+        { "a factory name", "CHP_TweedClassic.wav", f.ir ("CHP_TweedClassic.wav") },
+        { "a sub-folder", "Mine/Sub.wav", nested.getFullPathName() },
+        { "a sub-folder written on Windows", "Mine\\Sub.wav", nested.getFullPathName() },
+        { "a missing file", "Gone.wav", f.ir ("CHP_AmericanClassic.wav") },
+        { "no entry", {}, f.ir ("CHP_AmericanClassic.wav") },
+        { "climbing out", "../Outside.wav", f.ir ("CHP_AmericanClassic.wav") },
+        { "climbing out on Windows", "..\\Outside.wav", f.ir ("CHP_AmericanClassic.wav") },
+        { "climbing out to a known name", "../../CHP_BritClassic.wav", f.ir ("CHP_BritClassic.wav") },
+        { "an absolute path elsewhere", outside.getFullPathName(), f.ir ("CHP_AmericanClassic.wav") },
+        { "an absolute path to a known name", "/somewhere/else/CHP_VocsClassic.wav", f.ir ("CHP_VocsClassic.wav") },
+        { "the folder itself", ".", f.ir ("CHP_AmericanClassic.wav") },
+    };
+
+    for (const auto& c : cases)
+    {
+        f.processor.cabinet.setIrFile (f.ir ("CHP_AmericanModern.wav"));
+        const auto preset = f.editedPreset ("Funky_Clean.xml", [&c] (auto& document)
+        {
+            if (c.stored.isEmpty())
+                document.removeAttribute ("cab_IRid");
+            else
+                document.setAttribute ("cab_IRid", c.stored);
+        });
+
+        f.processor.setActivePreset (preset, true, true);
+        EXPECT_EQ (f.processor.cabinet.currentIr, c.expected) << c.name;
+        EXPECT_TRUE (f.processor.isActivePresetUnchanged()) << c.name << ": unchanged right after the load";
+    }
+
+    outside.deleteFile();
+}
+
+TEST (Presets, theModifiedMarkerComparesByParameterAndImpulseResponse)
+{
+    PresetFixture f;
+    f.processor.setActivePreset (f.factory ("Funky_Clean.xml"), true, true);
+    const auto drive = test::valueOf (f.processor, "odDrive");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (QoPluginAudioProcessor&)> change;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        { "nothing", [] (auto&) {}, true },
+        { "a knob by 0.005", [drive] (auto& p) { test::setParameter (p, "odDrive", drive + 0.005f); }, true },
+        { "a knob by 0.02", [drive] (auto& p) { test::setParameter (p, "odDrive", drive + 0.02f); }, false },
+        { "only the input gain", [] (auto& p) { test::setParameter (p, "inputGaindB", 9.0f); }, true },
+        { "a switch the preset leaves at its default", [] (auto& p) { test::setParameter (p, "isDynControlOn", 0.0f); }, false },
+        { "another impulse response", [&f] (auto& p) { p.cabinet.setIrFile (f.ir ("CHP_BritClassic.wav")); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        f.processor.loadActivePreset();
+        ASSERT_TRUE (f.processor.isActivePresetUnchanged()) << c.name;
+        c.change (f.processor);
+        EXPECT_EQ (f.processor.isActivePresetUnchanged(), c.unchanged) << c.name;
+    }
+
+    // A preset whose entries are in another order is still the same preset.
+    const auto reordered = f.editedPreset ("Funky_Clean.xml", [] (auto& document)
+    {
+        auto* first = document.getFirstChildElement();
+        document.removeChildElement (first, false);
+        document.addChildElement (first);
+    });
+    f.processor.setActivePreset (reordered, true, true);
+    EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+
+    // Nothing to compare with: no marker.
+    f.processor.activePresetFile = f.userFolder.getChildFile ("Gone.xml");
+    EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+}
+
+TEST (Presets, savingWritesTheCurrentStateAndTheRelativeImpulseResponse)
+{
+    PresetFixture f;
+    const auto file = f.userFolder.getChildFile ("Mine.xml");
+    f.processor.setActivePreset (f.factory ("Heavy_Crunch.xml"), true, true);
+
+    test::setParameter (f.processor, "odTone", 0.13f); // just before saving
+    ASSERT_TRUE (f.processor.savePresetTo (file));
+    auto document = documentOfFile (file);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("verId"), "1.4.2");
+    EXPECT_EQ (document->getStringAttribute ("cab_IRid"), "CHP_AmericanModern.wav");
+    EXPECT_NEAR (StateDocument::findParam (*document, "odTone")->getDoubleAttribute ("value"), 0.13, 1.0e-6);
+
+    const auto nested = f.folders.irFolder.getChildFile ("Mine").getChildFile ("Sub.wav");
+    nested.getParentDirectory().createDirectory();
+    f.folders.irFolder.getChildFile ("CHP_BritClassic.wav").copyFileTo (nested);
+    f.processor.cabinet.setIrFile (nested.getFullPathName());
+    f.processor.setActivePreset (file, false, true);
+    EXPECT_FALSE (f.processor.isActivePresetUnchanged());
+    f.processor.saveActivePreset();
+    EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+    EXPECT_EQ (documentOfFile (file)->getStringAttribute ("cab_IRid"), "Mine/Sub.wav");
+    EXPECT_EQ (f.userFolder.findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file is left";
+
+    // Round trip into another processor.
+    QoPluginAudioProcessor other;
+    other.setActivePreset (file, true, true);
+    EXPECT_EQ (other.cabinet.currentIr, nested.getFullPathName());
+    EXPECT_FLOAT_EQ (test::valueOf (other, "odTone"), 0.13f);
+
+    EXPECT_FALSE (f.processor.savePresetTo (f.userFolder.getChildFile ("Missing").getChildFile ("X.xml")));
+    EXPECT_FALSE (f.userFolder.getChildFile ("Missing").exists()) << "the folder is not made";
+}
+
+TEST (Presets, badFilesAndFoldersChangeNothing)
+{
+    PresetFixture f;
+    f.processor.currentSlotIndex = 4;
+    test::setParameter (f.processor, "gain_1", 0.42f);
+    f.processor.isLoadingState = false;
+
+    const auto plainXml = f.userFolder.getChildFile ("Plain.xml");
+    plainXml.replaceWithText (documentOfFile (f.factory ("Funky_Clean.xml"))->toString());
+    const auto otherRoot = f.userFolder.getChildFile ("Other.xml");
+    {
+        auto document = documentOfFile (f.factory ("Funky_Clean.xml"));
+        document->setTagName ("OTHER_STATE");
+        const auto block = test::blockOf (*document);
+        otherRoot.replaceWithData (block.getData(), block.getSize());
+    }
+
+    // Made active (they exist) but nothing is loaded from them.
+    for (const auto& file : { plainXml, otherRoot })
+    {
+        f.processor.setActivePreset (file, true, false);
+        EXPECT_EQ (f.processor.activePresetFile, file);
+        EXPECT_FLOAT_EQ (test::valueOf (f.processor, "gain_1"), 0.42f) << file.getFileName();
+        EXPECT_TRUE (f.processor.isActivePresetUnchanged()) << file.getFileName();
+        EXPECT_EQ (f.processor.currentSlotIndex, 4) << "a slot's load keeps the slot";
+    }
+
+    // Not made active at all.
+    f.processor.isLoadingState = false;
+    for (const auto& file : { f.userFolder, f.userFolder.getChildFile ("Gone.xml"), juce::File() })
+    {
+        f.processor.setActivePreset (file, true, true);
+        EXPECT_EQ (f.processor.activePresetFile, otherRoot) << file.getFullPathName();
+        EXPECT_FALSE (f.processor.isLoadingState);
+        EXPECT_EQ (f.processor.currentSlotIndex, 4);
+    }
+
+    // A newer or older version loads all the same.
+    const auto newer = f.editedPreset ("Jazz_Clean.xml", [] (auto& document) { document.setAttribute ("verId", "9.9.9"); });
+    f.processor.setActivePreset (newer, true, true);
+    EXPECT_NE (test::valueOf (f.processor, "gain_1"), 0.42f);
+}
+
+TEST (Presets, theLoadingGuardLastsAbout200Milliseconds)
+{
+    PresetFixture f;
+    test::pumpMessagesUntil ([&f] { return ! f.processor.isLoadingState; });
+
+    const auto start = juce::Time::getMillisecondCounter();
+    f.processor.setActivePreset (f.factory ("Jazz_Clean.xml"), true, true);
+    EXPECT_TRUE (f.processor.isLoadingState);
+    test::pumpMessages (100);
+    EXPECT_TRUE (f.processor.isLoadingState);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&f] { return ! f.processor.isLoadingState; }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 200u);
+}
+
+TEST (Presets, theLoadingGuardNeverFiresIntoADeletedProcessor)
+{
+    const auto folders = test::installShippedContent();
+    for (int i = 0; i < 3; ++i)
+    {
+        auto processor = std::make_unique<QoPluginAudioProcessor>();
+        processor->setActivePreset (folders.factoryFolder.getChildFile ("Jazz_Clean.xml"), true, true);
+        processor.reset();
+    }
+    test::pumpMessages (300); // under the address sanitizer a late write would be reported
+}

@@ -1,0 +1,381 @@
+#include "support/FileSizeLimit.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorFixture.h"
+#include "support/StageModeFiles.h"
+#include "processor/JsonWriter.h"
+#include "processor/StageModeDocument.h"
+
+#include <thread>
+
+namespace
+{
+struct CountingListener final : QoPluginAudioProcessor::StageModeListener
+{
+    void stageModeChanged() override { ++calls; }
+    int calls = 0;
+};
+
+/** Counts the host gestures and their parameter indices. */
+struct GestureListener final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.add (index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.add (index); }
+    juce::Array<int> begun, ended;
+};
+
+float rawValue (QoPluginAudioProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+juce::String withMidiText (juce::String text, const char* entry, const char* replacement)
+{
+    return text.replace (entry, replacement);
+}
+
+/** Sends one block of MIDI through processBlock and waits until the message thread took it. */
+void sendMidi (QoPluginAudioProcessor& processor, std::initializer_list<juce::MidiMessage> messages)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (const auto& message : messages)
+        midi.addEvent (message, position++);
+
+    processor.midiCollector.clear();
+    processor.processBlock (buffer, midi);
+    test::pumpMessagesUntil ([&] { return processor.midiCollector.getNumEvents() == (int) messages.size(); }, 2000);
+    test::pumpMessages (20);
+}
+
+class RemoteActions : public testing::Test
+{
+protected:
+    void SetUp() override { test::freshDataFolder (test::defaultStageModeText()); }
+
+    juce::File factoryPreset (const char* name) const
+    {
+        return test::presetFolder().getChildFile ("Factory").getChildFile (name);
+    }
+};
+} // namespace
+
+TEST_F (RemoteActions, scenesWrapAroundAndClearTheSlot)
+{
+    QoPluginAudioProcessor processor;
+    CountingListener listener;
+    processor.addStageModeListener (&listener);
+    processor.addStageModeListener (&listener);   // added once only
+
+    processor.currentSceneIndex = 63;
+    processor.currentSlotIndex = 2;
+    processor.performRemoteAction (0);
+    EXPECT_EQ (processor.currentSceneIndex, 0);
+    EXPECT_EQ (processor.currentSlotIndex, -1);
+
+    processor.performRemoteAction (1);
+    EXPECT_EQ (processor.currentSceneIndex, 63);
+    EXPECT_EQ (listener.calls, 2);
+    EXPECT_TRUE (processor.activePresetFile == processor.getDefaultPresetFile()
+                 || processor.activePresetFile == juce::File());   // a scene change loads nothing
+
+    processor.removeStageModeListener (&listener);
+    processor.performRemoteAction (0);
+    EXPECT_EQ (listener.calls, 2);
+}
+
+TEST_F (RemoteActions, slotStepsCrossSceneBoundaries)
+{
+    QoPluginAudioProcessor processor;
+    CountingListener listener;
+    processor.addStageModeListener (&listener);
+
+    processor.performRemoteAction (8);            // no slot chosen: nothing
+    processor.performRemoteAction (9);
+    EXPECT_EQ (processor.currentSlotIndex, -1);
+    EXPECT_EQ (listener.calls, 0);
+
+    processor.currentSceneIndex = 2;
+    processor.currentSlotIndex = 5;
+    processor.performRemoteAction (8);
+    EXPECT_EQ (processor.currentSceneIndex, 3);
+    EXPECT_EQ (processor.currentSlotIndex, 0);
+
+    processor.currentSceneIndex = 0;
+    processor.currentSlotIndex = 0;
+    processor.performRemoteAction (9);
+    EXPECT_EQ (processor.currentSceneIndex, 63);
+    EXPECT_EQ (processor.currentSlotIndex, 5);
+
+    processor.currentSlotIndex = 3;
+    processor.performRemoteAction (9);
+    EXPECT_EQ (processor.currentSlotIndex, 2);
+    processor.performRemoteAction (8);
+    EXPECT_EQ (processor.currentSlotIndex, 3);
+    processor.removeStageModeListener (&listener);
+}
+
+TEST_F (RemoteActions, slotsLoadTheirPresetFactoryBeforeUser)
+{
+    QoPluginAudioProcessor processor;
+
+    // A user preset of the same name does not hide the factory one.
+    factoryPreset ("Funky_Clean.xml").copyFileTo (test::presetFolder().getChildFile ("User/Funky_Clean.xml"));
+    factoryPreset ("Jazz_Clean.xml").copyFileTo (test::presetFolder().getChildFile ("User/Only_Mine.XML"));
+    CountingListener listener;
+    processor.addStageModeListener (&listener);
+
+    processor.performRemoteAction (2);
+    EXPECT_EQ (processor.currentSlotIndex, 0);
+    EXPECT_EQ (processor.activePresetFile, factoryPreset ("Funky_Clean.xml"));
+
+    processor.performRemoteAction (7);
+    EXPECT_EQ (processor.activePresetFile, factoryPreset ("Modern_Metal.xml"));
+
+    processor.setSlotPreset ("Only_Mine", 1);
+    processor.performRemoteAction (3);
+    EXPECT_EQ (processor.activePresetFile, test::presetFolder().getChildFile ("User/Only_Mine.XML"));
+
+    processor.setSlotPreset ("Default", 2);
+    processor.performRemoteAction (4);
+    EXPECT_EQ (processor.activePresetFile, processor.getDefaultPresetFile());
+
+    processor.setSlotPreset ("funky_clean", 3);   // names match exactly, with letter case
+    processor.performRemoteAction (5);
+    EXPECT_EQ (processor.currentSlotIndex, 3);
+    EXPECT_EQ (processor.activePresetFile, processor.getDefaultPresetFile());
+
+    processor.nextScene();                        // scene 2 has no presets: the slot changes, nothing loads
+    processor.performRemoteAction (2);
+    EXPECT_EQ (processor.currentSlotIndex, 0);
+    EXPECT_EQ (processor.activePresetFile, processor.getDefaultPresetFile());
+
+    processor.selectSlot (-1);
+    EXPECT_EQ (processor.currentSlotIndex, -1);
+    EXPECT_EQ (listener.calls, 8);
+    processor.removeStageModeListener (&listener);
+}
+
+TEST_F (RemoteActions, effectActionsToggleTheirParameterInOneGesture)
+{
+    QoPluginAudioProcessor processor;
+    GestureListener gestures;
+    static_cast<juce::AudioProcessor&> (processor).addListener (&gestures);
+
+    const std::pair<int, const char*> cases[] {
+        { 11, "isCompOn" }, { 12, "isOverdriveOn" }, { 13, "ch1orCh2" }, { 14, "isDelayOn" }, { 15, "isReverbOn" },
+        { 16, "isChorusOn" }, { 17, "isPhaserOn" }, { 18, "isDynControlOn" },
+    };
+    for (const auto& [action, id] : cases)
+    {
+        const float before = rawValue (processor, id);
+        processor.performRemoteAction (action);
+        EXPECT_EQ (rawValue (processor, id), before == 0.0f ? 1.0f : 0.0f) << id;
+        processor.performRemoteAction (action);
+        EXPECT_EQ (rawValue (processor, id), before) << id;
+    }
+    EXPECT_EQ (gestures.begun.size(), 16);
+    EXPECT_EQ (gestures.begun, gestures.ended);
+
+    processor.performRemoteAction (-1);
+    processor.performRemoteAction (20);
+    EXPECT_EQ (gestures.begun.size(), 16);
+    static_cast<juce::AudioProcessor&> (processor).removeListener (&gestures);
+}
+
+TEST_F (RemoteActions, tunerActionSwitchesBetweenTunerAndHomePage)
+{
+    QoPluginAudioProcessor processor;
+    test::setParameter (processor, "fxVisible", 2.0f);
+    processor.currentPage = 2;
+
+    processor.performRemoteAction (10);
+    EXPECT_EQ (processor.currentPage, 0);
+    EXPECT_EQ (rawValue (processor, "fxVisible"), 0.0f);
+
+    processor.performRemoteAction (10);
+    EXPECT_EQ (processor.currentPage, 1);
+    EXPECT_NEAR (rawValue (processor, "fxVisible"), 1.0f, 1.0e-6f);
+}
+
+TEST_F (RemoteActions, tapTempoSetsTheDelayTempoFromTheLastTaps)
+{
+    QoPluginAudioProcessor processor;
+    auto& delay = processor.delay;
+    const auto tapAfter = [&] (double previousGap, double lastGap)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        delay.lastTapTime = now - lastGap;
+        delay.previousTapTime = delay.lastTapTime - previousGap;
+        processor.performRemoteAction (19);
+        return rawValue (processor, "delayBpm");
+    };
+
+    EXPECT_NEAR (tapAfter (500.0, 500.0), 120.0f, 0.5f);     // third tap of three 500 ms apart
+    EXPECT_NEAR (tapAfter (5000.0, 600.0), 100.0f, 0.5f);    // the earlier gap is too different to average
+    EXPECT_NEAR (tapAfter (500.0, 545.0), 115.05f, 0.5f);    // within 10 BPM: the mean of 120 and 110.1
+    EXPECT_EQ (tapAfter (300.0, 300.0), 180.0f);             // 200 BPM is capped
+    EXPECT_EQ (tapAfter (2000.0, 2000.0), 180.0f);           // taps 2 s apart change nothing
+    EXPECT_GT (delay.lastTapTime, delay.previousTapTime);    // ... but restart the measurement
+}
+
+TEST_F (RemoteActions, hostProgramsRunTheActionsOnTheMessageThread)
+{
+    QoPluginAudioProcessor processor;
+    test::switchEverythingOff (processor);
+    processor.setCurrentProgram (15);
+    EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
+
+    for (const int program : { 0, 21, 25, -1 })
+        processor.setCurrentProgram (program);
+    EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    std::thread host ([&] { processor.setCurrentProgram (16); });
+    host.join();
+    EXPECT_EQ (rawValue (processor, "isReverbOn"), 0.0f);   // not yet: it runs on the message thread
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rawValue (processor, "isReverbOn") == 1.0f; }));
+}
+
+TEST_F (RemoteActions, midiEventsRunTheirActionsInOrder)
+{
+    test::PreparedProcessor prepared;
+    auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
+
+    sendMidi (processor, { juce::MidiMessage::programChange (5, 15), juce::MidiMessage::programChange (1, 16),
+                           juce::MidiMessage::pitchWheel (1, 100), juce::MidiMessage::programChange (1, 0) });
+    EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
+    EXPECT_EQ (rawValue (processor, "isReverbOn"), 1.0f);
+
+    sendMidi (processor, { juce::MidiMessage::programChange (1, 1), juce::MidiMessage::programChange (1, 3) });
+    EXPECT_EQ (processor.currentSceneIndex, 1);
+    EXPECT_EQ (processor.currentSlotIndex, 0);      // scene 2's slot 1 holds no preset
+}
+
+TEST_F (RemoteActions, midiLearnTakesTheNextEventAndWritesTheFile)
+{
+    test::PreparedProcessor prepared;
+    auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
+
+    processor.midiLearnActionIndex = 11;
+    sendMidi (processor, { juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100) });
+    EXPECT_EQ (processor.midiLearnActionIndex, -1);
+    EXPECT_EQ (rawValue (processor, "isCompOn"), 1.0f);   // the learning event ran nothing, the second toggled once
+    EXPECT_EQ (processor.midiActionMap.getText (11, false), "CC 64");
+    EXPECT_EQ (processor.midiActionMap.getText (19, true), "CC ON 65");
+
+    const auto written = juce::JSON::parse (test::stageModeFile());
+    EXPECT_EQ (written["MIDI"]["compressor"].toString(), "CC ON 64");
+    EXPECT_EQ (written["MIDI"]["tap_tempo"].toString(), "CC ON 65");
+    EXPECT_EQ (test::stageModeFile().loadFileAsString(), JsonWriter::toText (processor.stageModeDocument));
+
+    processor.midiLearnActionIndex = 4;                    // an event of no type ends learning, changes nothing
+    sendMidi (processor, { juce::MidiMessage::pitchWheel (1, 3000) });
+    EXPECT_EQ (processor.midiLearnActionIndex, -1);
+    EXPECT_EQ (processor.midiActionMap.getText (4, true), "PC 5");
+    EXPECT_EQ (juce::JSON::parse (test::stageModeFile())["MIDI"]["slot_3"].toString(), "PC 5");
+}
+
+TEST_F (RemoteActions, oscAddressesComeFromTheDocumentAndBadOnesAreSkipped)
+{
+    auto text = test::defaultStageModeText();
+    text = withMidiText (text, "\"tuner\": \"/tuner\"", "\"tuner\": \"/tu ner\"");
+    text = withMidiText (text, "\"reverb\": \"/reverb\"", "\"reverb\": \"/rev#erb\"");
+    text = withMidiText (text, "\"phaser\": \"/phaser\"", "\"phaser\": \"phaser\"");
+    text = withMidiText (text, "\"chorus\": \"/chorus\"", "\"chorus\": \"/ch{o}rus\"");
+    test::freshDataFolder (text);
+
+    QoPluginAudioProcessor processor;
+    test::switchEverythingOff (processor);
+    ASSERT_EQ (processor.oscAddresses.size(), 20);
+    EXPECT_EQ (processor.oscAddresses[0], "/VESKA/next_scene");
+    EXPECT_EQ (processor.oscAddressTexts[19], "/VESKA/tap_tempo 1");
+    for (const int bad : { 10, 15, 16, 17 })
+    {
+        EXPECT_EQ (processor.oscAddresses[bad], "") << bad;
+        EXPECT_EQ (processor.oscAddressTexts[bad], "") << bad;
+    }
+
+    processor.oscMessageReceived (juce::OSCMessage ("/VESKA/delay", 1.0f));
+    EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
+    processor.oscMessageReceived (juce::OSCMessage ("/VESKA/DELAY"));
+    processor.oscMessageReceived (juce::OSCMessage ("/VESKA/*"));
+    processor.oscMessageReceived (juce::OSCMessage ("/VESKA"));
+    EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
+    processor.oscMessageReceived (juce::OSCMessage ("/VESKA/delay"));
+    EXPECT_EQ (rawValue (processor, "isDelayOn"), 0.0f);
+}
+
+TEST_F (RemoteActions, stageModeEditsRewriteTheWholeFile)
+{
+    QoPluginAudioProcessor processor;
+    processor.currentSceneIndex = 4;
+    processor.setSlotPreset ("Jazz_Clean", 2);
+    processor.setSceneName ("SAY \"HI\" \\ NOW");
+    processor.setSlotName (juce::String::fromUTF8 ("CAF\xc3\x89"), 5);
+    processor.setSlotName ("IGNORED", 6);
+
+    const auto text = test::stageModeFile().loadFileAsString();
+    EXPECT_TRUE (text.contains ("\"name\": \"SAY \\\"HI\\\" \\\\ NOW\""));
+    const auto reread = juce::JSON::parse (text);
+    EXPECT_EQ (reread["scenes"]["scene_5"]["slot_3_preset"].toString(), "Jazz_Clean");
+    EXPECT_EQ (reread["scenes"]["scene_5"]["name"].toString(), "SAY \"HI\" \\ NOW");
+    EXPECT_EQ (reread["scenes"]["scene_5"]["slot_6_name"].toString(), juce::String::fromUTF8 ("CAF\xc3\x89"));
+    EXPECT_EQ (text, JsonWriter::toText (processor.stageModeDocument));
+    EXPECT_FALSE (reread["scenes"]["scene_5"].getDynamicObject()->hasProperty ("slot_7_name"));
+}
+
+TEST_F (RemoteActions, brokenFileLeavesTheProcessorOnTheDefaultAndTheFileAlone)
+{
+    for (const char* broken : { "{ \"MIDI\": ", "[]", "{\"MIDI\": {}, \"scenes\": {}}" })
+    {
+        test::freshDataFolder (broken);
+        QoPluginAudioProcessor processor;
+        EXPECT_EQ (processor.midiActionMap.getText (19, true), "CC ON 64") << broken;
+        EXPECT_EQ (processor.oscAddresses[14], "/VESKA/delay") << broken;
+        EXPECT_EQ (test::stageModeFile().loadFileAsString(), juce::String (broken));
+    }
+}
+
+TEST_F (RemoteActions, numbersOutOfRangeLeaveTheActionUnassigned)
+{
+    auto text = test::defaultStageModeText();
+    text = withMidiText (text, "\"delay\": \"PC 15\"", "\"delay\": \"PC 4294967311\"");
+    text = withMidiText (text, "\"reverb\": \"PC 16\"", "\"reverb\": \"CC CTRL 16384\"");
+    test::freshDataFolder (text);
+
+    test::PreparedProcessor prepared;
+    auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
+    EXPECT_EQ (processor.midiActionMap.getText (14, true), "");
+    EXPECT_EQ (processor.midiActionMap.getText (15, true), "");
+
+    sendMidi (processor, { juce::MidiMessage::programChange (1, 15), juce::MidiMessage::controllerEvent (1, 0, 1) });
+    EXPECT_EQ (rawValue (processor, "isDelayOn"), 0.0f);
+    EXPECT_EQ (rawValue (processor, "isReverbOn"), 0.0f);
+}
+
+TEST_F (RemoteActions, unwritableUpgradeStillFinishesConstruction)
+{
+    auto document = StageModeDocument::parse (test::defaultStageModeText());
+    for (const auto* object : { "MIDI", "OSC" })
+        for (const auto* id : { "chorus", "phaser", "dyn_control", "tap_tempo" })
+            document[object].getDynamicObject()->removeProperty (id);
+    const auto old = JsonWriter::toText (document);
+    test::freshDataFolder (old);
+
+    std::unique_ptr<QoPluginAudioProcessor> processor;
+    {
+        test::ScopedFileSizeLimit fullDisk (8192);
+        processor = std::make_unique<QoPluginAudioProcessor>();
+    }
+
+    EXPECT_EQ (test::stageModeFile().loadFileAsString(), old);
+    EXPECT_EQ (processor->midiActionMap.getText (19, true), "CC ON 64");
+    EXPECT_EQ (processor->oscAddresses[16], "/VESKA/chorus");
+}
