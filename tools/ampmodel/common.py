@@ -53,27 +53,27 @@ CHANNELS = {
         "name": "clean to crunch",
         "fixed": {
             "model": 10,       # "pre 12ax7/ master 6V6"
-            "t_model": 23,     # "Fender Style" tone stack
+            "t_model": 26,     # tone stack "Off": flat (QoAmp has its own)
             "Bass": 0.5, "Middle": 0.5, "Treble": 0.5, "Presence": 5.0,
             "c_model": 18,     # cabinet "Off"
             "HIGHGAIN": 0.0,
             "Drive": 0.25, "Distortion": 20.0, "MasterGain": 0.0,
         },
         "gain": {"PreGain": (-12.0, 6.0)},
-        "output_db": -4.0,
+        "output_db": -13.0,
     },
     2: {
         "name": "high gain",
         "fixed": {
             "model": 14,       # "pre 12ax7/ push-pull 6V6"
-            "t_model": 4,      # "JCM-800 Style" tone stack
+            "t_model": 26,     # tone stack "Off": flat (QoAmp has its own)
             "Bass": 0.5, "Middle": 0.5, "Treble": 0.5, "Presence": 5.0,
             "c_model": 18,     # cabinet "Off"
             "HIGHGAIN": 1.0,
             "Distortion": 20.0, "MasterGain": 0.0,
         },
         "gain": {"PreGain": (4.0, 20.0), "Drive": (0.2, 1.0)},
-        "output_db": -10.0,
+        "output_db": -16.0,
     },
 }
 
