@@ -5,13 +5,14 @@
 
 namespace
 {
-std::atomic<long> allocations { 0 };
-std::atomic<int> activeCounters { 0 };
+// Per thread, so only the counting thread's own allocations are seen.
+thread_local long allocations = 0;
+thread_local int activeCounters = 0;
 
 void* allocate (std::size_t size)
 {
-    if (activeCounters.load (std::memory_order_relaxed) > 0)
-        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (activeCounters > 0)
+        ++allocations;
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -21,8 +22,8 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (activeCounters.load (std::memory_order_relaxed) > 0)
-        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (activeCounters > 0)
+        ++allocations;
 
     const auto align = static_cast<std::size_t> (alignment);
     if (auto* p = std::aligned_alloc (align, (size + align - 1) / align * align))
@@ -36,13 +37,13 @@ namespace test
 {
 AllocationCounter::AllocationCounter() noexcept
 {
-    activeCounters.fetch_add (1);
-    startCount = allocations.load();
+    ++activeCounters;
+    startCount = allocations;
 }
 
-AllocationCounter::~AllocationCounter() { activeCounters.fetch_sub (1); }
+AllocationCounter::~AllocationCounter() { --activeCounters; }
 
-long AllocationCounter::count() const noexcept { return allocations.load() - startCount; }
+long AllocationCounter::count() const noexcept { return allocations - startCount; }
 } // namespace test
 
 void* operator new (std::size_t size) { return allocate (size); }
