@@ -1,0 +1,12 @@
+// Placeholder until the real panel lands.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class QoPluginAudioProcessor;
+
+class DynControlComponent final : public juce::Component
+{
+public:
+    explicit DynControlComponent (QoPluginAudioProcessor&) {}
+};

@@ -1,0 +1,12 @@
+// Placeholder until the real panel lands.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class QoPluginAudioProcessor;
+
+class PhaserComponent final : public juce::Component
+{
+public:
+    explicit PhaserComponent (QoPluginAudioProcessor&) {}
+};

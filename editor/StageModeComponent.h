@@ -1,0 +1,15 @@
+// Placeholder until the real panel lands.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class QoPluginAudioProcessor;
+
+class StageModeComponent final : public juce::Component
+{
+public:
+    explicit StageModeComponent (QoPluginAudioProcessor&) {}
+
+    void rebuildSlotPresetMenus() {}
+    void stageModeChanged() {}
+};
