@@ -1,5 +1,5 @@
 #include "StageModeComponent.h"
-#include "SharedCallbacks.h"
+#include "EditorCallbacks.h"
 #include "../processor/StageModeDocument.h"
 #include "../processor/constants/LookConstants.h"
 

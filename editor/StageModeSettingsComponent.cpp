@@ -1,5 +1,5 @@
 #include "StageModeSettingsComponent.h"
-#include "SharedCallbacks.h"
+#include "EditorCallbacks.h"
 #include "../processor/constants/LookConstants.h"
 
 namespace
