@@ -227,7 +227,7 @@ void CabComponent::stepIr (int step)
 void CabComponent::showManageIrsMenu()
 {
     const auto options = juce::PopupMenu::Options()
-                             .withTargetScreenArea (juce::Rectangle<int> {}.withPosition (juce::Desktop::getMousePosition()))
+                             .withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (juce::Desktop::getMousePosition()))
                              .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards)
                              .withParentComponent (this)
                              .withStandardItemHeight ((int) (0.18f * (float) getHeight()));

@@ -147,12 +147,15 @@ TEST_F (CabCard, theListFollowsIrChangesMadeElsewhereWhileTheCardExists)
 TEST_F (CabCard, deleteIrRemovesTheSelectedFileButNeverTheDefault)
 {
     CabComponent card (processor);
+    constexpr int deleteIrItem = 2;
 
-    card.deleteIrOrFolder (false);
+    card.manageMenuItemChosen (deleteIrItem);
     EXPECT_TRUE (defaultIr.existsAsFile());
 
     processor.cabinet.setIrFile (b.getFullPathName());
-    card.deleteIrOrFolder (false);
+    card.manageMenuItemChosen (0); // the menu dismissed
+    EXPECT_TRUE (b.existsAsFile());
+    card.manageMenuItemChosen (deleteIrItem);
     EXPECT_FALSE (b.exists());
     EXPECT_EQ (processor.cabinet.currentIr, defaultIr.getFullPathName());
     const std::vector<juce::String> expected { "a #1", "Default #2", "Vintage/x #3" };
@@ -164,15 +167,16 @@ TEST_F (CabCard, deleteFolderRemovesTheSubFolderOfTheSelectedIrButNeverTheIrFold
 {
     test::writeImpulseWav (root.getChildFile ("Vintage").getChildFile ("Deep").getChildFile ("y.wav"), 4);
     CabComponent card (processor);
+    constexpr int deleteFolderItem = 3;
 
     processor.cabinet.setIrFile (a.getFullPathName());
-    card.deleteIrOrFolder (true);
+    card.manageMenuItemChosen (deleteFolderItem);
     EXPECT_TRUE (root.isDirectory());
     EXPECT_TRUE (a.existsAsFile());
     EXPECT_EQ (processor.cabinet.currentIr, a.getFullPathName());
 
     processor.cabinet.setIrFile (x.getFullPathName());
-    card.deleteIrOrFolder (true);
+    card.manageMenuItemChosen (deleteFolderItem);
     EXPECT_FALSE (root.getChildFile ("Vintage").exists());
     EXPECT_TRUE (a.existsAsFile());
     EXPECT_EQ (processor.cabinet.currentIr, defaultIr.getFullPathName());
