@@ -74,8 +74,11 @@ DelayComponent::~DelayComponent()
 
 void DelayComponent::showDivisionName()
 {
-    // Host automation may leave the division between two steps; the delay truncates it.
-    const auto division = juce::jlimit (0, (int) divisionNames.size() - 1, (int) knobs[divisionKnob]->getValue());
+    // The knob rounds a value between two steps, the delay truncates it: show the
+    // parameter's truncated value. (Read from the parameter itself: the tree's raw value
+    // may not have caught up yet while the knob is being notified.)
+    const auto* parameter = processor.parameters.getParameter (ParameterIds::delayTimeDivision);
+    const auto division = juce::jlimit (0, (int) divisionNames.size() - 1, (int) parameter->convertFrom0to1 (parameter->getValue()));
     knobLabels[divisionKnob]->setText (divisionNames[(size_t) division], juce::dontSendNotification);
 }
 

@@ -6,7 +6,8 @@ ModulationCardComponent::ModulationCardComponent (QoPluginAudioProcessor& p, con
                                                   const ParameterSet& ids)
     : CardComponent (p),
       routingModeNames { "Mono-Pre", "Mono-Post", "Stereo-Post" },
-      routingModeGlyphs { IconGlyphs::modulationPre, IconGlyphs::modulationPost, IconGlyphs::delayStereo }
+      routingModeGlyphs { IconGlyphs::modulationPre, IconGlyphs::modulationPost, IconGlyphs::delayStereo },
+      routingModeId (ids.routingMode)
 {
     setCardTitle (title);
     cardColour = colour;
@@ -29,8 +30,11 @@ ModulationCardComponent::~ModulationCardComponent() = default;
 
 void ModulationCardComponent::routingModeChanged()
 {
-    // Host automation may leave the mode between two steps; the chain truncates it.
-    const auto mode = juce::jlimit (0, 2, (int) modeSliders[0]->getValue());
+    // The mode slider rounds a value between two steps, the chain truncates it: show the
+    // parameter's truncated value. (Read from the parameter itself: the tree's raw value
+    // may not have caught up yet while the slider is being notified.)
+    const auto* parameter = processor.parameters.getParameter (routingModeId);
+    const auto mode = juce::jlimit (0, 2, (int) parameter->convertFrom0to1 (parameter->getValue()));
     modeButton.setTooltip (routingModeNames[(size_t) mode]);
     modeButton.setButtonText (routingModeGlyphs[(size_t) mode]);
 }

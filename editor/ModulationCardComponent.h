@@ -31,7 +31,8 @@ public:
     /** The base's layout, then the routing button as a square in the top-left corner. */
     void resized() override;
 
-    /** Shows the routing mode of the mode slider on the button (glyph and tooltip). */
+    /** Shows the routing mode on the button (glyph and tooltip): the mode the chain
+        plays, also when host automation leaves the parameter between two steps. */
     void routingModeChanged();
     /** Steps the mode slider to the next mode (0 → 1 → 2 → 0), asynchronously. */
     void nextRoutingMode();
@@ -41,6 +42,8 @@ public:
     const std::array<juce::String, 3> routingModeNames;
     /** Text of the routing button for modes 0, 1, 2. */
     const std::array<juce::String, 3> routingModeGlyphs;
+    /** The routing-mode parameter, whose truncated value the chain plays. */
+    const juce::String routingModeId;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationCardComponent)

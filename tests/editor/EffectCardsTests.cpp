@@ -169,6 +169,10 @@ TEST (EffectCards, routingButtonCyclesThroughTheThreeModesAndFollowsRemoteChange
         test::setParameter (processor, c.modeId, 2.0f);
         EXPECT_TRUE (test::pumpMessagesUntil ([&] { return button.getTooltip() == tooltips[2]; })) << c.name;
         EXPECT_EQ (button.getButtonText(), glyphs[2]) << c.name;
+
+        // Automation between two steps: the button shows the mode the chain plays (truncated).
+        test::setParameter (processor, c.modeId, 0.7f);
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return button.getTooltip() == tooltips[0]; })) << c.name;
     }
 }
 
@@ -204,7 +208,8 @@ TEST (DelayCard, divisionCaptionNamesTheDivision)
     EXPECT_EQ (caption.getText(), "1/8");
     EXPECT_EQ (tempoCaption.getText(), "97");
 
-    const std::pair<float, const char*> cases[] = { { 8.0f, "1/4" }, { 0.0f, "1/16 T" }, { 14.0f, "1/1" }, { 7.0f, "1/8 D" } };
+    const std::pair<float, const char*> cases[] = { { 8.0f, "1/4" }, { 0.0f, "1/16 T" }, { 14.0f, "1/1" },
+                                                    { 7.6f, "1/8 D" } }; // between two steps: what the delay plays
     for (const auto& [division, name] : cases)
     {
         test::setParameter (processor, ParameterIds::delayTimeDivision, division);
