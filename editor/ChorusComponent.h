@@ -1,12 +1,13 @@
-// Placeholder until the real panel lands.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ModulationCardComponent.h"
 
-class QoPluginAudioProcessor;
-
-class ChorusComponent final : public juce::Component
+/** The chorus card of the Mod page. */
+class ChorusComponent final : public ModulationCardComponent
 {
 public:
-    explicit ChorusComponent (QoPluginAudioProcessor&) {}
+    explicit ChorusComponent (QoPluginAudioProcessor& processor);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChorusComponent)
 };

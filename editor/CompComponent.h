@@ -1,12 +1,14 @@
-// Placeholder until the real panel lands.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "CardComponent.h"
+#include "../processor/QoPluginAudioProcessor.h"
 
-class QoPluginAudioProcessor;
-
-class CompComponent final : public juce::Component
+/** The compressor card of the Home page: power switch and one COMPRESSION knob. */
+class CompComponent final : public CardComponent
 {
 public:
-    explicit CompComponent (QoPluginAudioProcessor&) {}
+    explicit CompComponent (QoPluginAudioProcessor& processor);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompComponent)
 };

@@ -1,12 +1,14 @@
-// Placeholder until the real panel lands.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "CardComponent.h"
+#include "../processor/QoPluginAudioProcessor.h"
 
-class QoPluginAudioProcessor;
-
-class OverdriveComponent final : public juce::Component
+/** The overdrive card of the Home page: power switch and the DRIVE, TONE and LEVEL knobs. */
+class OverdriveComponent final : public CardComponent
 {
 public:
-    explicit OverdriveComponent (QoPluginAudioProcessor&) {}
+    explicit OverdriveComponent (QoPluginAudioProcessor& processor);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OverdriveComponent)
 };

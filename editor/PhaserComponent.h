@@ -1,12 +1,13 @@
-// Placeholder until the real panel lands.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ModulationCardComponent.h"
 
-class QoPluginAudioProcessor;
-
-class PhaserComponent final : public juce::Component
+/** The phaser card of the Mod page. */
+class PhaserComponent final : public ModulationCardComponent
 {
 public:
-    explicit PhaserComponent (QoPluginAudioProcessor&) {}
+    explicit PhaserComponent (QoPluginAudioProcessor& processor);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhaserComponent)
 };

@@ -1,12 +1,14 @@
-// Placeholder until the real panel lands.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "CardComponent.h"
+#include "../processor/QoPluginAudioProcessor.h"
 
-class QoPluginAudioProcessor;
-
-class ReverbComponent final : public juce::Component
+/** The reverb card of the Echo page: power switch, one LEVEL knob and the spill-over switch. */
+class ReverbComponent final : public CardComponent
 {
 public:
-    explicit ReverbComponent (QoPluginAudioProcessor&) {}
+    explicit ReverbComponent (QoPluginAudioProcessor& processor);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbComponent)
 };
