@@ -249,6 +249,9 @@ TEST_F (EditorTest, SizeIsStoredOnCloseAndReopened)
 
 TEST_F (EditorTest, ShrinksToFitASmallDisplay)
 {
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+
     const ScopedDisplayHeight small (700);
     EXPECT_EQ (QoPluginAudioProcessorEditor::getMaxEditorHeight (*std::make_unique<juce::Component>()), 602);
 
