@@ -96,9 +96,6 @@ public:
         and before its last dot (the whole name when it has no dot), in upper case. */
     static juce::String fileRowText (const juce::String& fullPath);
 
-    /** The icon font at height 14; the drawing code resizes copies of it. */
-    const juce::Font& getIconFont() const noexcept { return iconFont; }
-
 private:
     juce::Font iconFont;
     juce::String powerGlyph;
