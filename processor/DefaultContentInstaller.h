@@ -42,6 +42,8 @@ public:
     static bool installResource (const juce::File& target, const char* resourceIdentifier,
                                  const juce::File& dataFolder);
 
-private:
+    /** Writes size bytes over target through a hidden temporary sibling that takes the
+        target's place only once it is complete: a failed or short write (a full disk) leaves
+        the old file as it was. Returns true when the target now holds the bytes. */
     static bool writeAtomically (const juce::File& target, const char* data, int size);
 };

@@ -1,4 +1,5 @@
 #include "PresetManager.h"
+#include "DefaultContentInstaller.h"
 #include "QoPluginAudioProcessor.h"
 #include "StateDocument.h"
 
@@ -128,11 +129,9 @@ bool PresetManager::savePresetTo (const juce::File& file)
     juce::MemoryBlock block;
     StateDocument::write (*document, block);
 
-    // Written beside the target and renamed over it, so a failed write never destroys
-    // the preset that was there.
-    juce::TemporaryFile temporary (file);
-    return temporary.getFile().replaceWithData (block.getData(), block.getSize())
-           && temporary.overwriteTargetFileWithTemporary();
+    // Written beside the target and renamed over it only when complete, so a failed or
+    // short write (a full disk) never destroys the preset that was there.
+    return DefaultContentInstaller::writeAtomically (file, static_cast<const char*> (block.getData()), (int) block.getSize());
 }
 
 bool PresetManager::isActivePresetUnchanged()

@@ -1,5 +1,6 @@
 #include "processor/StateDocument.h"
 #include "support/DataFolderFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
@@ -196,6 +197,26 @@ TEST (Presets, savingWritesTheCurrentStateAndTheRelativeImpulseResponse)
 
     EXPECT_FALSE (f.processor.savePresetTo (f.userFolder.getChildFile ("Missing").getChildFile ("X.xml")));
     EXPECT_FALSE (f.userFolder.getChildFile ("Missing").exists()) << "the folder is not made";
+}
+
+TEST (Presets, aSaveOnAFullDiskKeepsThePresetThatWasThere)
+{
+    PresetFixture f;
+    const auto file = f.userFolder.getChildFile ("Mine.xml");
+    ASSERT_TRUE (f.processor.savePresetTo (file));
+    juce::MemoryBlock before;
+    file.loadFileAsData (before);
+
+    test::setParameter (f.processor, "odTone", 0.77f);
+    {
+        test::ScopedFileSizeLimit fullDisk (64);
+        EXPECT_FALSE (f.processor.savePresetTo (file));
+    }
+
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (f.userFolder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false).size(), 1);
 }
 
 TEST (Presets, badFilesAndFoldersChangeNothing)

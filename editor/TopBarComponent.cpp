@@ -1,0 +1,411 @@
+#include "TopBarComponent.h"
+
+#include "PresetFileName.h"
+#include "processor/ParameterIds.h"
+#include "processor/constants/LookConstants.h"
+
+namespace
+{
+/** The preset files directly inside folder (".xml" in any letter case), in the order of
+    their full paths with letter case ignored. */
+juce::Array<juce::File> presetFilesIn (const juce::File& folder)
+{
+    juce::Array<juce::File> files;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        // A file named only ".xml" would make an item without text, which a combo box
+        // refuses; the ids of the items after it would then no longer match the lists.
+        if (PresetFileName::hasPresetExtension (file) && file.getFileNameWithoutExtension().isNotEmpty())
+            files.add (file);
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+    });
+
+    return files;
+}
+} // namespace
+
+TopBarComponent::TopBarComponent (QoPluginAudioProcessor& processor)
+    : audioProcessor (processor),
+      productFont (juce::Font (DisplayTypeface.get()).withHeight (14.0f))
+{
+    factoryFolder = audioProcessor.presetFolder.getChildFile ("Factory");
+    userFolder = audioProcessor.presetFolder.getChildFile ("User");
+
+    productLabel.setText ("VESKA", juce::dontSendNotification);
+    productLabel.setJustificationType (juce::Justification::horizontallyCentred);
+    productLabel.setColour (juce::Label::textColourId, TextColour);
+    addAndMakeVisible (productLabel);
+
+    const juce::String texts[] = { IconGlyphs::saveAs, IconGlyphs::save, IconGlyphs::previous, IconGlyphs::next,
+                                   IconGlyphs::close, IconGlyphs::search, IconGlyphs::exportPreset,
+                                   IconGlyphs::questionMark, IconGlyphs::dynamicControl, "STAGE MODE" };
+    for (size_t i = 0; i < iconButtons.size(); ++i)
+    {
+        iconButtons[i]->setButtonText (texts[i]);
+        setUpIconButton (*iconButtons[i], buttonTooltips[(int) i]);
+    }
+    stageModeButton.setComponentID ("stxt");
+    stageModeButton.setTooltip ({});
+
+    saveAsButton.onClick = [this] { showSaveAsOverlay(); };
+    saveButton.onClick = [this] { saveActivePresetClicked(); };
+    previousButton.onClick = [this] { stepPreset (-1); };
+    nextButton.onClick = [this] { stepPreset (1); };
+    deleteButton.onClick = [this] { askDeletePreset(); };
+    searchButton.onClick = [this] { openSearchChooser(); };
+    userManualButton.onClick = [this] { openUserManual(); };
+    dynamicControlButton.onClick = [this] { onDynamicControlClicked(); };
+    stageModeButton.onClick = [this] { onStageModeClicked(); };
+
+    rebuildPresetList();
+    presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+
+    presetBox.setLookAndFeel (&lookAndFeel);
+    presetBox.setJustificationType (juce::Justification::centred);
+    presetBox.setWantsKeyboardFocus (false);
+    presetBox.addListener (this);
+    presetBox.setTextWhenNothingSelected ("Select a preset...");
+    addAndMakeVisible (presetBox);
+
+    audioProcessor.addStageModeListener (this);
+
+    lookAndFeel.setColour (juce::ComboBox::textColourId, TextColour);
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, BackgroundColour);
+    lookAndFeel.setColour (juce::PopupMenu::textColourId, TextColour);
+    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, BackgroundColour.brighter (0.1f));
+    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, TextColour.brighter (0.1f));
+    factoryMenu.setLookAndFeel (&lookAndFeel);
+    userMenu.setLookAndFeel (&lookAndFeel);
+
+    if (QoPluginAudioProcessor::isStandalone())
+    {
+        audioSettingsButton.setButtonText (IconGlyphs::audioSettings);
+        setUpIconButton (audioSettingsButton, "Audio Settings");
+        audioSettingsButton.onClick = [this] { onAudioSettingsClicked(); };
+    }
+
+    addChildComponent (confirmDialog);
+    addChildComponent (saveAsDialog);
+    confirmDialog.onConfirm = [this] { deletePresetConfirmed(); };
+    saveAsDialog.onSave = [this] { saveAsConfirmed(); };
+
+    exportButton.setVisible (false);
+
+    startTimer (1000);
+}
+
+TopBarComponent::~TopBarComponent()
+{
+    stopTimer();
+    audioProcessor.removeStageModeListener (this);
+
+    for (auto* button : iconButtons)
+        button->setLookAndFeel (nullptr);
+    audioSettingsButton.setLookAndFeel (nullptr);
+    presetBox.setLookAndFeel (nullptr);
+    factoryMenu.setLookAndFeel (nullptr);
+    userMenu.setLookAndFeel (nullptr);
+}
+
+void TopBarComponent::setUpIconButton (juce::TextButton& button, const juce::String& tooltip)
+{
+    button.setLookAndFeel (&lookAndFeel);
+    button.setColour (juce::TextButton::textColourOnId, TextColour.darker (0.05f));
+    button.setColour (juce::TextButton::textColourOffId, TextColour);
+    button.setWantsKeyboardFocus (false);
+    button.setComponentID ("icn");
+    button.setTooltip (tooltip);
+    addAndMakeVisible (button);
+}
+
+//==============================================================================
+void TopBarComponent::rebuildPresetList()
+{
+    factoryFiles = presetFilesIn (factoryFolder);
+    userFiles = presetFilesIn (userFolder);
+    factoryCount = factoryFiles.size();
+    userCount = userFiles.size();
+
+    presetBox.clear (juce::sendNotificationAsync);
+    factoryMenu.clear();
+    userMenu.clear();
+
+    presetBox.addItem ("Default", 1);
+
+    int id = 2;
+    for (const auto& file : factoryFiles)
+        factoryMenu.addItem (id++, file.getFileNameWithoutExtension());
+    for (const auto& file : userFiles)
+        userMenu.addItem (id++, file.getFileNameWithoutExtension());
+
+    presetBox.getRootMenu()->addSubMenu ("Factory", factoryMenu);
+    presetBox.getRootMenu()->addSubMenu ("User", userMenu);
+}
+
+int TopBarComponent::findPresetItemId() const
+{
+    const auto path = audioProcessor.activePresetFile.getFullPathName();
+
+    if (path == audioProcessor.getDefaultPresetFile().getFullPathName())
+        return 1;
+
+    for (int i = 0; i < factoryCount; ++i)
+        if (factoryFiles[i].getFullPathName() == path)
+            return i + 2;
+
+    for (int j = 0; j < userCount; ++j)
+        if (userFiles[j].getFullPathName() == path)
+            return factoryCount + j + 2;
+
+    return 0;
+}
+
+void TopBarComponent::comboBoxChanged (juce::ComboBox* box)
+{
+    const auto id = box != nullptr ? box->getSelectedId() : 0;
+
+    if (id <= 0)
+        return;
+
+    if (id == 1)
+    {
+        audioProcessor.setActivePreset (audioProcessor.getDefaultPresetFile(), true, true);
+        return;
+    }
+
+    const auto k = id - 2;
+    const auto file = k < factoryCount ? factoryFiles[k] : userFiles[k - factoryCount];
+
+    if (file.existsAsFile())
+        audioProcessor.setActivePreset (file, true, true);
+}
+
+void TopBarComponent::stageModeChanged()
+{
+    presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+}
+
+void TopBarComponent::stepPreset (int delta)
+{
+    const auto selected = presetBox.getSelectedId();
+    const auto base = selected > 0 ? selected : lastSelectedId;
+    const auto numItems = presetBox.getNumItems();
+
+    auto id = base + delta;
+    if (id > numItems)
+        id = 1;
+    else if (id == 0)
+        id = numItems;
+
+    presetBox.setSelectedId (id, juce::sendNotificationAsync);
+}
+
+void TopBarComponent::timerCallback()
+{
+    const auto text = presetBox.getText();
+
+    if (audioProcessor.isActivePresetUnchanged())
+    {
+        if (text.startsWith (modifiedMarker))
+            presetBox.setText (text.removeCharacters (modifiedMarker), juce::dontSendNotification);
+        return;
+    }
+
+    const auto selected = presetBox.getSelectedId();
+    if (! text.startsWith (modifiedMarker) && selected > 0 && ! audioProcessor.isLoadingState)
+    {
+        lastSelectedId = selected;
+        presetBox.setText (modifiedMarker + text, juce::dontSendNotification);
+    }
+}
+
+//==============================================================================
+void TopBarComponent::paint (juce::Graphics&)
+{
+    // The editor's background shows through; only the dynamic-control button follows the
+    // state: green while it works, orange while targets are set but its switch is off.
+    auto colour = TextColour;
+
+    if (audioProcessor.dynamicControl.detector.enabled.load())
+    {
+        const auto* master = audioProcessor.parameters.getRawParameterValue (ParameterIds::isDynControlOn);
+        colour = master != nullptr && master->load() != 0.0f ? AccentGreen : OverdriveCardColour;
+    }
+
+    dynamicControlButton.setColour (juce::TextButton::textColourOnId, colour.darker (0.05f));
+    dynamicControlButton.setColour (juce::TextButton::textColourOffId, colour);
+}
+
+void TopBarComponent::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    productLabel.setBounds (0, 0, (int) ((float) width * 0.1904f), height);
+    productFont.setHeight ((float) height * 0.6f);
+    productLabel.setFont (productFont);
+
+    const auto side = (int) ((float) height * 0.3061f);
+    const auto boxWidth = (int) ((float) width * 0.16f);
+    const auto boxX = (int) ((float) (width - boxWidth) * 0.5f);
+    const auto boxY = (int) ((float) (height - side) * 0.5f);
+    presetBox.setBounds (boxX, boxY, boxWidth, side);
+
+    const auto gap = (int) ((float) width * 0.012f);
+    const auto halfGap = (int) ((float) gap * 0.5f);
+    previousButton.setBounds (boxX - halfGap - side, boxY, side, side);
+    saveButton.setBounds (previousButton.getX() - gap - side, boxY, side, side);
+    saveAsButton.setBounds (saveButton.getX() - gap - side, boxY, side, side);
+    nextButton.setBounds (boxX + boxWidth + halfGap, boxY, side, side);
+    deleteButton.setBounds (nextButton.getX() + side + gap, boxY, side, side);
+    searchButton.setBounds (deleteButton.getX() + side + gap, boxY, side, side);
+    exportButton.setBounds (searchButton.getBounds());
+
+    const auto edge = (height - 2 * side) / 3;
+    userManualButton.setBounds (width - edge - side, edge, side, side);
+    auto* leftmost = &userManualButton;
+
+    if (QoPluginAudioProcessor::isStandalone())
+    {
+        audioSettingsButton.setBounds (userManualButton.getX() - edge - side, edge, side, side);
+        leftmost = &audioSettingsButton;
+    }
+
+    dynamicControlButton.setBounds (leftmost->getX() - edge - side, edge, side, side);
+
+    const auto rowBottom = edge + side;
+    const auto stageX = dynamicControlButton.getX();
+    stageModeButton.setBounds (stageX, (int) ((float) (height - rowBottom) * 0.2f + (float) rowBottom),
+                               width - edge - stageX, (int) ((float) (height - rowBottom) * 0.6f));
+
+    confirmDialog.setBounds (0, 0, width, height);
+    saveAsDialog.setBounds (0, 0, width, height);
+}
+
+//==============================================================================
+void TopBarComponent::showSaveAsOverlay()
+{
+    saveAsDialog.nameEditor.clear();
+    saveAsDialog.setVisible (true);
+}
+
+void TopBarComponent::saveActivePresetClicked()
+{
+    audioProcessor.savePresetTo (audioProcessor.activePresetFile);
+    presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+}
+
+void TopBarComponent::askDeletePreset()
+{
+    const auto id = presetBox.getSelectedId();
+    if (id < 2)
+        return;
+
+    // Only the preset the browser shows may be offered: when its file had vanished the
+    // choice loaded nothing, and the active preset is another file the user did not pick.
+    const auto k = id - 2;
+    const auto shown = k < factoryCount ? factoryFiles[k] : userFiles[k - factoryCount];
+    if (shown != audioProcessor.activePresetFile)
+        return;
+
+    confirmDialog.setPresetToDelete (audioProcessor.activePresetFile);
+}
+
+void TopBarComponent::deletePresetConfirmed()
+{
+    const auto& file = audioProcessor.activePresetFile;
+
+    // Whatever names the active preset, only a factory or user preset is ever deleted.
+    if (file.existsAsFile() && (file.getParentDirectory() == factoryFolder || file.getParentDirectory() == userFolder))
+        file.deleteFile();
+
+    rebuildPresetList();
+    presetBox.setSelectedId (0, juce::dontSendNotification);
+    lastSelectedId = 1;
+}
+
+void TopBarComponent::saveAsConfirmed()
+{
+    // The typed name becomes one file directly inside the User folder, or nothing at all.
+    const auto file = PresetFileName::childFile (userFolder, saveAsDialog.nameEditor.getText(), ".xml");
+
+    if (file != juce::File() && audioProcessor.savePresetTo (file))
+        audioProcessor.setActivePreset (file, false, false);
+
+    rebuildPresetList();
+    presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+}
+
+void TopBarComponent::openSearchChooser()
+{
+    const auto startFolder = lastSearchFolder.getFullPathName().isNotEmpty() && lastSearchFolder.exists()
+                                 ? lastSearchFolder
+                                 : userFolder;
+
+    searchChooser = std::make_unique<juce::FileChooser> ("Search Preset ...", startFolder, "*.xml");
+    searchChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                                    | juce::FileBrowserComponent::canSelectMultipleItems,
+                                [this] (const juce::FileChooser& chooser) { searchChooserFinished (chooser); });
+}
+
+void TopBarComponent::searchChooserFinished (const juce::FileChooser& chooser)
+{
+    importPresetFiles (chooser.getResults());
+}
+
+void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
+{
+    lastSearchFolder = results.isEmpty() ? juce::File() : results.getFirst().getParentDirectory();
+
+    // Names already taken: the user presets as listed, and each copy made by this import,
+    // so two chosen files of one name never land on the same copy.
+    juce::StringArray names;
+    for (const auto& file : userFiles)
+        names.add (file.getFileNameWithoutExtension());
+
+    for (const auto& file : results)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || ! PresetFileName::hasPresetExtension (file))
+            continue;
+
+        if (file.isAChildOf (factoryFolder) || file.isAChildOf (userFolder))
+        {
+            audioProcessor.setActivePreset (file, true, true);
+            presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+            continue;
+        }
+
+        auto base = PresetFileName::sanitised (file.getFileNameWithoutExtension());
+        if (base.isEmpty())
+            continue;
+
+        for (int counter = 1; names.contains (base); ++counter)
+            base << "_" << counter;
+
+        const auto target = PresetFileName::childFile (userFolder, base, file.getFileExtension());
+        if (target == juce::File())
+            continue;
+
+        names.add (base);
+
+        // Copied beside the target and renamed over it, so a failed copy never costs the
+        // preset that may be there.
+        juce::TemporaryFile temporary (target);
+        const auto copied = file.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+
+        if (copied && results.size() == 1)
+            audioProcessor.setActivePreset (target, true, true);
+    }
+
+    rebuildPresetList();
+    presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+}
+
+void TopBarComponent::openUserManual()
+{
+    if (! userGuideUrl.isEmpty())
+        userGuideUrl.launchInDefaultBrowser();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ConfirmComponent.h"
+#include "QoLookAndFeel.h"
+#include "SaveAsComponent.h"
+#include "processor/QoPluginAudioProcessor.h"
+
+/** The strip across the top of the editor: the product name, the preset browser with its
+    buttons (save as, save, previous, next, delete, search) and, on the right, the buttons of
+    the user manual, the dynamic-control panel, the stage mode and (standalone only) the audio
+    settings. It marks the browser's text with "*" while the settings differ from the active
+    preset, owns the delete and save-as dialogs, and copies imported preset files into the
+    User folder. The processor reads and writes every preset; the top bar only decides which
+    file and when. Message thread. */
+class TopBarComponent final : public juce::Component,
+                              public juce::ComboBox::Listener,
+                              public QoPluginAudioProcessor::StageModeListener,
+                              public juce::Timer
+{
+public:
+    explicit TopBarComponent (QoPluginAudioProcessor& processor);
+    ~TopBarComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Loads the preset of the chosen item, when its file exists. */
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    /** Shows the active preset's item after a stage-mode slot loaded it. */
+    void stageModeChanged() override;
+
+    /** Adds or removes the modified marker; every 1000 ms. */
+    void timerCallback() override;
+
+    /** Reads the Factory and User folders again and refills the browser ("Default", then the
+        sub-menus "Factory" and "User"). Leaves an asynchronous change pending when an item or
+        a text was shown. */
+    void rebuildPresetList();
+
+    /** The item id of the active preset file (paths compared exactly), 0 when it is not listed. */
+    int findPresetItemId() const;
+
+    /** Selects the item delta (−1 or +1) away from the current one, wrapping around, and lets
+        the change notification load it. */
+    void stepPreset (int delta);
+
+    /** Opens the asynchronous file chooser for importing presets. */
+    void openSearchChooser();
+
+    /** Imports what the file chooser returned (see importPresetFiles). */
+    void searchChooserFinished (const juce::FileChooser& chooser);
+
+    /** Preset files chosen by the search: ones inside the Factory or User folder are loaded;
+        others with a ".xml" extension (any letter case) are copied into the User folder under
+        a name no user preset has yet, and loaded when only one file was chosen. Files that do
+        not exist or are not ".xml" are skipped. */
+    void importPresetFiles (const juce::Array<juce::File>& results);
+
+    void showSaveAsOverlay();
+    void saveActivePresetClicked();
+    void askDeletePreset();
+    void openUserManual();
+
+    /** Deletes the active preset file (only one of the Factory or User folder) and clears
+        the browser's selection. The confirmation dialog's action. */
+    void deletePresetConfirmed();
+
+    /** Saves the current settings as a User preset named by the save-as dialog, made safe as
+        a file name, and makes it active. The save-as dialog's action. */
+    void saveAsConfirmed();
+
+    /** The editor's actions; each does nothing until the editor installs it. */
+    std::function<void()> onDynamicControlClicked = [] {};
+    std::function<void()> onStageModeClicked = [] {};
+    std::function<void()> onAudioSettingsClicked = [] {};
+
+    QoPluginAudioProcessor& audioProcessor;
+
+    juce::Label productLabel;
+    juce::Font productFont;
+    QoLookAndFeel lookAndFeel;
+    const juce::String modifiedMarker { "*" };
+    int lastSelectedId = 1;
+
+    juce::ComboBox presetBox;
+    juce::PopupMenu factoryMenu, userMenu;
+    juce::Array<juce::File> factoryFiles;
+    juce::File factoryFolder;
+    int factoryCount = 0;
+    juce::Array<juce::File> userFiles;
+    juce::File userFolder;
+    int userCount = 0;
+
+    std::unique_ptr<juce::FileChooser> searchChooser;
+    juce::File lastSearchFolder;
+
+    juce::TextButton saveAsButton, saveButton, previousButton, nextButton, deleteButton, searchButton,
+        exportButton, userManualButton, dynamicControlButton, stageModeButton;
+    std::array<juce::TextButton*, 10> iconButtons { &saveAsButton, &saveButton, &previousButton, &nextButton,
+                                                    &deleteButton, &searchButton, &exportButton, &userManualButton,
+                                                    &dynamicControlButton, &stageModeButton };
+    const juce::StringArray buttonTooltips { "Save as", "Save", "Previous", "Next", "Delete", "Search",
+                                             "Export", "User Manual", "Dynamic Control", "" };
+    juce::TextButton audioSettingsButton;
+
+    ConfirmComponent confirmDialog;
+    SaveAsComponent saveAsDialog;
+
+    /** The online user guide; empty until a release names one, and then the button does
+        nothing. */
+    juce::URL userGuideUrl;
+
+private:
+    void setUpIconButton (juce::TextButton& button, const juce::String& tooltip);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBarComponent)
+};

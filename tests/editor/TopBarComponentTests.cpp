@@ -1,0 +1,553 @@
+#include "editor/TopBarComponent.h"
+#include "processor/ParameterIds.h"
+#include "processor/StateDocument.h"
+#include "support/DataFolderFixture.h"
+#include "support/FileSizeLimit.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+/** Installed content, an empty User folder with the given presets, a processor, and a top
+    bar made once the files are in place. */
+struct TopBarFixture
+{
+    explicit TopBarFixture (juce::StringArray userPresetNames = {})
+    {
+        userFolder.deleteRecursively();
+        userFolder.createDirectory();
+        outside.deleteRecursively();
+        outside.createDirectory();
+
+        for (const auto& name : userPresetNames)
+            addUserPreset (name);
+
+        topBar = std::make_unique<TopBarComponent> (processor);
+        topBar->setSize (910, 85);
+        // The test drives the marker itself.
+        topBar->stopTimer();
+    }
+
+    ~TopBarFixture()
+    {
+        topBar.reset();
+        userFolder.deleteRecursively();
+        outside.deleteRecursively();
+    }
+
+    /** A user preset (a copy of a factory preset) under the given file name. */
+    juce::File addUserPreset (const juce::String& fileName)
+    {
+        const auto file = userFolder.getChildFile (fileName);
+        folders.factoryFolder.getChildFile ("Funky_Clean.xml").copyFileTo (file);
+        return file;
+    }
+
+    /** A preset file outside the preset folders. */
+    juce::File addOutsidePreset (const juce::String& relativePath, const char* source = "Jazz_Clean.xml")
+    {
+        const auto file = outside.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        folders.factoryFolder.getChildFile (source).copyFileTo (file);
+        return file;
+    }
+
+    juce::StringArray userFileNames() const
+    {
+        juce::StringArray names;
+        for (const auto& file : userFolder.findChildFiles (juce::File::findFiles, false, "*"))
+            names.add (file.getFileName());
+        names.sort (true);
+        return names;
+    }
+
+    juce::StringArray itemTexts() const
+    {
+        juce::StringArray texts;
+        for (int i = 0; i < topBar->presetBox.getNumItems(); ++i)
+            texts.add (topBar->presetBox.getItemText (i));
+        return texts;
+    }
+
+    void waitForLoadingGuard()
+    {
+        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! processor.isLoadingState; }));
+    }
+
+    /** Lets the box's pending change notification arrive. */
+    void deliverPendingChange() { test::pumpMessages (50); }
+
+    test::DataFolders folders = test::installShippedContent();
+    juce::File userFolder = folders.presetFolder.getChildFile ("User");
+    juce::File outside = folders.dataFolder.getParentDirectory().getChildFile ("Downloads");
+    QoPluginAudioProcessor processor;
+    std::unique_ptr<TopBarComponent> topBar;
+};
+
+juce::StringArray factoryNames (const test::DataFolders& folders)
+{
+    juce::StringArray names;
+    for (const auto& file : folders.factoryFolder.findChildFiles (juce::File::findFiles, false, "*.xml"))
+        names.add (file.getFileNameWithoutExtension());
+    names.sort (true);
+    return names;
+}
+} // namespace
+
+//==============================================================================
+TEST (TopBar, listsDefaultThenFactoryThenUserPresetsWithoutGaps)
+{
+    TopBarFixture f ({ "b.xml", "A.XML", "C.xml", "notes.txt" });
+    f.userFolder.getChildFile ("folder.xml").createDirectory();
+    f.addUserPreset ("folder.xml/Nested.xml");
+    EXPECT_EQ (f.topBar->presetBox.getSelectedId(), 1) << "the default preset is active after construction";
+    f.topBar->rebuildPresetList();
+
+    const auto factory = factoryNames (f.folders);
+    ASSERT_FALSE (factory.isEmpty());
+
+    juce::StringArray expected { "Default" };
+    expected.addArray (factory);
+    expected.addArray (juce::StringArray { "A", "b", "C" });
+
+    EXPECT_EQ (f.itemTexts(), expected) << f.itemTexts().joinIntoString ("|");
+    EXPECT_EQ (f.topBar->factoryCount, factory.size());
+    EXPECT_EQ (f.topBar->userCount, 3);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (f.topBar->presetBox.getItemId (i), i + 1);
+
+    // The two sub-menus, both present even when empty.
+    juce::StringArray subMenus;
+    for (juce::PopupMenu::MenuItemIterator it (*f.topBar->presetBox.getRootMenu()); it.next();)
+        if (it.getItem().subMenu != nullptr)
+            subMenus.add (it.getItem().text);
+    EXPECT_EQ (subMenus, juce::StringArray ({ "Factory", "User" }));
+}
+
+TEST (TopBar, choosingAnItemLoadsItsPresetAndClearsTheSlot)
+{
+    TopBarFixture f ({ "Mine.xml", "Gone.xml" });
+    const auto mine = f.userFolder.getChildFile ("Mine.xml");
+    const auto mineId = f.topBar->factoryCount + 3;
+    f.processor.currentSlotIndex = 2;
+    test::setParameter (f.processor, "gain_1", 0.99f);
+
+    f.topBar->presetBox.setSelectedId (mineId, juce::sendNotificationSync);
+    EXPECT_EQ (f.processor.activePresetFile, mine);
+    EXPECT_EQ (f.processor.currentSlotIndex, -1);
+    EXPECT_NE (test::valueOf (f.processor, "gain_1"), 0.99f);
+
+    // An item whose file went away does nothing.
+    f.userFolder.getChildFile ("Gone.xml").deleteFile();
+    f.topBar->presetBox.setSelectedId (mineId - 1, juce::sendNotificationSync);
+    EXPECT_EQ (f.processor.activePresetFile, mine);
+
+    f.topBar->presetBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (f.processor.activePresetFile, f.processor.getDefaultPresetFile());
+}
+
+TEST (TopBar, stepsWrapAroundAndLoadThroughTheChangeNotification)
+{
+    TopBarFixture f ({ "U1.xml", "U2.xml", "U3.xml" });
+    auto& box = f.topBar->presetBox;
+    const auto last = box.getNumItems();
+    ASSERT_EQ (last, 1 + f.topBar->factoryCount + 3);
+
+    box.setSelectedId (last, juce::sendNotificationSync);
+    ASSERT_EQ (f.processor.activePresetFile, f.userFolder.getChildFile ("U3.xml"));
+
+    f.topBar->stepPreset (1);
+    EXPECT_EQ (box.getSelectedId(), 1);
+    f.deliverPendingChange();
+    EXPECT_EQ (f.processor.activePresetFile, f.processor.getDefaultPresetFile());
+
+    f.topBar->stepPreset (-1);
+    EXPECT_EQ (box.getSelectedId(), last);
+    f.deliverPendingChange();
+    EXPECT_EQ (f.processor.activePresetFile, f.userFolder.getChildFile ("U3.xml"));
+
+    f.topBar->stepPreset (-1);
+    EXPECT_EQ (box.getSelectedId(), last - 1);
+}
+
+TEST (TopBar, theModifiedMarkerFollowsTheSettings)
+{
+    TopBarFixture f ({ "Lead.xml", "Next.xml" });
+    auto& box = f.topBar->presetBox;
+    const auto leadId = f.topBar->factoryCount + 2;
+    box.setSelectedId (leadId, juce::sendNotificationSync);
+    const auto original = test::valueOf (f.processor, "gain_1");
+    const auto moved = original > 0.5f ? original - 0.02f : original + 0.02f;
+
+    // Not while the loading guard holds.
+    test::setParameter (f.processor, "gain_1", moved);
+    ASSERT_TRUE (f.processor.isLoadingState);
+    f.topBar->timerCallback();
+    EXPECT_EQ (box.getText(), "Lead");
+
+    f.waitForLoadingGuard();
+    f.topBar->timerCallback();
+    EXPECT_EQ (box.getText(), "*Lead");
+    EXPECT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (f.topBar->lastSelectedId, leadId);
+    f.topBar->timerCallback();
+    EXPECT_EQ (box.getText(), "*Lead") << "marked once";
+
+    // Delete does nothing while the marker shows.
+    f.topBar->askDeletePreset();
+    EXPECT_FALSE (f.topBar->confirmDialog.isVisible());
+
+    test::setParameter (f.processor, "gain_1", original);
+    f.topBar->timerCallback();
+    EXPECT_EQ (box.getText(), "Lead");
+    EXPECT_EQ (box.getSelectedId(), leadId);
+
+    // Next from a marked item goes to the item after it.
+    test::setParameter (f.processor, "gain_1", moved);
+    f.topBar->timerCallback();
+    ASSERT_EQ (box.getText(), "*Lead");
+    f.topBar->stepPreset (1);
+    EXPECT_EQ (box.getSelectedId(), leadId + 1);
+    f.deliverPendingChange();
+    EXPECT_EQ (f.processor.activePresetFile, f.userFolder.getChildFile ("Next.xml"));
+
+    // No marker is added while nothing is selected.
+    f.waitForLoadingGuard();
+    box.setSelectedId (0, juce::dontSendNotification);
+    test::setParameter (f.processor, "gain_1", test::valueOf (f.processor, "gain_1") > 0.5f ? 0.1f : 0.9f);
+    f.topBar->timerCallback();
+    EXPECT_EQ (box.getText(), "");
+}
+
+TEST (TopBar, saveWritesTheActivePresetAndClearsTheMarker)
+{
+    TopBarFixture f ({ "Lead.xml" });
+    const auto lead = f.userFolder.getChildFile ("Lead.xml");
+    f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
+    f.waitForLoadingGuard();
+
+    test::setParameter (f.processor, "gain_1", 0.12f);
+    f.topBar->timerCallback();
+    ASSERT_EQ (f.topBar->presetBox.getText(), "*Lead");
+
+    f.topBar->saveActivePresetClicked();
+    EXPECT_EQ (f.topBar->presetBox.getText(), "Lead");
+    auto document = StateDocument::readFile (lead, "VESKA_STATE");
+    ASSERT_NE (document, nullptr);
+    EXPECT_NEAR (StateDocument::findParam (*document, "gain_1")->getDoubleAttribute ("value"), 0.12, 1e-6);
+    EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+}
+
+TEST (TopBar, saveAsWritesAUserPresetMakesItActiveAndSelectsIt)
+{
+    TopBarFixture f ({ "Other.xml" });
+    f.processor.currentSlotIndex = 4;
+    test::setParameter (f.processor, "gain_1", 0.32f);
+
+    f.topBar->saveAsButton.onClick();
+    ASSERT_TRUE (f.topBar->saveAsDialog.isVisible());
+    f.topBar->saveAsDialog.nameEditor.setText ("My Lead");
+    f.topBar->saveAsDialog.okButton.onClick();
+
+    const auto file = f.userFolder.getChildFile ("My Lead.xml");
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (f.processor.activePresetFile, file);
+    EXPECT_EQ (f.processor.currentSlotIndex, 4) << "made active without a load; the slot is kept";
+    EXPECT_EQ (f.topBar->presetBox.getText(), "My Lead");
+    EXPECT_FLOAT_EQ (test::valueOf (f.processor, "gain_1"), 0.32f);
+
+    // The box's pending change then loads the same preset with the slot cleared.
+    f.deliverPendingChange();
+    EXPECT_EQ (f.processor.currentSlotIndex, -1);
+    EXPECT_NEAR (test::valueOf (f.processor, "gain_1"), 0.32f, 1e-6);
+
+    // Showing the dialog again starts from an empty name.
+    f.topBar->saveAsButton.onClick();
+    EXPECT_TRUE (f.topBar->saveAsDialog.nameEditor.isEmpty());
+}
+
+TEST (TopBar, aTypedNameNeverLeavesTheUserFolder)
+{
+    struct Case { const char* typed; const char* savedAs; };
+    const Case cases[] = {
+        { "../Escaped", ".._Escaped.xml" },
+        { "../../../../tmp/Escaped", ".._.._.._.._tmp_Escaped.xml" },
+        { "/tmp/Absolute", "_tmp_Absolute.xml" },
+        { "..\\Back", ".._Back.xml" },
+        { "C:Drive", "C_Drive.xml" },
+        { "Sub/Folder", "Sub_Folder.xml" },
+        { "..", nullptr },
+        { ".", nullptr },
+        { " ", " .xml" },
+        { "v1.2", "v1.2.xml" },
+        { "~", "_.xml" },
+        { "~root/Home", "_root_Home.xml" },
+    };
+
+    TopBarFixture f;
+    const auto active = f.processor.activePresetFile;
+
+    for (const auto& c : cases)
+    {
+        f.userFolder.deleteRecursively();
+        f.userFolder.createDirectory();
+        f.processor.setActivePreset (active, false, true);
+        const auto presetFolderFiles = f.folders.presetFolder.findChildFiles (juce::File::findFiles, false, "*").size();
+        const auto dataFolderFiles = f.folders.dataFolder.findChildFiles (juce::File::findFiles, false, "*").size();
+
+        f.topBar->showSaveAsOverlay();
+        f.topBar->saveAsDialog.nameEditor.setText (c.typed);
+        f.topBar->saveAsDialog.nameEditor.onReturnKey();
+
+        EXPECT_EQ (f.folders.presetFolder.findChildFiles (juce::File::findFiles, false, "*").size(), presetFolderFiles) << c.typed;
+        EXPECT_EQ (f.folders.dataFolder.findChildFiles (juce::File::findFiles, false, "*").size(), dataFolderFiles) << c.typed;
+        EXPECT_FALSE (juce::File ("/tmp/Escaped.xml").exists());
+        EXPECT_FALSE (juce::File ("/tmp/Absolute.xml").exists());
+
+        if (c.savedAs == nullptr)
+        {
+            EXPECT_TRUE (f.userFileNames().isEmpty()) << c.typed;
+            EXPECT_EQ (f.processor.activePresetFile, active) << c.typed;
+        }
+        else
+        {
+            EXPECT_EQ (f.userFileNames(), juce::StringArray (c.savedAs)) << c.typed;
+            EXPECT_EQ (f.processor.activePresetFile, f.userFolder.getChildFile (c.savedAs)) << c.typed;
+        }
+    }
+}
+
+TEST (TopBar, aFailedSaveAsKeepsTheOldPresetAndTheActiveOne)
+{
+    TopBarFixture f ({ "Lead.xml" });
+    const auto lead = f.userFolder.getChildFile ("Lead.xml");
+    juce::MemoryBlock before;
+    lead.loadFileAsData (before);
+    const auto active = f.processor.activePresetFile;
+    test::setParameter (f.processor, "gain_1", 0.777f);
+
+    {
+        test::ScopedFileSizeLimit fullDisk (64);
+        f.topBar->showSaveAsOverlay();
+        f.topBar->saveAsDialog.nameEditor.setText ("Lead");
+        f.topBar->saveAsDialog.okButton.onClick();
+    }
+
+    juce::MemoryBlock after;
+    lead.loadFileAsData (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (f.userFileNames(), juce::StringArray ("Lead.xml"));
+    EXPECT_EQ (f.processor.activePresetFile, active);
+}
+
+TEST (TopBar, deleteAsksForAListedPresetAndRemovesOnlyItsFile)
+{
+    TopBarFixture f ({ "Keep.xml", "Drop.xml" });
+    auto& box = f.topBar->presetBox;
+    const auto drop = f.userFolder.getChildFile ("Drop.xml");
+
+    // Nothing to delete with "Default" or nothing selected.
+    f.topBar->askDeletePreset();
+    EXPECT_FALSE (f.topBar->confirmDialog.isVisible());
+    box.setSelectedId (0, juce::dontSendNotification);
+    f.topBar->askDeletePreset();
+    EXPECT_FALSE (f.topBar->confirmDialog.isVisible());
+
+    box.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
+    ASSERT_EQ (f.processor.activePresetFile, drop);
+    f.topBar->deleteButton.onClick();
+    ASSERT_TRUE (f.topBar->confirmDialog.isVisible());
+    EXPECT_EQ (f.topBar->confirmDialog.message, "DELETE PRESET \"DROP\" ?");
+
+    f.topBar->confirmDialog.okButton.onClick();
+    EXPECT_FALSE (drop.exists());
+    EXPECT_EQ (f.userFileNames(), juce::StringArray ("Keep.xml"));
+    EXPECT_EQ (f.topBar->userCount, 1);
+    EXPECT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (box.getText(), "");
+    EXPECT_EQ (f.topBar->lastSelectedId, 1);
+    EXPECT_EQ (f.processor.activePresetFile, drop) << "the processor's active preset stays";
+}
+
+TEST (TopBar, deleteNeverRemovesAFileOutsideTheFactoryAndUserFolders)
+{
+    TopBarFixture f ({ "Listed.xml" });
+    const auto outsidePreset = f.addOutsidePreset ("Lead.xml");
+
+    for (const auto& active : { f.processor.getDefaultPresetFile(), outsidePreset })
+    {
+        f.processor.setActivePreset (active, false, true);
+        f.topBar->deletePresetConfirmed();
+        EXPECT_TRUE (active.existsAsFile()) << active.getFullPathName();
+    }
+
+    // A chosen item whose file vanished loaded nothing: the active preset is another file,
+    // which is not offered for deletion.
+    const auto listed = f.userFolder.getChildFile ("Listed.xml");
+    listed.deleteFile();
+    f.processor.setActivePreset (f.folders.factoryFolder.getChildFile ("Jazz_Clean.xml"), true, true);
+    f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
+    f.topBar->askDeletePreset();
+    EXPECT_FALSE (f.topBar->confirmDialog.isVisible());
+}
+
+TEST (TopBar, importCopiesUnderAFreeNameAndLoadsASingleFile)
+{
+    TopBarFixture f ({ "Lead.xml", "Lead_1.xml" });
+    const auto lead = f.addOutsidePreset ("Lead.xml");
+
+    f.topBar->importPresetFiles ({ lead });
+
+    const auto copy = f.userFolder.getChildFile ("Lead_1_2.xml");
+    EXPECT_EQ (f.userFileNames(), juce::StringArray ({ "Lead.xml", "Lead_1.xml", "Lead_1_2.xml" }));
+    EXPECT_EQ (f.processor.activePresetFile, copy);
+    EXPECT_EQ (f.topBar->presetBox.getText(), "Lead_1_2");
+    EXPECT_EQ (f.topBar->lastSearchFolder, f.outside);
+
+    juce::MemoryBlock original, copied;
+    lead.loadFileAsData (original);
+    copy.loadFileAsData (copied);
+    EXPECT_EQ (copied, original);
+}
+
+TEST (TopBar, importOfSeveralFilesCopiesEachAndLoadsNone)
+{
+    TopBarFixture f;
+    const auto active = f.processor.activePresetFile;
+    const juce::Array<juce::File> chosen { f.addOutsidePreset ("A/Lead.xml"), f.addOutsidePreset ("B/Lead.xml", "Very_Clean.xml"),
+                                           f.addOutsidePreset ("Upper.XML"), f.addOutsidePreset ("my.lead.v2.xml"),
+                                           f.addOutsidePreset ("notes.txt"), f.outside.getChildFile ("Missing.xml") };
+
+    f.topBar->importPresetFiles (chosen);
+
+    EXPECT_EQ (f.userFileNames(), juce::StringArray ({ "Lead.xml", "Lead_1.xml", "my.lead.v2.xml", "Upper.XML" }));
+    EXPECT_EQ (f.processor.activePresetFile, active);
+    EXPECT_EQ (f.topBar->userCount, 4);
+
+    // The second Lead keeps its own content rather than replacing the first copy.
+    juce::MemoryBlock second, copied;
+    chosen[1].loadFileAsData (second);
+    f.userFolder.getChildFile ("Lead_1.xml").loadFileAsData (copied);
+    EXPECT_EQ (copied, second);
+}
+
+TEST (TopBar, importOfAPresetInsideThePresetFoldersJustLoadsIt)
+{
+    TopBarFixture f ({ "Mine.xml" });
+    const auto mine = f.userFolder.getChildFile ("Mine.xml");
+
+    f.topBar->importPresetFiles ({ mine });
+
+    EXPECT_EQ (f.userFileNames(), juce::StringArray ("Mine.xml"));
+    EXPECT_EQ (f.processor.activePresetFile, mine);
+    EXPECT_EQ (f.topBar->presetBox.getSelectedId(), f.topBar->factoryCount + 2);
+}
+
+TEST (TopBar, anImportedFileNameNeverLeavesTheUserFolder)
+{
+    TopBarFixture f;
+    // Names a Linux file may carry that would climb out or split into folders elsewhere.
+    const auto dots = f.addOutsidePreset ("...xml");
+    const auto backslashes = f.addOutsidePreset ("..\\..\\Back.xml");
+    const auto presetFolderFiles = f.folders.presetFolder.findChildFiles (juce::File::findFiles, false, "*").size();
+    const auto dataFolderFiles = f.folders.dataFolder.findChildFiles (juce::File::findFiles, false, "*").size();
+
+    f.topBar->importPresetFiles ({ dots, backslashes });
+
+    EXPECT_EQ (f.userFileNames(), juce::StringArray (".._.._Back.xml"));
+    EXPECT_EQ (f.folders.presetFolder.findChildFiles (juce::File::findFiles, false, "*").size(), presetFolderFiles);
+    EXPECT_EQ (f.folders.dataFolder.findChildFiles (juce::File::findFiles, false, "*").size(), dataFolderFiles);
+    EXPECT_FALSE (f.folders.dataFolder.getChildFile ("Presets.xml").exists());
+}
+
+TEST (TopBar, aStageModeChangeSelectsTheActivePresetsItem)
+{
+    TopBarFixture f ({ "Slot.xml" });
+    f.processor.setActivePreset (f.userFolder.getChildFile ("Slot.xml"), true, false);
+    f.topBar->stageModeChanged();
+    EXPECT_EQ (f.topBar->presetBox.getSelectedId(), f.topBar->factoryCount + 2);
+
+    f.processor.setActivePreset (f.addOutsidePreset ("Elsewhere.xml"), true, false);
+    f.topBar->stageModeChanged();
+    EXPECT_EQ (f.topBar->presetBox.getSelectedId(), 0);
+}
+
+TEST (TopBar, layoutAt910By85)
+{
+    for (const bool standalone : { false, true })
+    {
+        std::optional<test::ScopedStandaloneMode> mode;
+        if (standalone)
+            mode.emplace();
+
+        TopBarFixture f;
+        auto& t = *f.topBar;
+        EXPECT_EQ (t.productLabel.getBounds(), juce::Rectangle<int> (0, 0, 173, 85));
+        EXPECT_FLOAT_EQ (t.productLabel.getFont().getHeight(), 85 * 0.6f);
+        EXPECT_EQ (t.presetBox.getBounds(), juce::Rectangle<int> (382, 29, 145, 26));
+
+        struct Row { juce::Component* button; int x; };
+        const Row row[] = { { &t.saveAsButton, 279 }, { &t.saveButton, 315 }, { &t.previousButton, 351 },
+                            { &t.nextButton, 532 }, { &t.deleteButton, 568 }, { &t.searchButton, 604 } };
+        for (const auto& r : row)
+            EXPECT_EQ (r.button->getBounds(), juce::Rectangle<int> (r.x, 29, 26, 26)) << r.x;
+
+        EXPECT_EQ (t.userManualButton.getBounds(), juce::Rectangle<int> (873, 11, 26, 26));
+        EXPECT_FALSE (t.exportButton.isVisible());
+        EXPECT_EQ (t.audioSettingsButton.isVisible(), standalone);
+
+        const auto dynamicX = standalone ? 799 : 836;
+        EXPECT_EQ (t.dynamicControlButton.getBounds(), juce::Rectangle<int> (dynamicX, 11, 26, 26));
+        EXPECT_EQ (t.stageModeButton.getBounds(), juce::Rectangle<int> (dynamicX, 46, 899 - dynamicX, 28));
+        EXPECT_EQ (t.stageModeButton.getRight(), t.userManualButton.getRight());
+        if (standalone)
+        {
+            EXPECT_EQ (t.audioSettingsButton.getBounds(), juce::Rectangle<int> (836, 11, 26, 26));
+        }
+
+        EXPECT_EQ (t.saveAsDialog.getBounds(), t.getLocalBounds());
+        EXPECT_EQ (t.confirmDialog.getBounds(), t.getLocalBounds());
+    }
+}
+
+TEST (TopBar, buttonsCallTheEditorsActions)
+{
+    test::ScopedStandaloneMode standalone;
+    TopBarFixture f;
+    juce::StringArray called;
+    f.topBar->onDynamicControlClicked = [&] { called.add ("dynamic"); };
+    f.topBar->onStageModeClicked = [&] { called.add ("stage"); };
+    f.topBar->onAudioSettingsClicked = [&] { called.add ("audio"); };
+
+    f.topBar->dynamicControlButton.onClick();
+    f.topBar->stageModeButton.onClick();
+    f.topBar->audioSettingsButton.onClick();
+    EXPECT_EQ (called, juce::StringArray ({ "dynamic", "stage", "audio" }));
+}
+
+TEST (TopBar, theDynamicControlButtonShowsWhetherTheControlWorks)
+{
+    TopBarFixture f;
+    for (int band = 0; band < 10; ++band)
+        test::setParameter (f.processor, ParameterIds::isDynOn (band), 0.0f);
+
+    juce::Image image (juce::Image::ARGB, 910, 85, true);
+    const auto colourAfterPaint = [&]
+    {
+        juce::Graphics g (image);
+        f.topBar->paint (g);
+        return f.topBar->dynamicControlButton.findColour (juce::TextButton::textColourOffId);
+    };
+
+    struct Case { bool target; bool master; juce::uint32 colour; };
+    const Case cases[] = { { false, true, 0xFFEBEBEB }, { true, true, 0xFF72A276 }, { true, false, 0xFFFA9500 },
+                           { false, false, 0xFFEBEBEB } };
+    for (const auto& c : cases)
+    {
+        test::setParameter (f.processor, ParameterIds::isDynOn (3), c.target ? 1.0f : 0.0f);
+        test::setParameter (f.processor, ParameterIds::isDynControlOn, c.master ? 1.0f : 0.0f);
+        EXPECT_EQ (colourAfterPaint().getARGB(), c.colour) << c.target << c.master;
+        EXPECT_EQ (f.topBar->dynamicControlButton.findColour (juce::TextButton::textColourOnId),
+                   juce::Colour (c.colour).darker (0.05f));
+    }
+}
