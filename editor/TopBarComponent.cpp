@@ -359,6 +359,8 @@ void TopBarComponent::searchChooserFinished (const juce::FileChooser& chooser)
 void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
 {
     lastSearchFolder = results.isEmpty() ? juce::File() : results.getFirst().getParentDirectory();
+    const auto textBefore = presetBox.getText();
+    bool loadedAny = false;
 
     // Names already taken: the user presets as listed, and each copy made by this import,
     // so two chosen files of one name never land on the same copy.
@@ -375,6 +377,7 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
         {
             audioProcessor.setActivePreset (file, true, true);
             presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+            loadedAny = true;
             continue;
         }
 
@@ -397,11 +400,20 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
         const auto copied = file.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
 
         if (copied && results.size() == 1)
+        {
             audioProcessor.setActivePreset (target, true, true);
+            loadedAny = true;
+        }
     }
 
     rebuildPresetList();
     presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+
+    // When nothing was loaded (a cancelled search, several files copied) a marked box stays
+    // marked: the rebuild's pending change then finds no item, instead of reloading the
+    // active preset over settings the user has not saved.
+    if (! loadedAny && textBefore.startsWith (modifiedMarker))
+        presetBox.setText (textBefore, juce::dontSendNotification);
 }
 
 void TopBarComponent::openUserManual()

@@ -431,6 +431,26 @@ TEST (TopBar, importOfSeveralFilesCopiesEachAndLoadsNone)
     EXPECT_EQ (copied, second);
 }
 
+TEST (TopBar, anImportThatLoadsNothingKeepsUnsavedSettings)
+{
+    TopBarFixture f ({ "Lead.xml" });
+    f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
+    f.waitForLoadingGuard();
+    test::setParameter (f.processor, "gain_1", 0.12f);
+    f.topBar->timerCallback();
+    ASSERT_EQ (f.topBar->presetBox.getText(), "*Lead");
+
+    const juce::Array<juce::File> cancelled, several { f.addOutsidePreset ("One.xml"), f.addOutsidePreset ("Two.xml") };
+    for (const auto* results : { &cancelled, &several })
+    {
+        f.topBar->importPresetFiles (*results);
+        f.deliverPendingChange();
+        EXPECT_FLOAT_EQ (test::valueOf (f.processor, "gain_1"), 0.12f) << results->size();
+        EXPECT_EQ (f.topBar->presetBox.getText(), "*Lead") << results->size();
+    }
+    EXPECT_EQ (f.userFileNames(), juce::StringArray ({ "Lead.xml", "One.xml", "Two.xml" }));
+}
+
 TEST (TopBar, importOfAPresetInsideThePresetFoldersJustLoadsIt)
 {
     TopBarFixture f ({ "Mine.xml" });

@@ -1,5 +1,6 @@
 #include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
+#include "support/MidiInput.h"
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
 #include "processor/JsonWriter.h"
@@ -33,22 +34,6 @@ float rawValue (QoPluginAudioProcessor& processor, const char* id)
 juce::String withMidiText (juce::String text, const char* entry, const char* replacement)
 {
     return text.replace (entry, replacement);
-}
-
-/** Sends one block of MIDI through processBlock and waits until the message thread took it. */
-void sendMidi (QoPluginAudioProcessor& processor, std::initializer_list<juce::MidiMessage> messages)
-{
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    int position = 0;
-    for (const auto& message : messages)
-        midi.addEvent (message, position++);
-
-    processor.midiCollector.clear();
-    processor.processBlock (buffer, midi);
-    test::pumpMessagesUntil ([&] { return processor.midiCollector.getNumEvents() == (int) messages.size(); }, 2000);
-    test::pumpMessages (20);
 }
 
 class RemoteActions : public testing::Test
@@ -246,12 +231,12 @@ TEST_F (RemoteActions, midiEventsRunTheirActionsInOrder)
     auto& processor = prepared.processor;
     test::switchEverythingOff (processor);
 
-    sendMidi (processor, { juce::MidiMessage::programChange (5, 15), juce::MidiMessage::programChange (1, 16),
+    test::sendMidi (processor, { juce::MidiMessage::programChange (5, 15), juce::MidiMessage::programChange (1, 16),
                            juce::MidiMessage::pitchWheel (1, 100), juce::MidiMessage::programChange (1, 0) });
     EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
     EXPECT_EQ (rawValue (processor, "isReverbOn"), 1.0f);
 
-    sendMidi (processor, { juce::MidiMessage::programChange (1, 1), juce::MidiMessage::programChange (1, 3) });
+    test::sendMidi (processor, { juce::MidiMessage::programChange (1, 1), juce::MidiMessage::programChange (1, 3) });
     EXPECT_EQ (processor.currentSceneIndex, 1);
     EXPECT_EQ (processor.currentSlotIndex, 0);      // scene 2's slot 1 holds no preset
 }
@@ -263,7 +248,7 @@ TEST_F (RemoteActions, midiLearnTakesTheNextEventAndWritesTheFile)
     test::switchEverythingOff (processor);
 
     processor.midiLearnActionIndex = 11;
-    sendMidi (processor, { juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100) });
+    test::sendMidi (processor, { juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100) });
     EXPECT_EQ (processor.midiLearnActionIndex, -1);
     EXPECT_EQ (rawValue (processor, "isCompOn"), 1.0f);   // the learning event ran nothing, the second toggled once
     EXPECT_EQ (processor.midiActionMap.getText (11, false), "CC 64");
@@ -275,7 +260,7 @@ TEST_F (RemoteActions, midiLearnTakesTheNextEventAndWritesTheFile)
     EXPECT_EQ (test::stageModeFile().loadFileAsString(), JsonWriter::toText (processor.stageModeDocument));
 
     processor.midiLearnActionIndex = 4;                    // an event of no type ends learning, changes nothing
-    sendMidi (processor, { juce::MidiMessage::pitchWheel (1, 3000) });
+    test::sendMidi (processor, { juce::MidiMessage::pitchWheel (1, 3000) });
     EXPECT_EQ (processor.midiLearnActionIndex, -1);
     EXPECT_EQ (processor.midiActionMap.getText (4, true), "PC 5");
     EXPECT_EQ (juce::JSON::parse (test::stageModeFile())["MIDI"]["slot_3"].toString(), "PC 5");
@@ -355,7 +340,7 @@ TEST_F (RemoteActions, numbersOutOfRangeLeaveTheActionUnassigned)
     EXPECT_EQ (processor.midiActionMap.getText (14, true), "");
     EXPECT_EQ (processor.midiActionMap.getText (15, true), "");
 
-    sendMidi (processor, { juce::MidiMessage::programChange (1, 15), juce::MidiMessage::controllerEvent (1, 0, 1) });
+    test::sendMidi (processor, { juce::MidiMessage::programChange (1, 15), juce::MidiMessage::controllerEvent (1, 0, 1) });
     EXPECT_EQ (rawValue (processor, "isDelayOn"), 0.0f);
     EXPECT_EQ (rawValue (processor, "isReverbOn"), 0.0f);
 }
