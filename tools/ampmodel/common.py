@@ -54,7 +54,8 @@ CHANNELS = {
         "fixed": {
             "model": 10,       # "pre 12ax7/ master 6V6"
             "t_model": 26,     # tone stack "Off": flat (QoAmp has its own)
-            "Bass": 0.5, "Middle": 0.5, "Treble": 0.5, "Presence": 5.0,
+            "Bass": 0.5, "Middle": 0.5, "Treble": 0.5,
+            "Presence": 0.0,   # no presence filter: flat (see the README)
             "c_model": 18,     # cabinet "Off"
             "HIGHGAIN": 0.0,
             "Drive": 0.25, "Distortion": 20.0, "MasterGain": 0.0,
@@ -67,7 +68,8 @@ CHANNELS = {
         "fixed": {
             "model": 14,       # "pre 12ax7/ push-pull 6V6"
             "t_model": 26,     # tone stack "Off": flat (QoAmp has its own)
-            "Bass": 0.5, "Middle": 0.5, "Treble": 0.5, "Presence": 5.0,
+            "Bass": 0.5, "Middle": 0.5, "Treble": 0.5,
+            "Presence": 0.0,   # no presence filter: flat (see the README)
             "c_model": 18,     # cabinet "Off"
             "HIGHGAIN": 1.0,
             "Distortion": 20.0, "MasterGain": 0.0,

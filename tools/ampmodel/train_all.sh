@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Stage 4: two training runs per channel at once, one torch thread each.
-# Usage: bash tools/ampmodel/train_all.sh [minutes per run, default 40]
+# Usage: bash tools/ampmodel/train_all.sh [minutes per run, default 60]
 set -euo pipefail
 cd "$(dirname "$0")"
-MINUTES=${1:-40}
+MINUTES=${1:-60}
 mkdir -p work
 pids=()
 for channel in 1 2; do
