@@ -4,8 +4,14 @@
 
 #include "processor/QoPluginAudioProcessor.h"
 #include "processor/ParameterIds.h"
+#include "dsp/DenseLayer.h"
+#include "dsp/LstmLayer.h"
+
+#include <BinaryData.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -105,6 +111,31 @@ double run (const Stage& stage, int blockSize, const std::vector<float>& signal)
     const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     return elapsed;
 }
+
+/** The amplifier model alone (LSTM step and dense layer, gain input held at
+    0.5), per sample as the channel runs it; CPU seconds for the whole signal. */
+double runModel (const char* resourceName, const std::vector<float>& signal)
+{
+    int size = 0;
+    const char* text = BinaryData::getNamedResource (resourceName, size);
+    const auto model = nlohmann::json::parse (text, text + size);
+    LstmLayer lstm;
+    DenseLayer dense;
+    lstm.loadWeights (model);
+    dense.loadWeights (model);
+
+    float sink = 0.0f;
+    const auto start = std::chrono::steady_clock::now();
+    for (const float x : signal)
+    {
+        lstm.step (x, 0.5f);
+        sink += dense.forward (lstm.getOutputs()) + x;
+    }
+    const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    if (! std::isfinite (sink))
+        std::printf ("model output is not finite\n");
+    return elapsed;
+}
 } // namespace
 
 int main()
@@ -141,6 +172,12 @@ int main()
             const auto samples = (double) signal.size();
             std::printf ("%-24s %6d %14.1f %12.1f\n", stage.name, blockSize, seconds / elapsed, 1.0e9 * elapsed / samples);
         }
+    }
+
+    for (const auto* resource : { "VESKA_CH_1_json", "VESKA_CH_2_json" })
+    {
+        const auto elapsed = runModel (resource, signal);
+        std::printf ("%-24s %6s %14.1f %12.1f\n", resource, "-", seconds / elapsed, 1.0e9 * elapsed / (double) signal.size());
     }
     return 0;
 }
