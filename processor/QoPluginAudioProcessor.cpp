@@ -4,6 +4,7 @@
 #include "DefaultContentInstaller.h"
 #include "StageModeDocument.h"
 #include "StateDocument.h"
+#include "../editor/QoPluginAudioProcessorEditor.h"
 
 namespace
 {
@@ -73,7 +74,7 @@ void QoPluginAudioProcessor::logMessage (const juce::String&) {}
 
 juce::AudioProcessorEditor* QoPluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QoPluginAudioProcessorEditor (*this);
 }
 
 void QoPluginAudioProcessor::installDefaultContent()

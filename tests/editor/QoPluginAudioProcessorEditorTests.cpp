@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include "editor/QoPluginAudioProcessorEditor.h"
+#include "processor/ParameterIds.h"
+#include "processor/QoPluginAudioProcessor.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorFixture.h"
+
+#include <memory>
+
+namespace
+{
+/** The first direct child of the editor of type T. */
+template <typename T>
+T& childOf (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<T*> (child))
+            return *typed;
+
+    ADD_FAILURE() << "no child of the requested type";
+    throw std::runtime_error ("missing child");
+}
+
+/** The editor's four page buttons, Tuner, Home, Mod, Echo. */
+std::vector<juce::TextButton*> pageButtonsOf (juce::Component& editor)
+{
+    std::vector<juce::TextButton*> buttons;
+    for (auto* child : editor.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            buttons.push_back (button);
+    return buttons;
+}
+
+/** An editor opened the way a host opens it, closed the way a host closes it. */
+struct OpenEditor
+{
+    explicit OpenEditor (QoPluginAudioProcessor& p) : processor (p), editor (p.createEditorIfNeeded()) {}
+
+    ~OpenEditor()
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    QoPluginAudioProcessorEditor& get() { return dynamic_cast<QoPluginAudioProcessorEditor&> (*editor); }
+
+    QoPluginAudioProcessor& processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** Temporarily gives every display of the desktop a usable area of the given height. */
+class ScopedDisplayHeight final
+{
+public:
+    explicit ScopedDisplayHeight (int height)
+    {
+        for (auto& display : displays().displays)
+        {
+            saved.push_back (display.userArea);
+            display.userArea.setHeight (height);
+        }
+    }
+
+    ~ScopedDisplayHeight()
+    {
+        for (size_t i = 0; i < saved.size() && (int) i < displays().displays.size(); ++i)
+            displays().displays.getReference ((int) i).userArea = saved[i];
+    }
+
+private:
+    static juce::Displays& displays() { return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()); }
+
+    std::vector<juce::Rectangle<int>> saved;
+};
+
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::switchEverythingOff (processor);
+        test::setParameter (processor, ParameterIds::fxVisible, 1.0f);
+        processor.currentPage = 1;
+    }
+
+    /** Clicks page button k and waits for the asynchronous page change. */
+    void clickPage (QoPluginAudioProcessorEditor& editor, int k)
+    {
+        pageButtonsOf (editor)[(size_t) k]->triggerClick();
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.currentPage == k; }, 3000)) << "page " << k;
+    }
+
+    // Whatever the test display, the editor fits unless a test says otherwise.
+    ScopedDisplayHeight roomyDisplay { 2000 };
+    QoPluginAudioProcessor processor;
+};
+
+TEST_F (EditorTest, LaysOutEveryPanelInProportionAtTheDefaultSize)
+{
+    OpenEditor open (processor);
+    auto& editor = open.get();
+    ASSERT_EQ (editor.getWidth(), 910);
+    ASSERT_EQ (editor.getHeight(), 700);
+
+    using R = juce::Rectangle<int>;
+    EXPECT_EQ (childOf<TopBarComponent> (editor).getBounds(), R (0, 0, 910, 85));
+    EXPECT_EQ (childOf<AmpComponent> (editor).getBounds(), R (10, 85, 890, 329));
+    EXPECT_EQ (childOf<BottomBarComponent> (editor).getBounds(), R (0, 578, 910, 122));
+    EXPECT_EQ (childOf<IOSettingsComponent> (editor).getBounds(), R (0, 0, 910, 700));
+    EXPECT_EQ (childOf<StageModeComponent> (editor).getBounds(), R (10, 10, 890, 404));
+    EXPECT_EQ (childOf<DynControlComponent> (editor).getBounds(), R (10, 10, 890, 404));
+
+    EXPECT_EQ (childOf<CompComponent> (editor).getBounds(), R (10, 424, 210, 154));
+    EXPECT_EQ (childOf<OverdriveComponent> (editor).getBounds(), R (230, 424, 450, 154));
+    EXPECT_EQ (childOf<CabComponent> (editor).getBounds(), R (690, 424, 210, 154));
+
+    const auto buttons = pageButtonsOf (editor);
+    ASSERT_EQ (buttons.size(), 4u);
+    const int expectedX[] = { 359, 408, 457, 506 };
+    const char* names[] = { "Tuner", "Home", "Mod", "Echo" };
+    for (size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ (buttons[k]->getBounds(), R (expectedX[k], 589, 45, 45)) << k;
+        EXPECT_EQ (buttons[k]->getTooltip(), names[k]);
+    }
+
+    // The other pages' cards get their bounds when their page is shown.
+    clickPage (editor, 2);
+    EXPECT_EQ (childOf<ChorusComponent> (editor).getBounds(), R (10, 424, 437, 154));
+    EXPECT_EQ (childOf<PhaserComponent> (editor).getBounds(), R (463, 424, 437, 154));
+    clickPage (editor, 3);
+    EXPECT_EQ (childOf<DelayComponent> (editor).getBounds(), R (10, 424, 670, 154));
+    EXPECT_EQ (childOf<ReverbComponent> (editor).getBounds(), R (690, 424, 210, 154));
+    clickPage (editor, 0);
+    EXPECT_EQ (childOf<TunerComponent> (editor).getBounds(), R (10, 424, 890, 154));
+}
+
+TEST_F (EditorTest, PagesFollowFxVisibleInBothDirections)
+{
+    OpenEditor open (processor);
+    auto& editor = open.get();
+
+    const auto visiblePage = [&]
+    {
+        const bool home = childOf<CompComponent> (editor).isVisible();
+        EXPECT_EQ (childOf<OverdriveComponent> (editor).isVisible(), home);
+        EXPECT_EQ (childOf<CabComponent> (editor).isVisible(), home);
+        const bool mod = childOf<ChorusComponent> (editor).isVisible();
+        EXPECT_EQ (childOf<PhaserComponent> (editor).isVisible(), mod);
+        const bool echo = childOf<DelayComponent> (editor).isVisible();
+        EXPECT_EQ (childOf<ReverbComponent> (editor).isVisible(), echo);
+        const bool tuner = childOf<TunerComponent> (editor).isVisible();
+        EXPECT_EQ (home + mod + echo + tuner, 1) << "exactly one page shows";
+        return tuner ? 0 : home ? 1 : mod ? 2 : 3;
+    };
+
+    EXPECT_EQ (visiblePage(), 1);
+
+    // A click goes through the parameter, so hosts and remote actions see it.
+    for (const int page : { 2, 3, 0, 1 })
+    {
+        clickPage (editor, page);
+        EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::fxVisible)->load(), (float) page);
+        EXPECT_EQ (visiblePage(), page);
+    }
+
+    // A change from the host (or the tuner action) switches the page the other way.
+    for (const int page : { 0, 3, 2 })
+    {
+        test::setParameter (processor, ParameterIds::fxVisible, (float) page);
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.currentPage == page; }, 3000));
+        EXPECT_EQ (visiblePage(), page);
+    }
+
+    // The overlays and bars are never touched by a page change.
+    EXPECT_TRUE (childOf<TopBarComponent> (editor).isVisible());
+    EXPECT_FALSE (childOf<StageModeComponent> (editor).isVisible());
+}
+
+TEST_F (EditorTest, ReopensOnTheLastPageWithoutReadingFxVisible)
+{
+    {
+        OpenEditor open (processor);
+        clickPage (open.get(), 2);
+    }
+
+    // While closed, the page lives in the processor.
+    OpenEditor reopened (processor);
+    EXPECT_TRUE (childOf<ChorusComponent> (reopened.get()).isVisible());
+    EXPECT_FALSE (childOf<CompComponent> (reopened.get()).isVisible());
+}
+
+TEST_F (EditorTest, SizeStaysWithinLimitsAtTheFixedRatio)
+{
+    auto open = std::make_unique<OpenEditor> (processor);
+    auto& editor = open->get();
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1.3);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 806);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 620);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1560);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1200);
+    EXPECT_TRUE (editor.isResizable()) << "hosts may resize the plug-in";
+
+    struct Case
+    {
+        juce::Rectangle<int> asked, expected;
+    };
+    const Case cases[] = {
+        { { 0, 0, 3000, 3000 }, { 0, 0, 1560, 1200 } },
+        { { 0, 0, 100, 100 }, { 0, 0, 806, 620 } },
+        { { 0, 0, 1300, 1000 }, { 0, 0, 1300, 1000 } },
+    };
+    for (const auto& c : cases)
+    {
+        editor.setBoundsConstrained (c.asked);
+        EXPECT_EQ (editor.getBounds(), c.expected) << c.asked.toString();
+    }
+
+    open.reset();
+    test::ScopedStandaloneMode standalone;
+    OpenEditor standaloneEditor (processor);
+    EXPECT_FALSE (standaloneEditor.get().isResizable()) << "the standalone window follows the editor";
+}
+
+TEST_F (EditorTest, SizeIsStoredOnCloseAndReopened)
+{
+    {
+        OpenEditor open (processor);
+        EXPECT_EQ (open.get().getBounds(), juce::Rectangle<int> (0, 0, 910, 700));
+        open.get().setSize (1000, 769);
+    }
+    EXPECT_EQ (processor.windowWidth, 1000);
+    EXPECT_EQ (processor.windowHeight, 769);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("windowWidth"), 1000);
+    EXPECT_EQ (xml->getIntAttribute ("windowHeight"), 769);
+
+    OpenEditor reopened (processor);
+    EXPECT_EQ (reopened.get().getWidth(), 1000);
+    EXPECT_EQ (reopened.get().getHeight(), 769);
+}
+
+TEST_F (EditorTest, ShrinksToFitASmallDisplay)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    const ScopedDisplayHeight small (700);
+    EXPECT_EQ (QoPluginAudioProcessorEditor::getMaxEditorHeight (*std::make_unique<juce::Component>()), 602);
+
+    OpenEditor open (processor);
+    EXPECT_EQ (open.get().getWidth(), 782);
+    EXPECT_EQ (open.get().getHeight(), 602);
+
+    // A host that sizes it up again gets it shrunk again; the layout follows the new size.
+    open.get().setSize (910, 700);
+    EXPECT_EQ (open.get().getHeight(), 602);
+    EXPECT_EQ (childOf<TopBarComponent> (open.get()).getBounds(), juce::Rectangle<int> (0, 0, 782, 73));
+}
+
+TEST_F (EditorTest, CardPanelsAreDarkerWhileTheirEffectIsOff)
+{
+    OpenEditor open (processor);
+    auto& editor = open.get();
+
+    // A point inside the compressor card's panel, clear of its controls.
+    const auto cardBounds = childOf<CompComponent> (editor).getBounds();
+    const juce::Point<int> probe (cardBounds.getX() + 3, cardBounds.getCentreY());
+
+    const auto panelColourAtProbe = [&]
+    {
+        auto image = editor.createComponentSnapshot (editor.getLocalBounds(), false);
+        return image.getPixelAt (probe.x, probe.y).getARGB();
+    };
+
+    EXPECT_EQ (panelColourAtProbe(), 0xFF282829u);
+    test::setParameter (processor, ParameterIds::isCompOn, 1.0f);
+    EXPECT_EQ (panelColourAtProbe(), 0xFF313132u);
+}
+
+TEST_F (EditorTest, TopBarActionsShowTheirOverlays)
+{
+    OpenEditor open (processor);
+    auto& editor = open.get();
+    auto& topBar = childOf<TopBarComponent> (editor);
+
+    EXPECT_FALSE (childOf<DynControlComponent> (editor).isVisible());
+    topBar.onDynamicControlClicked();
+    EXPECT_TRUE (childOf<DynControlComponent> (editor).isVisible());
+
+    EXPECT_FALSE (childOf<StageModeComponent> (editor).isVisible());
+    topBar.onStageModeClicked();
+    EXPECT_TRUE (childOf<StageModeComponent> (editor).isVisible());
+
+    // Outside the standalone program there are no devices to show.
+    topBar.onAudioSettingsClicked();
+    EXPECT_FALSE (childOf<IOSettingsComponent> (editor).isVisible());
+}
+} // namespace
