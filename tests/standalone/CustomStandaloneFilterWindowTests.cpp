@@ -85,6 +85,7 @@ TEST_F (MainWindow, contentAndWindowFollowTheEditorsOwnSizeKeepingTheBar)
 
 TEST_F (MainWindow, decoratorKeepsTheWindowWithinTheEditorsLimitsPlusTheBar)
 {
+    juce::ComponentBoundsConstrainer editorLimits; // outlives the window and its editor
     auto window = makeWindow();
     auto& content = *window->getMainContentComponent();
     auto& editor = *content.getEditor();
@@ -97,11 +98,11 @@ TEST_F (MainWindow, decoratorKeepsTheWindowWithinTheEditorsLimitsPlusTheBar)
     EXPECT_EQ (decorator.getAdditionalBorder().getTop(), shownTop - 32);
     content.inputMutedChanged (true);
 
-    // A resizable editor with limits: a drag of the bottom-right corner to a tiny size
+    // An editor with limits of its own: a drag of the bottom-right corner to a tiny size
     // stops at the editor's minimum plus the frame and the bar, top-left held still.
-    editor.setResizable (true, false);
-    editor.setResizeLimits (400, 300, 2000, 1500);
-    ASSERT_EQ (decorator.getWrappedConstrainer(), editor.getConstrainer());
+    editorLimits.setSizeLimits (400, 300, 2000, 1500);
+    editor.setConstrainer (&editorLimits);
+    ASSERT_EQ (decorator.getWrappedConstrainer(), &editorLimits);
 
     const auto border = decorator.getAdditionalBorder();
     const juce::Rectangle<int> previous (100, 80, 900, 700);
