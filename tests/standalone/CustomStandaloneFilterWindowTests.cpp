@@ -1,4 +1,8 @@
 #include "standalone/CustomStandaloneFilterWindow.h"
+#include "standalone/QoAudioDeviceSelectorComponent.h"
+#include "editor/IOSettingsComponent.h"
+#include "editor/TopBarComponent.h"
+#include "support/ComponentChildren.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
@@ -114,6 +118,35 @@ TEST_F (MainWindow, decoratorKeepsTheWindowWithinTheEditorsLimitsPlusTheBar)
     Window::DecoratorConstrainer empty;
     EXPECT_EQ (empty.getWrappedConstrainer(), nullptr);
     EXPECT_TRUE (empty.getAdditionalBorder().isEmpty());
+}
+
+TEST_F (MainWindow, audioSettingsShowAFreshSelectorOnTheHoldersDevicesAtEveryOpening)
+{
+    auto window = makeWindow();
+    auto& editor = *window->getMainContentComponent()->getEditor();
+    auto topBars = test::childrenOfType<TopBarComponent> (editor);
+    auto frames = test::childrenOfType<IOSettingsComponent> (editor);
+    ASSERT_EQ (topBars.size(), 1u);
+    ASSERT_EQ (frames.size(), 1u);
+    auto& frame = *frames.front();
+
+    topBars.front()->onAudioSettingsClicked();
+    ASSERT_TRUE (frame.isVisible());
+    auto* first = dynamic_cast<QoAudioDeviceSelectorComponent*> (frame.content.get());
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (&first->deviceManager, &window->pluginHolder->deviceManager);
+    EXPECT_EQ (first->headphoneCorrection, &dynamic_cast<QoPluginAudioProcessor&> (*window->getAudioProcessor()).headphoneCorrection);
+    EXPECT_EQ (first->getBounds(), frame.contentArea.toNearestInt());
+
+    frame.closeButton.onClick();
+    EXPECT_FALSE (frame.isVisible());
+    const juce::Component::SafePointer<juce::Component> closed (first);
+    EXPECT_NE (closed, nullptr) << "closing keeps the selector";
+
+    topBars.front()->onAudioSettingsClicked();
+    EXPECT_EQ (closed, nullptr) << "the next opening deletes the old selector";
+    EXPECT_NE (frame.content, nullptr);
+    EXPECT_GE (frame.getIndexOfChildComponent (frame.content.get()), 0);
 }
 
 TEST (NotificationArea, buttonSitsAtTheRightEndAndShrinksInNarrowBars)
