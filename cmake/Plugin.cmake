@@ -48,3 +48,9 @@ target_link_libraries(VESKA
 if(TARGET VeskaResources)
     target_link_libraries(VESKA PUBLIC VeskaResources)
 endif()
+
+# The standalone program starts our own application class (standalone/CustomStandaloneFilterApp)
+# and offers JACK beside ALSA. Only the framework files that read these two switches get them.
+target_compile_definitions(VESKA_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    TARGET_DIRECTORY VESKA APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)

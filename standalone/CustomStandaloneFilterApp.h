@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CustomStandaloneFilterWindow.h"
+
+namespace juce
+{
+/** The standalone program's application object. It keeps the settings file
+    (~/.config/VESKA/VESKA.settings), makes the main window with its plug-in holder (or,
+    without a display, only a holder that plays with the saved state), saves the plug-in
+    state when asked to quit, dismissing any modal component first, and writes the settings
+    file at shutdown.
+
+    The program's entry point creates it; that entry point is also what marks the process
+    as the standalone program (JUCEApplicationBase::isStandaloneApp). Message thread. */
+class CustomStandaloneFilterApp : public JUCEApplication
+{
+public:
+    CustomStandaloneFilterApp();
+    ~CustomStandaloneFilterApp() override;
+
+    /** "VESKA"; also the main window's title and the settings file's name. */
+    const String getApplicationName() override;
+    /** "1.4.2". */
+    const String getApplicationVersion() override;
+    /** True: several copies of the program may run at once (they share one settings file). */
+    bool moreThanOneInstanceAllowed() override;
+    /** Makes and shows the main window, or a headless holder when there is no display.
+        The command line is ignored. */
+    void initialise (const String& commandLine) override;
+    /** Releases the holder or window (which store the window position, the devices and
+        the mute setting) and writes the settings file if anything changed. */
+    void shutdown() override;
+    /** Does nothing. */
+    void anotherInstanceStarted (const String& commandLine) override;
+    /** Saves the plug-in state, dismisses every modal component and quits; while modal
+        components were open it tries again 100 ms later instead of quitting. */
+    void systemRequestedQuit() override;
+
+    /** A new main window around a new plug-in holder, or nullptr when the desktop has no
+        display. */
+    virtual StandaloneFilterWindow* createWindow();
+
+    /** A new plug-in holder on the user settings (not owned), for the processor's own bus
+        layout, with MIDI inputs not opened automatically. */
+    virtual StandalonePluginHolder* createPluginHolder();
+
+protected:
+    /** Ends the message loop (JUCEApplicationBase::quit). Virtual so the quit sequence can
+        be checked without stopping the message loop for good. */
+    virtual void quitApplication();
+
+    ApplicationProperties appProperties;
+    std::unique_ptr<StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StandalonePluginHolder> headlessHolder;
+    String applicationName { "VESKA" };
+};
+} // namespace juce

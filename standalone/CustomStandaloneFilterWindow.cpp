@@ -1,0 +1,272 @@
+#include "CustomStandaloneFilterWindow.h"
+
+#include "processor/constants/LookConstants.h"
+
+namespace juce
+{
+//==============================================================================
+CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const String& title, Colour backgroundColour,
+                                                            PropertySet* settingsToUse)
+    : StandaloneFilterWindow (title, backgroundColour, settingsToUse, false, {}, nullptr, {}, false)
+{
+    // The framework's window has made its own content and editor by now. Ours replaces
+    // them: first our constrainer (the framework's one points at its content), then the
+    // old content goes, so the processor has no active editor when ours asks for one.
+    setConstrainer (&decoratorConstrainer);
+    clearContentComponent();
+
+    auto* content = new MainContentComponent (*this);
+    decoratorConstrainer.setMainContentComponent (content);
+    setContentOwned (content, true);
+
+    placeWindow();
+
+    if (auto* editor = content->getEditor())
+        setResizable (editor->isResizable(), false);
+}
+
+CustomStandaloneFilterWindow::~CustomStandaloneFilterWindow()
+{
+    // Same order as the framework's own teardown, done while our constrainer still exists.
+    pluginHolder->stopPlaying();
+    decoratorConstrainer.setMainContentComponent (nullptr);
+    clearContentComponent();
+    setConstrainer (nullptr);
+}
+
+CustomStandaloneFilterWindow::MainContentComponent* CustomStandaloneFilterWindow::getMainContentComponent() const
+{
+    return dynamic_cast<MainContentComponent*> (getContentComponent());
+}
+
+void CustomStandaloneFilterWindow::placeWindow()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+    const auto& displays = Desktop::getInstance().getDisplays();
+    constexpr int absent = -100;
+
+    if (auto* settings = pluginHolder->settings.get())
+    {
+        const auto x = settings->getIntValue ("windowX", absent);
+        const auto y = settings->getIntValue ("windowY", absent);
+
+        if (x != absent && y != absent)
+        {
+            if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
+            {
+                const auto area = display->userArea;
+                setBoundsConstrained ({ jlimit (area.getX(), jmax (area.getX(), area.getRight() - width), x),
+                                        jlimit (area.getY(), jmax (area.getY(), area.getBottom() - height), y),
+                                        width, height });
+                return;
+            }
+        }
+    }
+
+    if (const auto* primary = displays.getPrimaryDisplay())
+    {
+        const auto area = primary->userArea;
+        setBoundsConstrained ({ area.getCentreX() - width / 2, area.getCentreY() - height / 2, width, height });
+    }
+}
+
+//==============================================================================
+ComponentBoundsConstrainer* CustomStandaloneFilterWindow::DecoratorConstrainer::getWrappedConstrainer() const
+{
+    if (contentComponent == nullptr)
+        return nullptr;
+
+    if (auto* editor = contentComponent->getEditor())
+        return editor->getConstrainer();
+
+    return nullptr;
+}
+
+BorderSize<int> CustomStandaloneFilterWindow::DecoratorConstrainer::getAdditionalBorder() const
+{
+    if (contentComponent == nullptr)
+        return {};
+
+    auto& window = contentComponent->getOwner();
+    BorderSize<int> border;
+
+    if (auto* peer = window.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            border = *frame;
+
+    border = border.addedTo (window.getContentComponentBorder());
+
+    if (contentComponent->isNotificationShown())
+        border = border.addedTo (BorderSize<int> (MainContentComponent::NotificationArea::height, 0, 0, 0));
+
+    return border;
+}
+
+void CustomStandaloneFilterWindow::DecoratorConstrainer::checkBounds (Rectangle<int>& bounds,
+                                                                      const Rectangle<int>& previousBounds,
+                                                                      const Rectangle<int>& limits,
+                                                                      bool isStretchingTop, bool isStretchingLeft,
+                                                                      bool isStretchingBottom, bool isStretchingRight)
+{
+    auto* wrapped = getWrappedConstrainer();
+    if (wrapped == nullptr)
+    {
+        ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
+                                                 isStretchingLeft, isStretchingBottom, isStretchingRight);
+        return;
+    }
+
+    // The editor judges the area it would get; the window keeps the requested position and
+    // holds still the edges that are not being dragged.
+    const auto border = getAdditionalBorder();
+    const auto requested = bounds;
+
+    auto editorBounds = border.subtractedFrom (bounds);
+    wrapped->checkBounds (editorBounds, border.subtractedFrom (previousBounds), limits, isStretchingTop,
+                          isStretchingLeft, isStretchingBottom, isStretchingRight);
+    bounds = border.addedTo (editorBounds).withPosition (requested.getPosition());
+
+    if (isStretchingTop && ! isStretchingBottom)
+        bounds = bounds.withBottomY (previousBounds.getBottom());
+    else if (isStretchingBottom && ! isStretchingTop)
+        bounds = bounds.withY (previousBounds.getY());
+
+    if (isStretchingLeft && ! isStretchingRight)
+        bounds = bounds.withRightX (previousBounds.getRight());
+    else if (isStretchingRight && ! isStretchingLeft)
+        bounds = bounds.withX (previousBounds.getX());
+}
+
+//==============================================================================
+CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::NotificationArea (Button::Listener* buttonListener)
+    : notification ("notification", "AUDIO INPUT IS MUTED TO AVOID FEEDBACK LOOP !!"),
+      unmuteButton ("UNMUTE INPUT")
+{
+    setOpaque (true);
+
+    notification.setColour (Label::textColourId, TextColour);
+    notification.setJustificationType (Justification::centred);
+
+    unmuteButton.setLookAndFeel (&lookAndFeel);
+    unmuteButton.setColour (TextButton::textColourOffId, TextColour);
+    unmuteButton.setColour (TextButton::textColourOnId, TextColour.darker (0.05f));
+    unmuteButton.setWantsKeyboardFocus (false);
+    unmuteButton.setComponentID ("stxt");
+    unmuteButton.addListener (buttonListener);
+
+    addAndMakeVisible (notification);
+    addAndMakeVisible (unmuteButton);
+}
+
+CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::~NotificationArea()
+{
+    unmuteButton.setLookAndFeel (nullptr);
+}
+
+void CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::paint (Graphics& g)
+{
+    g.fillAll (AccentOrange.darker (0.3f));
+}
+
+void CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::resized()
+{
+    // The button sits over the right end of the label, which stays centred on the whole bar.
+    const auto buttonWidth = jmax (0, jmin (120, getWidth() - 6));
+    unmuteButton.setBounds (getWidth() - 3 - buttonWidth, 3, buttonWidth, getHeight() - 6);
+
+    notification.setBounds (getLocalBounds());
+    notification.setFont (Font (0.8f * (float) getHeight()));
+}
+
+//==============================================================================
+CustomStandaloneFilterWindow::MainContentComponent::MainContentComponent (CustomStandaloneFilterWindow& filterWindow)
+    : owner (filterWindow),
+      notification (this)
+{
+    auto& processor = *owner.getAudioProcessor();
+    editor.reset (processor.hasEditor() ? processor.createEditorIfNeeded()
+                                        : new GenericAudioProcessorEditor (processor));
+
+    inputMuted.referTo (owner.pluginHolder->getMuteInputValue());
+
+    if (editor != nullptr)
+    {
+        editor->addComponentListener (this);
+        componentMovedOrResized (*editor, false, true);
+        addAndMakeVisible (editor.get());
+    }
+
+    addChildComponent (notification);
+
+    if (owner.pluginHolder->getProcessorHasPotentialFeedbackLoop())
+    {
+        inputMuted.addListener (this);
+        shouldShowNotification = (bool) inputMuted.getValue();
+    }
+
+    inputMutedChanged (shouldShowNotification);
+}
+
+CustomStandaloneFilterWindow::MainContentComponent::~MainContentComponent()
+{
+    if (editor != nullptr)
+    {
+        editor->removeComponentListener (this);
+        owner.getAudioProcessor()->editorBeingDeleted (editor.get());
+        editor = nullptr;
+    }
+}
+
+void CustomStandaloneFilterWindow::MainContentComponent::inputMutedChanged (bool isInputMuted)
+{
+    shouldShowNotification = isInputMuted;
+    notification.setVisible (shouldShowNotification);
+
+    if (editor != nullptr)
+        fitToEditor();
+}
+
+void CustomStandaloneFilterWindow::MainContentComponent::fitToEditor()
+{
+    const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
+    setSize (editorArea.getWidth(),
+             editorArea.getHeight() + (shouldShowNotification ? NotificationArea::height : 0));
+}
+
+void CustomStandaloneFilterWindow::MainContentComponent::valueChanged (Value& value)
+{
+    inputMutedChanged ((bool) value.getValue());
+}
+
+void CustomStandaloneFilterWindow::MainContentComponent::buttonClicked (Button*)
+{
+    owner.pluginHolder->getMuteInputValue().setValue (false);
+}
+
+void CustomStandaloneFilterWindow::MainContentComponent::componentMovedOrResized (Component&, bool, bool)
+{
+    const ScopedValueSetter<bool> following (preventResizingEditor, true);
+
+    if (editor != nullptr)
+        fitToEditor();
+}
+
+void CustomStandaloneFilterWindow::MainContentComponent::resized()
+{
+    auto area = getLocalBounds();
+
+    if (shouldShowNotification)
+        notification.setBounds (area.removeFromTop (NotificationArea::height));
+
+    if (editor == nullptr)
+        return;
+
+    const auto topLeft = area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+
+    if (preventResizingEditor)
+        editor->setTopLeftPosition (topLeft.roundToInt());
+    else
+        editor->setBoundsConstrained (editor->getLocalArea (this, area.toFloat()).withPosition (topLeft).toNearestInt());
+}
+} // namespace juce

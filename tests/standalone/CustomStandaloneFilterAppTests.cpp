@@ -1,0 +1,203 @@
+#include "standalone/CustomStandaloneFilterApp.h"
+#include "processor/ParameterIds.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+/** The application with its parts in reach, a switch for "no display", and a quit that
+    is counted instead of ending the message loop. */
+struct TestApp final : juce::CustomStandaloneFilterApp
+{
+    using CustomStandaloneFilterApp::appProperties;
+    using CustomStandaloneFilterApp::headlessHolder;
+    using CustomStandaloneFilterApp::mainWindow;
+
+    juce::StandaloneFilterWindow* createWindow() override
+    {
+        return hasDisplay ? CustomStandaloneFilterApp::createWindow() : nullptr;
+    }
+
+    void quitApplication() override { ++quits; }
+
+    juce::CustomStandaloneFilterWindow& window() const
+    {
+        return dynamic_cast<juce::CustomStandaloneFilterWindow&> (*mainWindow);
+    }
+
+    juce::PropertiesFile& settings() { return *appProperties.getUserSettings(); }
+
+    bool hasDisplay = true;
+    int quits = 0;
+};
+
+juce::File settingsFile()
+{
+    return juce::File ("~/.config/VESKA/VESKA.settings");
+}
+
+std::unique_ptr<juce::XmlElement> readSettingsFile()
+{
+    return juce::parseXML (settingsFile());
+}
+
+juce::String settingsValue (const juce::XmlElement& xml, const juce::String& key)
+{
+    for (auto* value : xml.getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == key)
+            return value->getStringAttribute ("val");
+    return "<absent>";
+}
+
+float inputGain (juce::AudioProcessor& processor)
+{
+    auto& tree = dynamic_cast<QoPluginAudioProcessor&> (processor).parameters;
+    return tree.getRawParameterValue (ParameterIds::inputGaindB)->load();
+}
+
+struct StandaloneApplication : ::testing::Test
+{
+    void SetUp() override { settingsFile().deleteFile(); }
+    void TearDown() override { settingsFile().deleteFile(); }
+
+    test::ScopedStandaloneMode standalone;
+};
+} // namespace
+
+TEST_F (StandaloneApplication, describesItselfAndKeepsItsSettingsUnderDotConfig)
+{
+    TestApp app;
+    EXPECT_EQ (app.getApplicationName(), "VESKA");
+    EXPECT_EQ (app.getApplicationVersion(), "1.4.2");
+    EXPECT_TRUE (app.moreThanOneInstanceAllowed());
+
+    const auto& options = app.appProperties.getStorageParameters();
+    EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_FALSE (options.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (options.commonToAllUsers);
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_EQ (app.settings().getFile(), home.getChildFile (".config/VESKA/VESKA.settings"));
+    EXPECT_FALSE (settingsFile().exists()) << "nothing is written before a value changes";
+}
+
+TEST_F (StandaloneApplication, firstStartShowsCentredWindowWithMutedInputAndQuitSavesEverything)
+{
+    TestApp app;
+    app.initialise ("--any --arguments are-ignored");
+
+    ASSERT_NE (app.mainWindow, nullptr);
+    EXPECT_EQ (app.headlessHolder, nullptr);
+    EXPECT_TRUE (app.mainWindow->isVisible());
+    EXPECT_EQ (app.mainWindow->getName(), "VESKA");
+
+    auto* content = app.window().getMainContentComponent();
+    ASSERT_NE (content, nullptr);
+    EXPECT_TRUE (content->isNotificationShown()) << "the input starts muted";
+
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_NEAR (app.mainWindow->getBounds().getCentreX(), display.getCentreX(), 1);
+    EXPECT_NEAR (app.mainWindow->getBounds().getCentreY(), display.getCentreY(), 1);
+
+    auto* processor = app.mainWindow->getAudioProcessor();
+    ASSERT_NE (processor, nullptr);
+    EXPECT_EQ (processor->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    test::setParameter (dynamic_cast<QoPluginAudioProcessor&> (*processor), ParameterIds::inputGaindB, -7.0f);
+
+    app.systemRequestedQuit();
+    EXPECT_EQ (app.quits, 1);
+    EXPECT_TRUE (app.settings().containsKey ("filterState")) << "the quit request saves the plug-in state";
+
+    const auto savedX = app.mainWindow->getX();
+    const auto savedY = app.mainWindow->getY();
+    app.shutdown();
+    EXPECT_EQ (app.mainWindow, nullptr);
+
+    const auto xml = readSettingsFile();
+    ASSERT_NE (xml, nullptr) << "shutdown writes the settings file";
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+    EXPECT_EQ (settingsValue (*xml, "windowX"), juce::String (savedX));
+    EXPECT_EQ (settingsValue (*xml, "windowY"), juce::String (savedY));
+    EXPECT_EQ (settingsValue (*xml, "shouldMuteInput"), "1");
+    EXPECT_NE (settingsValue (*xml, "filterState"), "<absent>");
+}
+
+TEST_F (StandaloneApplication, secondStartRestoresStatePositionAndUnmutedInput)
+{
+    {
+        TestApp first;
+        first.initialise ({});
+        auto& window = first.window();
+        test::setParameter (dynamic_cast<QoPluginAudioProcessor&> (*window.getAudioProcessor()), ParameterIds::inputGaindB, 5.0f);
+        window.getMainContentComponent()->getNotificationArea().unmuteButton.triggerClick();
+        test::pumpMessagesUntil ([&] { return ! window.getMainContentComponent()->isNotificationShown(); });
+
+        first.systemRequestedQuit();
+        first.shutdown();
+    }
+
+    // A position the user left the window at, well inside the display.
+    {
+        TestApp between;
+        between.settings().setValue ("windowX", 40);
+        between.settings().setValue ("windowY", 50);
+        between.settings().saveIfNeeded();
+    }
+
+    TestApp second;
+    second.initialise ({});
+    auto& window = second.window();
+    EXPECT_FALSE (window.getMainContentComponent()->isNotificationShown());
+    EXPECT_FALSE ((bool) window.pluginHolder->getMuteInputValue().getValue());
+    EXPECT_FLOAT_EQ (inputGain (*window.getAudioProcessor()), 5.0f);
+
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_EQ (window.getX(), juce::jmax (userArea.getX(), 40));
+    EXPECT_EQ (window.getY(), juce::jmax (userArea.getY(), 50));
+    second.shutdown();
+}
+
+TEST_F (StandaloneApplication, withoutDisplayAHeadlessHolderPlaysAndSavesOnQuit)
+{
+    TestApp app;
+    app.hasDisplay = false;
+    app.initialise ({});
+
+    EXPECT_EQ (app.mainWindow, nullptr);
+    ASSERT_NE (app.headlessHolder, nullptr);
+    ASSERT_NE (app.headlessHolder->processor, nullptr);
+
+    app.systemRequestedQuit();
+    EXPECT_EQ (app.quits, 1);
+    EXPECT_TRUE (app.settings().containsKey ("filterState"));
+
+    app.shutdown();
+    EXPECT_EQ (app.headlessHolder, nullptr);
+    const auto xml = readSettingsFile();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NE (settingsValue (*xml, "filterState"), "<absent>");
+    EXPECT_EQ (settingsValue (*xml, "windowX"), "<absent>");
+}
+
+TEST_F (StandaloneApplication, quitRequestDismissesModalComponentsAndRetriesUntilNoneIsLeft)
+{
+    TestApp app;
+    app.hasDisplay = false;
+    app.initialise ({});
+
+    std::vector<int> results;
+    juce::Component older, newer;
+    older.enterModalState (false, juce::ModalCallbackFunction::create ([&] (int r) { results.push_back (r); }));
+    newer.enterModalState (false, juce::ModalCallbackFunction::create ([&] (int r) { results.push_back (r); }));
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+
+    app.systemRequestedQuit();
+    EXPECT_EQ (app.quits, 0) << "no quit while modal components were open";
+    EXPECT_TRUE (app.settings().containsKey ("filterState")) << "the state is saved on every attempt";
+
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return app.quits == 1; }, 2000));
+    EXPECT_EQ (results, (std::vector<int> { 0, 0 }));
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    app.shutdown();
+}

@@ -1,0 +1,170 @@
+#include "standalone/CustomStandaloneFilterWindow.h"
+#include "standalone/QoAudioDeviceSelectorComponent.h"
+#include "editor/IOSettingsComponent.h"
+#include "editor/TopBarComponent.h"
+#include "support/ComponentChildren.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+using Window = juce::CustomStandaloneFilterWindow;
+using Content = Window::MainContentComponent;
+using Bar = Content::NotificationArea;
+
+/** A main window on settings kept in memory, as the standalone program makes it. */
+struct MainWindow : ::testing::Test
+{
+    std::unique_ptr<Window> makeWindow()
+    {
+        return std::make_unique<Window> ("VESKA", juce::Colours::black, &settings);
+    }
+
+    test::ScopedStandaloneMode standalone;
+    juce::PropertySet settings;
+};
+
+Window::DecoratorConstrainer& decoratorOf (Window& window)
+{
+    return dynamic_cast<Window::DecoratorConstrainer&> (*window.getConstrainer());
+}
+} // namespace
+
+TEST_F (MainWindow, firstStartShowsTheBarAboveTheEditorAndUnmuteHidesItAgain)
+{
+    auto window = makeWindow();
+    auto& content = *window->getMainContentComponent();
+    auto& editor = *content.getEditor();
+    const auto editorSize = editor.getLocalBounds();
+
+    ASSERT_TRUE (content.isNotificationShown());
+    EXPECT_TRUE (content.getNotificationArea().isVisible());
+    EXPECT_EQ (content.getNotificationArea().getBounds(), juce::Rectangle<int> (0, 0, editorSize.getWidth(), 32));
+    EXPECT_EQ (editor.getBounds(), editorSize.withY (32));
+    EXPECT_EQ (content.getLocalBounds(), editorSize.withHeight (editorSize.getHeight() + 32));
+    const auto windowHeight = window->getHeight();
+
+    content.getNotificationArea().unmuteButton.triggerClick();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! content.isNotificationShown(); }));
+
+    EXPECT_FALSE ((bool) window->pluginHolder->getMuteInputValue().getValue());
+    EXPECT_FALSE (window->pluginHolder->muteInput.load()) << "input audio passes again";
+    EXPECT_FALSE (content.getNotificationArea().isVisible());
+    EXPECT_EQ (editor.getBounds(), editorSize);
+    EXPECT_EQ (content.getLocalBounds(), editorSize);
+    EXPECT_EQ (window->getHeight(), windowHeight - 32);
+
+    window.reset();
+    EXPECT_FALSE (settings.getBoolValue ("shouldMuteInput", true)) << "the holder keeps the choice at quit";
+}
+
+TEST_F (MainWindow, savedUnmutedInputStartsWithoutTheBar)
+{
+    settings.setValue ("shouldMuteInput", false);
+    auto window = makeWindow();
+    auto& content = *window->getMainContentComponent();
+
+    EXPECT_FALSE (content.isNotificationShown());
+    EXPECT_EQ (content.getLocalBounds(), content.getEditor()->getLocalBounds());
+    EXPECT_EQ (content.getEditor()->getPosition(), juce::Point<int>());
+}
+
+TEST_F (MainWindow, contentAndWindowFollowTheEditorsOwnSizeKeepingTheBar)
+{
+    auto window = makeWindow();
+    auto& content = *window->getMainContentComponent();
+    auto& editor = *content.getEditor();
+
+    for (const auto& [width, height] : { std::pair { 700, 500 }, std::pair { 1000, 760 } })
+    {
+        editor.setSize (width, height);
+        EXPECT_EQ (content.getWidth(), width);
+        EXPECT_EQ (content.getHeight(), height + 32);
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 32, width, height)) << "the editor keeps its size";
+        const auto frame = window->getContentComponentBorder();
+        EXPECT_EQ (window->getWidth(), width + frame.getLeftAndRight()) << "the window follows";
+        EXPECT_EQ (window->getHeight(), height + 32 + frame.getTopAndBottom());
+    }
+}
+
+TEST_F (MainWindow, decoratorKeepsTheWindowWithinTheEditorsLimitsPlusTheBar)
+{
+    juce::ComponentBoundsConstrainer editorLimits; // outlives the window and its editor
+    auto window = makeWindow();
+    auto& content = *window->getMainContentComponent();
+    auto& editor = *content.getEditor();
+    auto& decorator = decoratorOf (*window);
+
+    EXPECT_EQ (decorator.getWrappedConstrainer(), editor.getConstrainer());
+
+    const auto shownTop = decorator.getAdditionalBorder().getTop();
+    content.inputMutedChanged (false);
+    EXPECT_EQ (decorator.getAdditionalBorder().getTop(), shownTop - 32);
+    content.inputMutedChanged (true);
+
+    // An editor with limits of its own: a drag of the bottom-right corner to a tiny size
+    // stops at the editor's minimum plus the frame and the bar, top-left held still.
+    editorLimits.setSizeLimits (400, 300, 2000, 1500);
+    editor.setConstrainer (&editorLimits);
+    ASSERT_EQ (decorator.getWrappedConstrainer(), &editorLimits);
+
+    const auto border = decorator.getAdditionalBorder();
+    const juce::Rectangle<int> previous (100, 80, 900, 700);
+    auto bounds = previous.withSize (50, 40);
+    decorator.checkBounds (bounds, previous, { 0, 0, 4000, 4000 }, false, false, true, true);
+    EXPECT_EQ (bounds, juce::Rectangle<int> (100, 80, 400 + border.getLeftAndRight(), 300 + border.getTopAndBottom()));
+    EXPECT_GE (border.getTop(), 32);
+
+    Window::DecoratorConstrainer empty;
+    EXPECT_EQ (empty.getWrappedConstrainer(), nullptr);
+    EXPECT_TRUE (empty.getAdditionalBorder().isEmpty());
+}
+
+TEST_F (MainWindow, audioSettingsShowAFreshSelectorOnTheHoldersDevicesAtEveryOpening)
+{
+    auto window = makeWindow();
+    auto& editor = *window->getMainContentComponent()->getEditor();
+    auto topBars = test::childrenOfType<TopBarComponent> (editor);
+    auto frames = test::childrenOfType<IOSettingsComponent> (editor);
+    ASSERT_EQ (topBars.size(), 1u);
+    ASSERT_EQ (frames.size(), 1u);
+    auto& frame = *frames.front();
+
+    topBars.front()->onAudioSettingsClicked();
+    ASSERT_TRUE (frame.isVisible());
+    auto* first = dynamic_cast<QoAudioDeviceSelectorComponent*> (frame.content.get());
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (&first->deviceManager, &window->pluginHolder->deviceManager);
+    EXPECT_EQ (first->headphoneCorrection, &dynamic_cast<QoPluginAudioProcessor&> (*window->getAudioProcessor()).headphoneCorrection);
+    EXPECT_EQ (first->getBounds(), frame.contentArea.toNearestInt());
+
+    frame.closeButton.onClick();
+    EXPECT_FALSE (frame.isVisible());
+    const juce::Component::SafePointer<juce::Component> closed (first);
+    EXPECT_NE (closed, nullptr) << "closing keeps the selector";
+
+    topBars.front()->onAudioSettingsClicked();
+    EXPECT_EQ (closed, nullptr) << "the next opening deletes the old selector";
+    EXPECT_NE (frame.content, nullptr);
+    EXPECT_GE (frame.getIndexOfChildComponent (frame.content.get()), 0);
+}
+
+TEST (NotificationArea, buttonSitsAtTheRightEndAndShrinksInNarrowBars)
+{
+    struct : juce::Button::Listener { void buttonClicked (juce::Button*) override {} } listener;
+    Bar bar (&listener);
+    EXPECT_EQ (bar.notification.getText(), "AUDIO INPUT IS MUTED TO AVOID FEEDBACK LOOP !!");
+    EXPECT_EQ (bar.unmuteButton.getButtonText(), "UNMUTE INPUT");
+    EXPECT_EQ (bar.unmuteButton.getComponentID(), "stxt");
+    EXPECT_FALSE (bar.unmuteButton.getWantsKeyboardFocus());
+
+    struct Case { int width; juce::Rectangle<int> button; };
+    for (const auto& c : { Case { 910, { 787, 3, 120, 26 } }, Case { 126, { 3, 3, 120, 26 } },
+                           Case { 100, { 3, 3, 94, 26 } }, Case { 4, { 1, 3, 0, 26 } } })
+    {
+        bar.setSize (c.width, Bar::height);
+        EXPECT_EQ (bar.unmuteButton.getBounds(), c.button) << c.width;
+        EXPECT_EQ (bar.notification.getBounds(), bar.getLocalBounds()) << c.width;
+    }
+    EXPECT_FLOAT_EQ (bar.notification.getFont().getHeight(), 25.6f);
+}
