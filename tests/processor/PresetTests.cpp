@@ -274,7 +274,9 @@ TEST (Presets, theLoadingGuardLastsAbout200Milliseconds)
     // Only meaningful while the load itself was quick: a loaded machine can
     // spend most of the 200 ms inside the load.
     if (juce::Time::getMillisecondCounter() - start < 180u)
+    {
         EXPECT_TRUE (f.processor.isLoadingState);
+    }
     EXPECT_TRUE (test::pumpMessagesUntil ([&f] { return ! f.processor.isLoadingState; }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 200u);
 }
