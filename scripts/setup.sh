@@ -7,6 +7,7 @@ PACKAGES=(
   ccache
   cmake
   fonts-dejavu-core
+  fonts-dejavu-extra
   fonts-league-spartan
   g++
   googletest

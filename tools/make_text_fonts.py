@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Builds the two text fonts of the editor from freely licensed Debian fonts.
 
-    VDS.ttf      TrueType, family "VDS", from DejaVu Sans (fonts-dejavu-core)
+    VDS.ttf      TrueType, family "VDS", from DejaVu Sans Condensed (fonts-dejavu-extra)
     Riviera.otf  OpenType/CFF, family "Riviera", from League Spartan SemiBold
                  (fonts-league-spartan)
 
@@ -26,8 +26,8 @@ from fontTools.ttLib import TTFont
 
 from atomic_write import save_font, write_bytes
 
-DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-DEJAVU_COPYRIGHT = "/usr/share/doc/fonts-dejavu-core/copyright"
+DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"
+DEJAVU_COPYRIGHT = "/usr/share/doc/fonts-dejavu-extra/copyright"
 LEAGUE_SPARTAN = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-SemiBold.otf"
 LEAGUE_SPARTAN_COPYRIGHT = "/usr/share/doc/fonts-league-spartan/copyright"
 
@@ -137,11 +137,11 @@ def make_vds(out_dir):
            "Copyright (c) 2003 by Bitstream, Inc. All Rights Reserved. "
            "Bitstream Vera is a trademark of Bitstream, Inc. DejaVu changes are in public domain. "
            "Renamed and reduced to Latin for VESKA.",
-           "VDS is DejaVu Sans reduced to Latin characters and renamed as the Bitstream Vera licence requires.")
+           "VDS is DejaVu Sans Condensed reduced to Latin characters and renamed as the Bitstream Vera licence requires.")
     save_font(font, os.path.join(out_dir, "VDS.ttf"), reorderTables=True)
     licence = licence_paragraph(DEJAVU_COPYRIGHT, "bitstream-vera")
-    header = ("VDS.ttf is made by tools/make_text_fonts.py from DejaVu Sans\n"
-              "(Debian package fonts-dejavu-core), reduced to Latin characters and\n"
+    header = ("VDS.ttf is made by tools/make_text_fonts.py from DejaVu Sans Condensed\n"
+              "(Debian package fonts-dejavu-extra), reduced to Latin characters and\n"
               "renamed as the licence below requires.\n\n"
               "Copyright (c) 2003 by Bitstream, Inc. All Rights Reserved.\n"
               "Bitstream Vera is a trademark of Bitstream, Inc.\n"
