@@ -6,6 +6,7 @@
 #include "processor/ParameterIds.h"
 #include "dsp/DenseLayer.h"
 #include "dsp/LstmLayer.h"
+#include "tests/support/ScopedStandaloneMode.h"
 
 #include <BinaryData.h>
 #include <nlohmann/json.hpp>
@@ -58,21 +59,6 @@ struct Stage
     const char* headphoneModel = nullptr;
 };
 
-/** Makes the framework treat this process as the standalone program while alive. */
-class ScopedStandaloneMode final
-{
-public:
-    ScopedStandaloneMode() : previous (juce::JUCEApplicationBase::createInstance)
-    {
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-    }
-
-    ~ScopedStandaloneMode() { juce::JUCEApplicationBase::createInstance = previous; }
-
-private:
-    juce::JUCEApplicationBase::CreateInstanceFunction previous;
-};
-
 void setSwitches (QoPluginAudioProcessor& processor, const std::vector<const char*>& on)
 {
     for (auto* parameter : processor.getParameters())
@@ -86,7 +72,7 @@ void setSwitches (QoPluginAudioProcessor& processor, const std::vector<const cha
 
 double run (const Stage& stage, int blockSize, const std::vector<float>& signal)
 {
-    std::optional<ScopedStandaloneMode> standalone;
+    std::optional<test::ScopedStandaloneMode> standalone;
     if (stage.headphoneModel != nullptr)
         standalone.emplace();
 

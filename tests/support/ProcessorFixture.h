@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include "processor/QoPluginAudioProcessor.h"
+#include "support/ScopedStandaloneMode.h"
 
 namespace test
 {
@@ -52,20 +53,5 @@ struct PreparedProcessor
     }
 
     QoPluginAudioProcessor processor;
-};
-
-/** Makes the framework treat this process as the standalone program while alive. */
-class ScopedStandaloneMode final
-{
-public:
-    ScopedStandaloneMode() : previous (juce::JUCEApplicationBase::createInstance)
-    {
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-    }
-
-    ~ScopedStandaloneMode() { juce::JUCEApplicationBase::createInstance = previous; }
-
-private:
-    juce::JUCEApplicationBase::CreateInstanceFunction previous;
 };
 } // namespace test
