@@ -49,7 +49,6 @@ FileBrowserDialog::FileBrowserDialog (const juce::String& title, const juce::Fil
     openButton.onClick = [this] { finish (true); };
 
     browserRootChanged (browser.getRoot());
-    selectionChanged();
 }
 
 FileBrowserDialog::~FileBrowserDialog()
@@ -155,6 +154,22 @@ void FileBrowserDialog::resized()
 
     for (auto* label : { &folderLabel, &chosenLabel })
         label->setFont (juce::Font (0.5f * (float) row));
+    showFolder();
+}
+
+void FileBrowserDialog::showFolder()
+{
+    // A long path gives up its start: the folder's own name stays readable.
+    const auto path = browser.getRoot().getFullPathName();
+    const auto font = folderLabel.getFont();
+    const auto room = (float) folderLabel.getBorderSize().subtractedFrom (folderLabel.getLocalBounds()).getWidth();
+
+    auto shown = path;
+    for (int start = 1; font.getStringWidthFloat (shown) > room && start < path.length(); ++start)
+        shown = "..." + path.substring (start);
+
+    folderLabel.setText (shown, juce::dontSendNotification);
+    folderLabel.setTooltip (path);
 }
 
 bool FileBrowserDialog::keyPressed (const juce::KeyPress& key)
@@ -196,8 +211,8 @@ void FileBrowserDialog::fileDoubleClicked (const juce::File& file)
         finish (true);
 }
 
-void FileBrowserDialog::browserRootChanged (const juce::File& newRoot)
+void FileBrowserDialog::browserRootChanged (const juce::File&)
 {
-    folderLabel.setText (newRoot.getFullPathName(), juce::dontSendNotification);
+    showFolder();
     selectionChanged();
 }

@@ -58,6 +58,8 @@ private:
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
     void fileDoubleClicked (const juce::File& file) override;
     void browserRootChanged (const juce::File& newRoot) override;
+    /** The browsed folder's path in folderLabel, its start left out where it is too long. */
+    void showFolder();
 
     Callback callback;
     bool finished = false;

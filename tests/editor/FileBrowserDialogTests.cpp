@@ -39,7 +39,6 @@ juce::DirectoryContentsDisplayComponent& listedContents (FileBrowserDialog& dial
 {
     auto& list = *dialog.browser.getDisplayComponent();
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! list.directoryContentsList.isStillLoading(); }));
-    test::pumpMessages (20);
     return list;
 }
 
@@ -56,6 +55,7 @@ juce::StringArray listedNames (juce::DirectoryContentsDisplayComponent& list)
 void selectItems (juce::DirectoryContentsDisplayComponent& list, const juce::Array<juce::File>& files)
 {
     auto& box = dynamic_cast<juce::ListBox&> (list);
+    box.updateContent(); // the list box learns of new rows asynchronously otherwise
     box.deselectAllRows();
     for (int i = 0; i < list.directoryContentsList.getNumFiles(); ++i)
         if (files.contains (list.directoryContentsList.getFile (i)))
@@ -168,7 +168,8 @@ TEST (FileBrowserDialog, searchChoosesSeveralPresetFilesButNoFolder)
 
     // A double-clicked folder is opened, not chosen; the up button goes back.
     dialog.browser.setRoot (browsed.folderItem);
-    EXPECT_EQ (dialog.folderLabel.getText(), browsed.folderItem.getFullPathName());
+    EXPECT_TRUE (dialog.folderLabel.getText().endsWith ("Vintage Cabs"));
+    EXPECT_EQ (dialog.folderLabel.getTooltip(), browsed.folderItem.getFullPathName());
     dialog.upButton.triggerClick();
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return dialog.browser.getRoot() == browsed.folder; }));
 
