@@ -348,15 +348,11 @@ void TopBarComponent::openSearchChooser()
                                  ? lastSearchFolder
                                  : userFolder;
 
-    searchChooser = std::make_unique<juce::FileChooser> ("Search Preset ...", startFolder, "*.xml");
-    searchChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                    | juce::FileBrowserComponent::canSelectMultipleItems,
-                                [this] (const juce::FileChooser& chooser) { searchChooserFinished (chooser); });
-}
-
-void TopBarComponent::searchChooserFinished (const juce::FileChooser& chooser)
-{
-    importPresetFiles (chooser.getResults());
+    // Owned by the top bar, so it never calls back into a top bar that is gone.
+    constexpr auto severalFiles = juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems;
+    searchChooser = std::make_unique<FileBrowserDialog> ("Search Preset ...", startFolder, "xml", severalFiles,
+                                                         [this] (const auto& chosen) { importPresetFiles (chosen); });
+    searchChooser->launch (this);
 }
 
 void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ConfirmComponent.h"
+#include "FileBrowserDialog.h"
 #include "QoLookAndFeel.h"
 #include "SaveAsComponent.h"
 #include "processor/QoPluginAudioProcessor.h"
@@ -47,11 +48,9 @@ public:
         the change notification load it. */
     void stepPreset (int delta);
 
-    /** Opens the asynchronous file chooser for importing presets. */
+    /** Opens the "Search Preset ..." browser, in which several preset files may be
+        chosen; its choice goes to importPresetFiles. */
     void openSearchChooser();
-
-    /** Imports what the file chooser returned (see importPresetFiles). */
-    void searchChooserFinished (const juce::FileChooser& chooser);
 
     /** Preset files chosen by the search: ones inside the Factory or User folder are loaded;
         others with a ".xml" extension (any letter case) are copied into the User folder under
@@ -96,7 +95,7 @@ public:
     juce::File userFolder;
     int userCount = 0;
 
-    std::unique_ptr<juce::FileChooser> searchChooser;
+    std::unique_ptr<FileBrowserDialog> searchChooser;
     juce::File lastSearchFolder;
 
     juce::TextButton saveAsButton, saveButton, previousButton, nextButton, deleteButton, searchButton,
