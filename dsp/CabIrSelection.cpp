@@ -10,6 +10,9 @@ namespace
 constexpr auto loadOptions = std::make_tuple (juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no,
                                               (size_t) 0, juce::dsp::Convolution::Normalise::yes);
 
+constexpr double minimumIrRate = 8000.0;
+constexpr double maximumIrRate = 768000.0;
+
 /** The default impulse response compiled into the program. */
 const char* embeddedDefaultIr (int& size) noexcept
 {
@@ -35,10 +38,23 @@ bool CabIrSelection::isUsableIrFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels > 0 && reader->sampleRate > 0.0;
+    // Impulse responses are WAV files. The reader believes the sizes in the header and the
+    // convolution's loader allocates as many samples as it announces, resampled to the
+    // processing rate: the file must hold every sample it announces, at a rate audio
+    // interfaces run at (a rate of a few hertz would blow a short file up a thousandfold).
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    if (reader == nullptr || reader->numChannels == 0 || reader->sampleRate < minimumIrRate
+        || reader->sampleRate > maximumIrRate)
+        return false;
+
+    const auto bytesPerFrame = juce::jmax ((juce::int64) 1, (juce::int64) reader->numChannels * reader->bitsPerSample / 8);
+    return reader->lengthInSamples > 0 && reader->lengthInSamples <= file.getSize() / bytesPerFrame
+           && reader->lengthInSamples <= std::numeric_limits<int>::max();
 }
 
 juce::String CabIrSelection::resolveIrPath (const juce::String& fullPath) const
