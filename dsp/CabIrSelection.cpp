@@ -13,6 +13,35 @@ constexpr auto loadOptions = std::make_tuple (juce::dsp::Convolution::Stereo::no
 constexpr double minimumIrRate = 8000.0;
 constexpr double maximumIrRate = 768000.0;
 
+/** True when the file is a RIFF WAVE file whose chunks all lie inside it. The framework's
+    WAV reader trusts each chunk's size (it allocates by it and does arithmetic on it that
+    overflows for absurd ones), so no other file may reach it. */
+bool hasChunksInsideFile (const juce::File& file)
+{
+    juce::FileInputStream input (file);
+    const auto fileSize = input.getTotalLength();
+    char header[12];
+
+    if (! input.openedOk() || fileSize < 12 || input.read (header, 12) != 12
+        || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+        return false;
+
+    for (juce::int64 position = 12; position + 8 <= fileSize;)
+    {
+        juce::uint32 sizeField = 0;
+        if (! input.setPosition (position + 4) || input.read (&sizeField, 4) != 4)
+            return false;
+
+        const auto chunkSize = (juce::int64) juce::ByteOrder::swapIfBigEndian (sizeField);
+        if (chunkSize > fileSize - position - 8)
+            return false;
+
+        position += 8 + chunkSize + (chunkSize & 1);
+    }
+
+    return true;
+}
+
 /** The default impulse response compiled into the program. */
 const char* embeddedDefaultIr (int& size) noexcept
 {
@@ -43,7 +72,7 @@ bool CabIrSelection::isUsableIrFile (const juce::File& file)
     // processing rate: the file must hold every sample it announces, at a rate audio
     // interfaces run at (a rate of a few hertz would blow a short file up a thousandfold).
     auto stream = file.createInputStream();
-    if (stream == nullptr)
+    if (stream == nullptr || ! hasChunksInsideFile (file))
         return false;
 
     juce::WavAudioFormat wav;

@@ -113,6 +113,8 @@ public:
     void setParameterWithGesture (const juce::String& parameterId, float normalisedValue);
     /** Gives action index the MIDI event's assignment and writes the file. */
     void learnMidiForAction (const juce::MidiMessage& event, int actionIndex);
+    /** True while this instance holds the OSC port. */
+    bool isOscConnected() const noexcept { return stageMode.isOscConnected(); }
 
     /** Makes sure the data folders exist and hold the default stage-mode document, presets
         and impulse responses (see DefaultContentInstaller). Runs at every construction. */

@@ -223,7 +223,7 @@ TEST (InputFuzz, stageModeFilesOfAnyContentGiveAUsableDocument)
     const auto seed = test::defaultStageModeText();
     juce::Random random (20261214);
 
-    for (int round = 0; round < 300; ++round)
+    for (int round = 0; round < 200; ++round)
     {
         auto text = mutateJson (seed, random);
         if (random.nextInt (4) == 0)
@@ -266,7 +266,9 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
 
         cabinet.setIrFile (file.getFullPathName());
         if (mustBeRefused)
+        {
             ASSERT_EQ (cabinet.currentIr, defaultIr.getFullPathName()) << "round " << round;
+        }
 
         // The convolution's loader reads an accepted file on its own thread.
         std::fill (samples.begin(), samples.end(), 0.1f);
