@@ -10,6 +10,38 @@ namespace
 constexpr auto loadOptions = std::make_tuple (juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no,
                                               (size_t) 0, juce::dsp::Convolution::Normalise::yes);
 
+constexpr double minimumIrRate = 8000.0;
+constexpr double maximumIrRate = 768000.0;
+
+/** True when the file is a RIFF WAVE file whose chunks all lie inside it. The framework's
+    WAV reader trusts each chunk's size (it allocates by it and does arithmetic on it that
+    overflows for absurd ones), so no other file may reach it. */
+bool hasChunksInsideFile (const juce::File& file)
+{
+    juce::FileInputStream input (file);
+    const auto fileSize = input.getTotalLength();
+    char header[12];
+
+    if (! input.openedOk() || fileSize < 12 || input.read (header, 12) != 12
+        || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+        return false;
+
+    for (juce::int64 position = 12; position + 8 <= fileSize;)
+    {
+        juce::uint32 sizeField = 0;
+        if (! input.setPosition (position + 4) || input.read (&sizeField, 4) != 4)
+            return false;
+
+        const auto chunkSize = (juce::int64) juce::ByteOrder::swapIfBigEndian (sizeField);
+        if (chunkSize > fileSize - position - 8)
+            return false;
+
+        position += 8 + chunkSize + (chunkSize & 1);
+    }
+
+    return true;
+}
+
 /** The default impulse response compiled into the program. */
 const char* embeddedDefaultIr (int& size) noexcept
 {
@@ -35,10 +67,23 @@ bool CabIrSelection::isUsableIrFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels > 0 && reader->sampleRate > 0.0;
+    // Impulse responses are WAV files. The reader believes the sizes in the header and the
+    // convolution's loader allocates as many samples as it announces, resampled to the
+    // processing rate: the file must hold every sample it announces, at a rate audio
+    // interfaces run at (a rate of a few hertz would blow a short file up a thousandfold).
+    auto stream = file.createInputStream();
+    if (stream == nullptr || ! hasChunksInsideFile (file))
+        return false;
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    if (reader == nullptr || reader->numChannels == 0 || reader->sampleRate < minimumIrRate
+        || reader->sampleRate > maximumIrRate)
+        return false;
+
+    const auto bytesPerFrame = juce::jmax ((juce::int64) 1, (juce::int64) reader->numChannels * reader->bitsPerSample / 8);
+    return reader->lengthInSamples > 0 && reader->lengthInSamples <= file.getSize() / bytesPerFrame
+           && reader->lengthInSamples <= std::numeric_limits<int>::max();
 }
 
 juce::String CabIrSelection::resolveIrPath (const juce::String& fullPath) const

@@ -44,8 +44,9 @@ public:
         names a usable audio file, else the default. Reads the file's header. */
     juce::String resolveIrPath (const juce::String& fullPath) const;
 
-    /** True when the file exists, is not a folder and reads as audio with at least one
-        sample and one channel. Reads the file's header. */
+    /** True when the file exists, is not a folder and reads as WAV audio with at least one
+        sample and one channel at 8 … 768 kHz, all the samples its header announces inside
+        the file. Reads the file's header. */
     static bool isUsableIrFile (const juce::File& file);
 
     /** Prepares the convolution for the rate and the longest block, with the current

@@ -435,7 +435,7 @@ void QoPluginAudioProcessor::handleAsyncUpdate()
     isDispatchingMidi.store (false);
 }
 
-void QoPluginAudioProcessor::oscMessageReceived (const juce::OSCMessage& message) { stageMode.handleOscMessage (message); }
+void QoPluginAudioProcessor::oscMessageReceived (const juce::String& addressPattern) { stageMode.handleOscMessage (addressPattern); }
 void QoPluginAudioProcessor::performRemoteAction (int index) { stageMode.performRemoteAction (index); }
 void QoPluginAudioProcessor::loadStageModeFile() { stageMode.loadStageModeFile(); }
 void QoPluginAudioProcessor::writeStageModeFile() { stageMode.writeStageModeFile(); }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_osc/juce_osc.h>
 
 #include "MidiHandoff.h"
 #include "MidiActionMap.h"
@@ -29,8 +28,6 @@
     directly, on the message thread. */
 class QoPluginAudioProcessor final : public juce::AudioProcessor,
                                      public juce::AudioProcessorValueTreeState::Listener,
-                                     public juce::OSCReceiver,
-                                     public juce::OSCReceiver::ListenerWithOSCAddress<juce::OSCReceiver::MessageLoopCallback>,
                                      public juce::AsyncUpdater,
                                      public juce::Logger
 {
@@ -68,7 +65,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void oscMessageReceived (const juce::OSCMessage& message) override;
+    /** Runs the action whose OSC address equals the address pattern of a received
+        message (the receiver hands over only well-formed messages). Message thread. */
+    void oscMessageReceived (const juce::String& addressPattern);
     void handleAsyncUpdate() override;
     void logMessage (const juce::String& message) override;
 
@@ -114,6 +113,8 @@ public:
     void setParameterWithGesture (const juce::String& parameterId, float normalisedValue);
     /** Gives action index the MIDI event's assignment and writes the file. */
     void learnMidiForAction (const juce::MidiMessage& event, int actionIndex);
+    /** True while this instance holds the OSC port. */
+    bool isOscConnected() const noexcept { return stageMode.isOscConnected(); }
 
     /** Makes sure the data folders exist and hold the default stage-mode document, presets
         and impulse responses (see DefaultContentInstaller). Runs at every construction. */

@@ -5,7 +5,10 @@
 
 #include "BinaryData.h"
 
+#include <juce_osc/juce_osc.h>
+
 int StageModeController::oscPort = 9093;
+int StageModeController::oscRetryIntervalMs = 3000;
 const char* const StageModeController::oscAddressPrefix = "/VESKA";
 
 namespace
@@ -65,11 +68,15 @@ double tapIntervalToBpm (double milliseconds)
 }
 } // namespace
 
-StageModeController::StageModeController (QoPluginAudioProcessor& owner) : processor (owner) {}
+StageModeController::StageModeController (QoPluginAudioProcessor& owner)
+    : processor (owner), oscReceiver ([this] (const juce::String& address) { processor.oscMessageReceived (address); })
+{
+}
 
 StageModeController::~StageModeController()
 {
-    processor.juce::OSCReceiver::disconnect();
+    stopTimer();
+    oscReceiver.disconnect();
 }
 
 //==============================================================================
@@ -106,9 +113,6 @@ void StageModeController::setUpRemoteControl()
         const auto& id = processor.actionIds[i];
         const auto address = makeOscAddress (StageModeDocument::getEntryText (processor.stageModeDocument, "OSC", id));
 
-        if (address.isNotEmpty())
-            processor.juce::OSCReceiver::addListener (&processor, juce::OSCAddress (address));
-
         processor.oscAddresses.add (address);
         processor.oscAddressTexts.add (address.isNotEmpty() ? address + " 1" : juce::String());
 
@@ -118,20 +122,24 @@ void StageModeController::setUpRemoteControl()
 
 void StageModeController::connectOscPort()
 {
-    processor.juce::OSCReceiver::disconnect();
-    socket.reset();
+    stopTimer();
 
     if (oscPort <= 0)
+    {
+        oscReceiver.disconnect();
         return;
+    }
 
-    // The framework's sockets allow address reuse, with which a second instance on Linux
-    // would take the port over silently. Without it the first instance keeps the port and
-    // a later one runs without OSC.
-    auto candidate = std::make_unique<juce::DatagramSocket> (false);
-    candidate->setEnablePortReuse (false);
+    // The first instance keeps the port; a later one tries again now and then, from the
+    // message thread, and takes the port once it is free.
+    if (! oscReceiver.connect (oscPort))
+        startTimer (oscRetryIntervalMs);
+}
 
-    if (candidate->bindToPort (oscPort) && processor.connectToSocket (*candidate))
-        socket = std::move (candidate);
+void StageModeController::timerCallback()
+{
+    if (oscPort <= 0 || oscReceiver.connect (oscPort))
+        stopTimer();
 }
 
 //==============================================================================
@@ -314,13 +322,12 @@ void StageModeController::repaintEditor()
 }
 
 //==============================================================================
-void StageModeController::handleOscMessage (const juce::OSCMessage& message)
+void StageModeController::handleOscMessage (const juce::String& addressPattern)
 {
-    const auto address = message.getAddressPattern().toString();
-    if (address.isEmpty())
+    if (addressPattern.isEmpty())
         return;
 
-    const int index = processor.oscAddresses.indexOf (address);
+    const int index = processor.oscAddresses.indexOf (addressPattern);
     if (index >= 0)
         performRemoteAction (index);
 }

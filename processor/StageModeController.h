@@ -1,7 +1,8 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_osc/juce_osc.h>
+
+#include "OscDatagramReceiver.h"
 
 class QoPluginAudioProcessor;
 
@@ -13,20 +14,23 @@ class QoPluginAudioProcessor;
     It works on the processor's public stage-mode fields (`stageModeDocument`,
     `currentSceneIndex`, `currentSlotIndex`, `oscAddresses`, `midiActionMap`, …), so the
     editor keeps reading those directly. Message thread. */
-class StageModeController final
+class StageModeController final : private juce::Timer
 {
 public:
     /** The UDP port the OSC receiver binds, on every local address; 0 leaves OSC off.
         The test program turns it off, so only the tests that need the port take it. */
     static int oscPort;
 
+    /** How often an instance without the OSC port tries again to bind it, in ms: the port
+        goes to a later instance once the one holding it is gone. */
+    static int oscRetryIntervalMs;
+
     /** The text every OSC address starts with. */
     static const char* const oscAddressPrefix;
 
     explicit StageModeController (QoPluginAudioProcessor& owner);
 
-    /** Stops the OSC receiver's thread before the socket it reads goes away. */
-    ~StageModeController();
+    ~StageModeController() override;
 
     /** Reads, upgrades and holds the document, then sets up remote control: binds the OSC
         port, registers one address per action and reads the MIDI assignments. Once, from
@@ -42,7 +46,7 @@ public:
     void setCurrentSceneText (const juce::String& key, const juce::String& text);
 
     /** True while this instance holds the OSC port. */
-    bool isOscConnected() const noexcept { return socket != nullptr; }
+    bool isOscConnected() const noexcept { return oscReceiver.isConnected(); }
 
     /** Runs action 0 … 19; other indices do nothing. */
     void performRemoteAction (int index);
@@ -60,8 +64,9 @@ public:
     /** One host gesture around one change of a parameter (normalised value 0 … 1). */
     void setParameterWithGesture (const juce::String& parameterId, float normalisedValue);
 
-    /** Runs the action whose OSC address equals the message's address, exactly. */
-    void handleOscMessage (const juce::OSCMessage& message);
+    /** Runs the action whose OSC address equals the message's address pattern, exactly
+        (a pattern with wildcards matches nothing). */
+    void handleOscMessage (const juce::String& addressPattern);
 
     /** Dispatches one block's events in order: the first completes a pending MIDI learn,
         every other event runs the action assigned to it. */
@@ -77,6 +82,7 @@ public:
 private:
     void setUpRemoteControl();
     void connectOscPort();
+    void timerCallback() override;
     void toggleParameter (const juce::String& parameterId);
     void toggleTunerPage();
     void tapTempo();
@@ -84,7 +90,7 @@ private:
     juce::File findSlotPreset (const juce::String& presetName) const;
 
     QoPluginAudioProcessor& processor;
-    std::unique_ptr<juce::DatagramSocket> socket;
+    OscDatagramReceiver oscReceiver;
 
     JUCE_DECLARE_NON_COPYABLE (StageModeController)
 };

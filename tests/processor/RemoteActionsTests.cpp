@@ -286,13 +286,13 @@ TEST_F (RemoteActions, oscAddressesComeFromTheDocumentAndBadOnesAreSkipped)
         EXPECT_EQ (processor.oscAddressTexts[bad], "") << bad;
     }
 
-    processor.oscMessageReceived (juce::OSCMessage ("/VESKA/delay", 1.0f));
+    processor.oscMessageReceived ("/VESKA/delay");
     EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
-    processor.oscMessageReceived (juce::OSCMessage ("/VESKA/DELAY"));
-    processor.oscMessageReceived (juce::OSCMessage ("/VESKA/*"));
-    processor.oscMessageReceived (juce::OSCMessage ("/VESKA"));
+    processor.oscMessageReceived ("/VESKA/DELAY");
+    processor.oscMessageReceived ("/VESKA/*");
+    processor.oscMessageReceived ("/VESKA");
     EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
-    processor.oscMessageReceived (juce::OSCMessage ("/VESKA/delay"));
+    processor.oscMessageReceived ("/VESKA/delay");
     EXPECT_EQ (rawValue (processor, "isDelayOn"), 0.0f);
 }
 

@@ -1,24 +1,20 @@
-// These tests take UDP port 9093 (their suite name holds "OscPort", which makes CTest run
-// them one at a time) and talk to it with a real OSC client, Debian's oscsend.
+// These tests take UDP ports (their suite name holds "OscPort", which makes CTest run them
+// one at a time) and talk to them with a real OSC client, Debian's oscsend. Only the first
+// takes the real port 9093; the others use a free port the system hands out.
 
 #include "support/MessagePump.h"
+#include "support/OscTestPort.h"
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
-#include "processor/StageModeController.h"
 
 namespace
 {
-/** Gives the processors made while alive the real OSC port. */
-struct ScopedOscPort
-{
-    ScopedOscPort() { StageModeController::oscPort = 9093; }
-    ~ScopedOscPort() { StageModeController::oscPort = 0; }
-};
+constexpr int realOscPort = 9093;
 
-/** Sends one OSC message to 127.0.0.1:9093 with oscsend; arguments as oscsend takes them. */
-bool oscsend (const juce::String& address, const juce::StringArray& typesAndValues = {})
+/** Sends one OSC message to 127.0.0.1:port with oscsend; arguments as oscsend takes them. */
+bool oscsend (int port, const juce::String& address, const juce::StringArray& typesAndValues = {})
 {
-    juce::StringArray command { "oscsend", "127.0.0.1", "9093", address };
+    juce::StringArray command { "oscsend", "127.0.0.1", juce::String (port), address };
     command.addArray (typesAndValues);
 
     juce::ChildProcess process;
@@ -31,55 +27,70 @@ float rawValue (QoPluginAudioProcessor& processor, const char* id)
 }
 
 /** True when a socket made the framework's way (with address reuse) can bind the port. */
-bool portCanBeTakenWithReuse()
+bool portCanBeTakenWithReuse (int port)
 {
     juce::DatagramSocket other (false);
-    return other.bindToPort (9093);
+    return other.bindToPort (port);
 }
 } // namespace
 
 TEST (StageModeOscPort, oscsendMessagesRunTheirActions)
 {
+    // Another program holding the port (a running VESKA, say) is no fault of the code under test.
+    if (! test::udpPortIsFree (realOscPort))
+        GTEST_SKIP() << "UDP port " << realOscPort << " is held by another program; this test needs it free";
+
     test::freshDataFolder (test::defaultStageModeText());
-    ScopedOscPort port;
+    test::ScopedOscPort port (realOscPort);
     QoPluginAudioProcessor processor;
     test::switchEverythingOff (processor);
+    ASSERT_TRUE (processor.isOscConnected()) << "the instance did not take the free port " << realOscPort;
 
-    ASSERT_TRUE (oscsend ("/VESKA/delay", { "f", "1.0" }));
+    ASSERT_TRUE (oscsend (realOscPort, "/VESKA/delay", { "f", "1.0" }));
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rawValue (processor, "isDelayOn") == 1.0f; }));
 
-    ASSERT_TRUE (oscsend ("/VESKA/slot_1"));
+    ASSERT_TRUE (oscsend (realOscPort, "/VESKA/slot_1"));
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.currentSlotIndex == 0; }));
     EXPECT_EQ (processor.activePresetFile, test::presetFolder().getChildFile ("Factory/Funky_Clean.xml"));
     const float delayOfThePreset = rawValue (processor, "isDelayOn");
 
-    // Another case, a wildcard pattern or another prefix runs nothing.
+    // Another case, a wildcard pattern or another prefix runs nothing; arguments of any
+    // type are ignored.
     for (const auto* address : { "/VESKA/DELAY", "/VESKA/*", "/OTHER/delay" })
-        ASSERT_TRUE (oscsend (address, { "i", "1" }));
-    ASSERT_TRUE (oscsend ("/VESKA/next_scene"));
+        ASSERT_TRUE (oscsend (realOscPort, address, { "i", "1" }));
+    ASSERT_TRUE (oscsend (realOscPort, "/VESKA/next_scene", { "sdT", "text", "2.5" }));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return processor.currentSceneIndex == 1; }));
     EXPECT_EQ (rawValue (processor, "isDelayOn"), delayOfThePreset);
 }
 
-TEST (StageModeOscPort, theFirstInstanceKeepsThePort)
+TEST (StageModeOscPort, theFirstInstanceKeepsThePortAndALaterOneTakesItOver)
 {
+    const int oscPort = test::findFreeUdpPort();
+    ASSERT_GT (oscPort, 0);
     test::freshDataFolder (test::defaultStageModeText());
-    ScopedOscPort port;
+    test::ScopedOscPort port (oscPort);
+
     auto first = std::make_unique<QoPluginAudioProcessor>();
     auto second = std::make_unique<QoPluginAudioProcessor>();
     test::switchEverythingOff (*first);
     test::switchEverythingOff (*second);
+    ASSERT_TRUE (first->isOscConnected());
 
-    // Neither a second instance nor another program allowing address reuse takes the port over.
-    EXPECT_FALSE (portCanBeTakenWithReuse());
-
-    ASSERT_TRUE (oscsend ("/VESKA/reverb"));
+    // Neither the second instance, retrying all along, nor another program allowing
+    // address reuse takes the port over.
+    EXPECT_FALSE (portCanBeTakenWithReuse (oscPort));
+    ASSERT_TRUE (oscsend (oscPort, "/VESKA/reverb"));
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rawValue (*first, "isReverbOn") == 1.0f; }));
-    test::pumpMessages (100);
+    test::pumpMessages (200);
+    EXPECT_FALSE (second->isOscConnected());
     EXPECT_EQ (rawValue (*second, "isReverbOn"), 0.0f);
 
-    // Once the first instance is gone, the port is free again.
+    // Once the first instance is gone, the second takes the port at its next retry.
     first.reset();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return second->isOscConnected(); }));
+    ASSERT_TRUE (oscsend (oscPort, "/VESKA/reverb"));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rawValue (*second, "isReverbOn") == 1.0f; }));
+
     second.reset();
-    EXPECT_TRUE (portCanBeTakenWithReuse());
+    EXPECT_TRUE (portCanBeTakenWithReuse (oscPort));
 }

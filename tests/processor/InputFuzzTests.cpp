@@ -1,0 +1,323 @@
+// Inputs from outside the process that reach parsers this project did not write: the
+// stage-mode file, impulse-response files and MIDI from the host. (Host state blocks and
+// preset files: StateFuzzTests; OSC datagrams: OscDatagramReceiverTests.)
+
+#include "support/ByteMutations.h"
+#include "support/DataFolderFixture.h"
+#include "support/MessagePump.h"
+#include "support/MidiInput.h"
+#include "support/ProcessorFixture.h"
+#include "support/StageModeFiles.h"
+#include "dsp/CabIrSelection.h"
+#include "processor/StageModeDocument.h"
+
+namespace
+{
+/** A copy of a JSON text with a damage JSON parsers meet in hand-edited files: a value of
+    another type, a deep nesting, a broken escape, an absurd number, or any byte damage. */
+juce::String mutateJson (const juce::String& text, juce::Random& random)
+{
+    const char* const values[] { "[1, 2]", "{}", "null", "12", "-1e999", "true", "\"\\u0000\"", "\"\\ud800\"",
+                                 "\"\\uDFFFx\"", "\"\\", "\"/VESKA\\u00e9\"", "\"PC 99999999999\"", "\"CC ON -5\"" };
+
+    switch (random.nextInt (4))
+    {
+        case 0: // a value of another type, or broken, after a random key
+        {
+            const int colon = text.indexOf (random.nextInt (juce::jmax (1, text.length())), "\": \"");
+            if (colon < 0)
+                return text;
+            const int end = text.indexOfChar (colon + 4, '"');
+            return text.substring (0, colon + 3) + values[random.nextInt ((int) std::size (values))]
+                   + text.substring (end < 0 ? text.length() : end + 1);
+        }
+
+        case 1: // deep nesting, or a very long text, somewhere
+        {
+            const auto at = random.nextInt (juce::jmax (1, text.length()));
+            const auto piece = random.nextBool() ? juce::String::repeatedString ("[", random.nextInt (3000) + 1)
+                                                 : "\"" + juce::String::repeatedString ("x", 100000) + "\"";
+            return text.substring (0, at) + piece + text.substring (at);
+        }
+
+        default: // bytes
+        {
+            const auto utf8 = text.toUTF8();
+            const auto block = test::mutateBytes (juce::MemoryBlock (utf8.getAddress(), utf8.sizeInBytes() - 1), random);
+            return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+        }
+    }
+}
+
+/** WAV files as writers make them: mono 24-bit, and stereo 16-bit with broadcast and
+    sampler chunks (whose sizes the reader trusts to allocate). */
+juce::MemoryBlock wavFile (int channels, int bits, bool withMetadata)
+{
+    juce::MemoryBlock block;
+    juce::StringPairArray metadata;
+    if (withMetadata)
+    {
+        metadata = juce::WavAudioFormat::createBWAVMetadata ("cabinet", "VESKA", "ref", juce::Time (2026, 0, 1, 0, 0), 0, "");
+        metadata.set ("MidiUnityNote", "60");
+        metadata.set ("NumSampleLoops", "1");
+        metadata.set ("Loop0Start", "0");
+        metadata.set ("Loop0End", "100");
+        metadata.set ("Loop0Type", "0");
+    }
+
+    juce::AudioBuffer<float> samples (channels, 300);
+    samples.clear();
+    for (int channel = 0; channel < channels; ++channel)
+        samples.setSample (channel, 5 + channel, 0.5f);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::MemoryOutputStream (block, false), 48000.0, (unsigned int) channels, bits, metadata, 0));
+    writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+    writer.reset();
+    return block;
+}
+
+/** Offset of a chunk's 4-byte id in a RIFF file, or -1. */
+int findChunk (const juce::MemoryBlock& file, const char* id)
+{
+    const auto* bytes = static_cast<const char*> (file.getData());
+    for (size_t at = 12; at + 8 <= file.getSize();)
+    {
+        if (std::memcmp (bytes + at, id, 4) == 0)
+            return (int) at;
+        juce::uint32 size;
+        std::memcpy (&size, bytes + at + 4, 4);
+        at += 8 + juce::ByteOrder::swapIfBigEndian (size) + (size & 1);
+    }
+    return -1;
+}
+
+void setLittleEndian (juce::MemoryBlock& file, int at, juce::uint32 value, int numBytes)
+{
+    for (int i = 0; i < numBytes; ++i)
+        file[(size_t) (at + i)] = (char) ((value >> (8 * i)) & 0xff);
+}
+
+/** A WAV file with a defect for which the file must be refused. */
+juce::MemoryBlock withRefusedDefect (juce::MemoryBlock file, juce::Random& random)
+{
+    const int format = findChunk (file, "fmt ");
+    const int data = findChunk (file, "data");
+
+    switch (random.nextInt (3))
+    {
+        case 0: // a header cut short
+            file.setSize ((size_t) random.nextInt (data + 8));
+            break;
+        case 1: // no channels
+            setLittleEndian (file, format + 10, 0, 2);
+            break;
+        default: // more sample data announced than the file holds
+        {
+            const juce::uint32 sizes[] { 0xffffffffu, 0x7ffffffeu, (juce::uint32) file.getSize() * 4 };
+            setLittleEndian (file, data + 4, sizes[random.nextInt ((int) std::size (sizes))], 4);
+            break;
+        }
+    }
+
+    return file;
+}
+
+/** A WAV file with an absurd value in a header field, or any byte damage. */
+juce::MemoryBlock withDamagedHeader (juce::MemoryBlock file, juce::Random& random)
+{
+    const int format = findChunk (file, "fmt ");
+    const juce::uint32 absurd[] { 0u, 1u, 7u, 0xffffu, 0xffffffffu, 0x80000000u, (juce::uint32) random.nextInt() };
+    const auto value = absurd[random.nextInt ((int) std::size (absurd))];
+
+    switch (random.nextInt (4))
+    {
+        case 0: // format tag, channels, rate, byte rate, block align or bits
+        {
+            const int fields[][2] { { 8, 2 }, { 10, 2 }, { 12, 4 }, { 16, 4 }, { 20, 2 }, { 22, 2 } };
+            const auto* field = fields[random.nextInt ((int) std::size (fields))];
+            setLittleEndian (file, format + field[0], value, field[1]);
+            break;
+        }
+        case 1: // the size of any chunk, or of the whole file
+        {
+            const char* ids[] { "fmt ", "data", "bext", "smpl", "RIFF" };
+            const auto* id = ids[random.nextInt ((int) std::size (ids))];
+            const int at = std::strcmp (id, "RIFF") == 0 ? 0 : findChunk (file, id);
+            if (at >= 0)
+                setLittleEndian (file, at + 4, value, 4);
+            break;
+        }
+        default:
+            return test::mutateBytes (file, random);
+    }
+
+    return file;
+}
+
+/** Random MIDI as a host may hand it over: short messages with or without their status
+    (running status), system-exclusive messages of any length with or without their end,
+    meta events announcing any length, and single stray bytes. */
+juce::MidiBuffer randomMidi (juce::Random& random, int blockSize)
+{
+    juce::MidiBuffer midi;
+    juce::uint8 bytes[4000];
+
+    for (int event = random.nextInt (12); --event >= 0;)
+    {
+        int size = 0;
+        switch (random.nextInt (5))
+        {
+            case 0: // a short message, its data bytes alone, or nothing
+                size = random.nextInt (4);
+                random.fillBitsRandomly (bytes, (size_t) size + 1);
+                break;
+            case 1: // system exclusive
+                size = random.nextInt (random.nextBool() ? 8 : (int) sizeof (bytes)) + 1;
+                random.fillBitsRandomly (bytes, (size_t) size);
+                bytes[0] = 0xf0;
+                if (random.nextBool())
+                    bytes[size - 1] = 0xf7;
+                break;
+            case 2: // a meta event
+                size = random.nextInt (10) + 1;
+                random.fillBitsRandomly (bytes, (size_t) size);
+                bytes[0] = 0xff;
+                break;
+            case 3: // a program change, controller or note of any channel and value
+            {
+                const juce::uint8 statuses[] { 0xc0, 0xb0, 0x90, 0x80 };
+                bytes[0] = (juce::uint8) (statuses[random.nextInt (4)] | random.nextInt (16));
+                bytes[1] = (juce::uint8) random.nextInt (128);
+                bytes[2] = (juce::uint8) random.nextInt (128);
+                size = bytes[0] >= 0xc0 ? 2 : 3;
+                break;
+            }
+            default: // a single real-time or stray byte
+                bytes[0] = (juce::uint8) random.nextInt (256);
+                size = 1;
+                break;
+        }
+
+        midi.addEvent (bytes, size, random.nextInt (blockSize));
+    }
+
+    return midi;
+}
+
+bool isFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (InputFuzz, stageModeFilesOfAnyContentGiveAUsableDocument)
+{
+    test::freshDataFolder (test::defaultStageModeText());
+    QoPluginAudioProcessor processor;
+    const auto seed = test::defaultStageModeText();
+    juce::Random random (20261214);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto text = mutateJson (seed, random);
+        if (random.nextInt (4) == 0)
+            text = mutateJson (text, random);
+        test::stageModeFile().replaceWithText (text, false, false, nullptr);
+
+        processor.loadStageModeFile();
+
+        ASSERT_TRUE (StageModeDocument::isUsable (processor.stageModeDocument)) << "round " << round;
+        ASSERT_EQ (processor.oscAddresses.size(), QoPluginAudioProcessor::numRemoteActions) << "round " << round;
+        for (int i = 0; i < 3; ++i)
+            processor.performRemoteAction (random.nextInt (QoPluginAudioProcessor::numRemoteActions));
+    }
+
+    test::stageModeFile().replaceWithText (seed, false, false, nullptr);
+}
+
+TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
+{
+    const auto folders = test::installShippedContent();
+    const auto folder = folders.dataFolder.getChildFile ("FuzzedIRs");
+    folder.createDirectory();
+    const auto defaultIr = folders.irFolder.getChildFile ("CHP_AmericanClassic.wav");
+
+    CabIrSelection cabinet;
+    cabinet.setDefaultIr (defaultIr.getFullPathName());
+    cabinet.prepare (48000.0, 64);
+    std::vector<float> samples (64);
+
+    const juce::MemoryBlock seeds[] { wavFile (1, 24, false), wavFile (2, 16, true), wavFile (1, 32, true) };
+    juce::Random random (20261215);
+
+    for (int round = 0; round < 400; ++round)
+    {
+        const bool mustBeRefused = round % 3 == 0;
+        const auto& seed = seeds[random.nextInt ((int) std::size (seeds))];
+        const auto file = folder.getChildFile ("ir" + juce::String (round) + ".wav");
+        const auto bytes = mustBeRefused ? withRefusedDefect (seed, random) : withDamagedHeader (seed, random);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+
+        cabinet.setIrFile (file.getFullPathName());
+        if (mustBeRefused)
+        {
+            ASSERT_EQ (cabinet.currentIr, defaultIr.getFullPathName()) << "round " << round;
+        }
+
+        // The convolution's loader reads an accepted file on its own thread.
+        std::fill (samples.begin(), samples.end(), 0.1f);
+        cabinet.process (samples.data(), (int) samples.size());
+        cabinet.setIrFile (defaultIr.getFullPathName());
+    }
+
+    // Let the loader finish the files still queued, then the convolution still works.
+    for (int block = 0; block < 50; ++block)
+    {
+        juce::Thread::sleep (10);
+        std::fill (samples.begin(), samples.end(), 0.1f);
+        cabinet.process (samples.data(), (int) samples.size());
+        ASSERT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return std::isfinite (s); }));
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST (InputFuzz, hostMidiOfAnyShapeLeavesActionsAndLearningWorking)
+{
+    test::freshDataFolder (test::defaultStageModeText());
+    test::PreparedProcessor prepared (48000.0, 64);
+    auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::Random random (20261216);
+
+    for (int block = 0; block < 400; ++block)
+    {
+        // Now and then MIDI learn waits for the next event, whatever it is.
+        if (block % 40 == 0)
+            processor.midiLearnActionIndex = random.nextInt (QoPluginAudioProcessor::numRemoteActions);
+
+        auto midi = randomMidi (random, buffer.getNumSamples());
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        ASSERT_TRUE (isFinite (buffer)) << "block " << block;
+        test::pumpMessages (1);
+    }
+
+    // What learning wrote still reads back, and learning and actions still work.
+    test::pumpMessages (50);
+    ASSERT_TRUE (StageModeDocument::isUsable (StageModeDocument::parse (test::stageModeFile().loadFileAsString())));
+
+    processor.midiLearnActionIndex = 0; // next scene
+    test::sendMidi (processor, { juce::MidiMessage::programChange (1, 5) });
+    ASSERT_EQ (processor.midiLearnActionIndex, -1);
+    const int scene = processor.currentSceneIndex;
+    test::sendMidi (processor, { juce::MidiMessage::programChange (1, 5) });
+    EXPECT_EQ (processor.currentSceneIndex, (scene + 1) % 64);
+}
