@@ -44,7 +44,7 @@ float PlateReverb::StateVariableFilter::process (float input) noexcept
 
 //==============================================================================
 PlateReverb::Ring::Ring (int capacity, float lengthSeconds, std::initializer_list<float> offsets)
-    : buffer ((size_t) capacity, 0.0f), seconds (lengthSeconds)
+    : buffer ((size_t) capacity), seconds (lengthSeconds)
 {
     for (auto offset : offsets)
         tapOffsets[(size_t) numTaps++] = offset;
@@ -118,15 +118,15 @@ PlateReverb::PlateReverb()
     for (auto* ring : { &tank[0], &tank[1], &tank[2], &tank[3], &earlyLeft, &earlyRight, &diffusers[0].ring,
                         &diffusers[1].ring, &diffusers[2].ring, &diffusers[3].ring, &tankAllpasses[0].ring,
                         &tankAllpasses[1].ring })
-        clearSpans.push_back ({ ring->buffer.data(), (int) ring->buffer.size() });
+        clearSpans.push_back ({ ring->buffer.data(), 0 });
 
     for (auto& allpass : modulated)
         clearSpans.push_back ({ allpass.line.buffer.data(), allpass.line.size });
 
     // Lengths for the 48 kHz placeholder; `sampleRate` stays 0 so the first preparation runs.
+    // The fresh buffers are zero: nothing to clear.
     prepare (placeholderRate);
     sampleRate = 0.0f;
-    finishClear();
 }
 
 void PlateReverb::prepare (float newSampleRate) noexcept
@@ -148,8 +148,10 @@ void PlateReverb::prepare (float newSampleRate) noexcept
                         &tankAllpasses[1].ring })
     {
         ring->prepare (sampleRate);
-        // Only the first `length` samples (at least one) are ever read at this rate.
-        clearSpans[span++].size = std::max (1, ring->length);
+        // Only the first `length` samples (at least one) are ever read at a rate; the clear
+        // covers the longest length of any rate so far, where older samples may lie.
+        auto& spanToClear = clearSpans[span++];
+        spanToClear.size = std::max ({ 1, ring->length, spanToClear.size });
     }
 
     for (auto& allpass : modulated)
@@ -183,7 +185,7 @@ void PlateReverb::reset() noexcept
     }
 
     feedbackLeft = feedbackRight = 0.0f;
-    clearSpan = 0;
+    clearSpan = hasWritten ? 0 : (int) clearSpans.size();
     clearOffset = 0;
 }
 
@@ -205,6 +207,9 @@ void PlateReverb::stepClear() noexcept
             clearOffset = 0;
         }
     }
+
+    if (! isClearing())
+        hasWritten = false;
 }
 
 void PlateReverb::finishClear() noexcept
@@ -230,6 +235,7 @@ void PlateReverb::process (float* left, float* right, int numSamples, bool tailO
         }
     }
 
+    hasWritten = true;
     const auto k = tailOnly ? 0.0f : 1.0f;
     const auto wet = wetGain;
     const auto gain = outputGain;
