@@ -118,15 +118,16 @@ PlateReverb::PlateReverb()
     for (auto* ring : { &tank[0], &tank[1], &tank[2], &tank[3], &earlyLeft, &earlyRight, &diffusers[0].ring,
                         &diffusers[1].ring, &diffusers[2].ring, &diffusers[3].ring, &tankAllpasses[0].ring,
                         &tankAllpasses[1].ring })
-        clearSpans.push_back ({ ring->buffer.data(), 0 });
+        clearSpans.push_back ({ ring->buffer.data(), (int) ring->buffer.size() });
 
     for (auto& allpass : modulated)
         clearSpans.push_back ({ allpass.line.buffer.data(), allpass.line.size });
 
     // Lengths for the 48 kHz placeholder; `sampleRate` stays 0 so the first preparation runs.
-    // The fresh buffers are zero: nothing to clear.
+    // The fresh buffers read as zero already: the clear that prepare starts is done.
     prepare (placeholderRate);
     sampleRate = 0.0f;
+    clearSpan = (int) clearSpans.size();
 }
 
 void PlateReverb::prepare (float newSampleRate) noexcept
@@ -148,10 +149,8 @@ void PlateReverb::prepare (float newSampleRate) noexcept
                         &tankAllpasses[1].ring })
     {
         ring->prepare (sampleRate);
-        // Only the first `length` samples (at least one) are ever read at a rate; the clear
-        // covers the longest length of any rate so far, where older samples may lie.
-        auto& spanToClear = clearSpans[span++];
-        spanToClear.size = std::max ({ 1, ring->length, spanToClear.size });
+        // Only the first `length` samples (at least one) are ever read at this rate.
+        clearSpans[span++].size = std::max (1, ring->length);
     }
 
     for (auto& allpass : modulated)
@@ -185,7 +184,7 @@ void PlateReverb::reset() noexcept
     }
 
     feedbackLeft = feedbackRight = 0.0f;
-    clearSpan = hasWritten ? 0 : (int) clearSpans.size();
+    clearSpan = 0;
     clearOffset = 0;
 }
 
@@ -207,9 +206,6 @@ void PlateReverb::stepClear() noexcept
             clearOffset = 0;
         }
     }
-
-    if (! isClearing())
-        hasWritten = false;
 }
 
 void PlateReverb::finishClear() noexcept
@@ -235,7 +231,6 @@ void PlateReverb::process (float* left, float* right, int numSamples, bool tailO
         }
     }
 
-    hasWritten = true;
     const auto k = tailOnly ? 0.0f : 1.0f;
     const auto wet = wetGain;
     const auto gain = outputGain;

@@ -11,11 +11,11 @@
     cross-coupled halves (modulated all-pass, delay, damping, all-pass, delay) with a fixed
     decay, and two early-reflection lines fed straight from the filtered input.
 
-    Every buffer is reserved at its capacity at construction, zeroed, its memory resident only
-    once written. A reset does not clear the buffers at once: it starts a clear that `process`
-    spreads over the next blocks (a bounded amount per block, so the audio thread never wipes
-    a megabyte in one go); until it is done the engine stays silent and passes the dry signal
-    scaled by `outputGain`. Buffers nothing has written since the last clear are not cleared. */
+    Every buffer is reserved at its capacity at construction, zeroed, and only becomes
+    resident memory once written. A reset does not clear the
+    buffers at once: it starts a clear that `process` spreads over the next blocks (a bounded
+    amount per block, so the audio thread never wipes a megabyte in one go); until it is done
+    the engine stays silent and passes the dry signal scaled by `outputGain`. */
 class PlateReverb final
 {
 public:
@@ -125,6 +125,4 @@ private:
     std::vector<Span> clearSpans;
     int clearSpan = 0;
     int clearOffset = 0;
-    /** Set once process has written to the buffers since their last clear. */
-    bool hasWritten = false;
 };
