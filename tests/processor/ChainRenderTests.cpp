@@ -96,7 +96,10 @@ TEST (ChainRender, wholeChainWithEveryEffectOnMatchesTheStoredRender)
         }
     }
 
+    // Rounding differences (another FFT library, fused multiply-adds) pass through the
+    // amplifier model's recurrence and the gain stages after it: they stay below -80 dB of
+    // the peak, where a changed behaviour shows at -40 dB or above.
     EXPECT_GT (peak, 0.1f);
-    EXPECT_LE (largestDifference, 2.0e-5f * peak) << "at sample " << worst % renderLength << " of channel "
+    EXPECT_LE (largestDifference, 1.0e-4f * peak) << "at sample " << worst % renderLength << " of channel "
                                                    << worst / renderLength;
 }
