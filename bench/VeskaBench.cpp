@@ -1,6 +1,12 @@
 // Offline speed of the processing chain: 30 s of plucked-string guitar at 48 kHz,
-// processed at block sizes 64 and 256, with each stage alone and the whole chain.
-// Prints the real-time factor (audio seconds per CPU second) and ns per sample.
+// processed at block sizes 64 and 256, with each stage alone and the whole chain; then
+// the amplifier model alone, the cost of creating and deleting a processor and the
+// memory an instance keeps resident. Each timing is the median of three runs.
+//
+// One row a line, columns separated by " | ": name, block size, ns per sample,
+// real-time factor (audio seconds per CPU second). Rows that are not per-sample costs
+// carry their unit in the name and their value in the third column. The names are
+// stable, so runs before and after a change can be compared line by line.
 
 #include "processor/QoPluginAudioProcessor.h"
 #include "processor/ParameterIds.h"
@@ -11,9 +17,14 @@
 #include <BinaryData.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -54,16 +65,24 @@ std::vector<float> makeGuitarSignal()
 struct Stage
 {
     const char* name;
+    /** Switches to turn on after every switch is off; ignored when keepPreset is set. */
     std::vector<const char*> switches;
     /** Headphone model to select; set, the run is in standalone mode (which also limits). */
     const char* headphoneModel = nullptr;
+    /** Runs the Default preset as a fresh processor loads it, switches untouched. */
+    bool keepPreset = false;
+    /** Sends one block of 100 samples first, then blocks of the row's size. */
+    bool oddFirstBlock = false;
 };
 
 void setSwitches (QoPluginAudioProcessor& processor, const std::vector<const char*>& on)
 {
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::AudioParameterBool*> (parameter))
-            *ranged = false;
+    // In reverse layout order, so each spill-over switch goes off before its effect and
+    // no delay or reverb tail is armed (it would run, and be timed, for 15 s).
+    const auto& parameters = processor.getParameters();
+    for (int i = parameters.size(); --i >= 0;)
+        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameters[i]))
+            *toggle = false;
 
     for (auto* id : on)
         if (auto* parameter = dynamic_cast<juce::AudioParameterBool*> (processor.parameters.getParameter (id)))
@@ -77,7 +96,8 @@ double run (const Stage& stage, int blockSize, const std::vector<float>& signal)
         standalone.emplace();
 
     QoPluginAudioProcessor processor;
-    setSwitches (processor, stage.switches);
+    if (! stage.keepPreset)
+        setSwitches (processor, stage.switches);
     if (stage.headphoneModel != nullptr)
         processor.headphoneCorrection.selectHeadphoneProfileByModel (stage.headphoneModel);
     processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
@@ -88,14 +108,79 @@ double run (const Stage& stage, int blockSize, const std::vector<float>& signal)
     const int length = (int) signal.size();
 
     const auto start = std::chrono::steady_clock::now();
-    for (int position = 0; position + blockSize <= length; position += blockSize)
+    for (int position = 0, count = stage.oddFirstBlock ? 100 : blockSize; position + count <= length;
+         position += count, count = blockSize)
     {
-        buffer.copyFrom (0, 0, signal.data() + position, blockSize);
-        buffer.copyFrom (1, 0, signal.data() + position, blockSize);
+        buffer.setSize (2, count, false, false, true);
+        buffer.copyFrom (0, 0, signal.data() + position, count);
+        buffer.copyFrom (1, 0, signal.data() + position, count);
         processor.processBlock (buffer, midi);
     }
     const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     return elapsed;
+}
+
+double medianOfThree (const std::function<double()>& measure)
+{
+    double runs[] = { measure(), measure(), measure() };
+    std::sort (std::begin (runs), std::end (runs));
+    return runs[1];
+}
+
+/** Milliseconds to create one processor (with its default preset) and delete it again. */
+double createAndDelete()
+{
+    const auto start = std::chrono::steady_clock::now();
+    {
+        QoPluginAudioProcessor processor;
+    }
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+double residentMegabytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+/** Growth of the resident set per processor, for four processors prepared at 48 kHz and
+    run for one second with everything off: what an idle instance in a host costs. */
+double residentPerInstance (const std::vector<float>& signal)
+{
+    constexpr int count = 4;
+    constexpr int blockSize = 256;
+    const auto before = residentMegabytes();
+    {
+        std::vector<std::unique_ptr<QoPluginAudioProcessor>> processors;
+        for (int i = 0; i < count; ++i)
+        {
+            auto& processor = *processors.emplace_back (std::make_unique<QoPluginAudioProcessor>());
+            setSwitches (processor, {});
+            processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            processor.prepareToPlay (sampleRate, blockSize);
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            for (int position = 0; position + blockSize <= (int) sampleRate; position += blockSize)
+            {
+                buffer.copyFrom (0, 0, signal.data() + position, blockSize);
+                buffer.copyFrom (1, 0, signal.data() + position, blockSize);
+                processor.processBlock (buffer, midi);
+            }
+        }
+        return (residentMegabytes() - before) / count;
+    }
+}
+
+void printRow (const char* name, const char* block, double value, double realTime)
+{
+    if (realTime > 0.0)
+        std::printf ("%-50s | %5s | %9.1f | %8.1f\n", name, block, value, realTime);
+    else
+        std::printf ("%-50s | %5s | %9.1f | %8s\n", name, block, value, "-");
+    std::fflush (stdout);
 }
 
 /** The amplifier model alone (LSTM step and dense layer, gain input held at
@@ -126,44 +211,75 @@ double runModel (const char* resourceName, const std::vector<float>& signal)
 
 int main()
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const auto signal = makeGuitarSignal();
+    // A private home folder: the processors install their default content there, never in
+    // the user's own.
+    char homeTemplate[] = "/tmp/veska-bench-home-XXXXXX";
+    const char* home = mkdtemp (homeTemplate);
+    if (home == nullptr)
+        return 2;
+    setenv ("HOME", home, 1);
+    for (const char* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR" })
+        unsetenv (variable);
 
-    const std::vector<Stage> stages {
-        { "passthrough (all off)", {} },
-        { "low/high cut", { ParameterIds::isLowCutOn, ParameterIds::isHighCutOn } },
-        { "noise gate", { ParameterIds::isGateOn } },
-        { "compressor", { ParameterIds::isCompOn } },
-        { "overdrive", { ParameterIds::isOverdriveOn } },
-        { "amplifier", { ParameterIds::isAmpOn } },
-        { "cabinet", { ParameterIds::isCabOn } },
-        { "chorus", { ParameterIds::isChorusOn } },
-        { "phaser", { ParameterIds::isPhaserOn } },
-        { "delay", { ParameterIds::isDelayOn } },
-        { "reverb", { ParameterIds::isReverbOn } },
-        { "dynamic control", { ParameterIds::isDynControlOn } },
-        { "headphone + limiter", {}, "HD650" },
-        { "whole chain",
-          { ParameterIds::isDynControlOn, ParameterIds::isLowCutOn, ParameterIds::isHighCutOn, ParameterIds::isGateOn,
-            ParameterIds::isCompOn, ParameterIds::isOverdriveOn, ParameterIds::isAmpOn, ParameterIds::isCabOn,
-            ParameterIds::isChorusOn, ParameterIds::isPhaserOn, ParameterIds::isDelayOn, ParameterIds::isReverbOn } },
-    };
-
-    std::printf ("%-24s %6s %14s %12s\n", "stage", "block", "real-time x", "ns/sample");
-    for (const auto& stage : stages)
     {
-        for (const int blockSize : { 64, 256 })
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        const auto signal = makeGuitarSignal();
+
+        const std::vector<const char*> everyEffect {
+            ParameterIds::isDynControlOn, ParameterIds::isLowCutOn,  ParameterIds::isHighCutOn, ParameterIds::isGateOn,
+            ParameterIds::isCompOn,       ParameterIds::isOverdriveOn, ParameterIds::isAmpOn,   ParameterIds::isCabOn,
+            ParameterIds::isChorusOn,     ParameterIds::isPhaserOn,  ParameterIds::isDelayOn,   ParameterIds::isReverbOn
+        };
+
+        const std::vector<Stage> stages {
+            { "passthrough (all off)", {} },
+            { "low/high cut", { ParameterIds::isLowCutOn, ParameterIds::isHighCutOn } },
+            { "noise gate", { ParameterIds::isGateOn } },
+            { "compressor", { ParameterIds::isCompOn } },
+            { "overdrive", { ParameterIds::isOverdriveOn } },
+            { "amplifier", { ParameterIds::isAmpOn } },
+            { "cabinet", { ParameterIds::isCabOn } },
+            { "amplifier + cabinet", { ParameterIds::isAmpOn, ParameterIds::isCabOn } },
+            { "amplifier + cabinet, odd first block", { ParameterIds::isAmpOn, ParameterIds::isCabOn }, nullptr, false, true },
+            { "chorus", { ParameterIds::isChorusOn } },
+            { "phaser", { ParameterIds::isPhaserOn } },
+            { "delay", { ParameterIds::isDelayOn } },
+            { "reverb", { ParameterIds::isReverbOn } },
+            { "dynamic control", { ParameterIds::isDynControlOn } },
+            { "headphone + limiter", {}, "HD650" },
+            { "whole chain (Default preset)", {}, nullptr, true },
+            { "whole chain (every effect on)", everyEffect },
+            { "whole chain (every effect on), odd first block", everyEffect, nullptr, false, true },
+        };
+
+        std::printf ("%-50s | %5s | %9s | %8s\n", "name", "block", "ns/sample", "real-time x");
+        for (const auto& stage : stages)
         {
-            const auto elapsed = run (stage, blockSize, signal);
-            const auto samples = (double) signal.size();
-            std::printf ("%-24s %6d %14.1f %12.1f\n", stage.name, blockSize, seconds / elapsed, 1.0e9 * elapsed / samples);
+            for (const int blockSize : { 64, 256 })
+            {
+                const auto elapsed = medianOfThree ([&] { return run (stage, blockSize, signal); });
+                printRow (stage.name, juce::String (blockSize).toRawUTF8(), 1.0e9 * elapsed / (double) signal.size(),
+                          seconds / elapsed);
+            }
         }
+
+        for (const auto* resource : { "VESKA_CH_1_json", "VESKA_CH_2_json" })
+        {
+            const auto elapsed = medianOfThree ([&] { return runModel (resource, signal); });
+            const auto name = juce::String ("LSTM 2x20 + dense, per sample (") + resource + ")";
+            printRow (name.toRawUTF8(), "1", 1.0e9 * elapsed / (double) signal.size(), seconds / elapsed);
+        }
+
+        createAndDelete(); // the first one also installs the default content
+        std::vector<double> times;
+        for (int i = 0; i < 9; ++i)
+            times.push_back (createAndDelete());
+        std::sort (times.begin(), times.end());
+        printRow ("create + delete one processor (ms)", "-", times[times.size() / 2], 0.0);
+        printRow ("resident memory per idle instance (MB)", "-", residentPerInstance (signal), 0.0);
     }
 
-    for (const auto* resource : { "VESKA_CH_1_json", "VESKA_CH_2_json" })
-    {
-        const auto elapsed = runModel (resource, signal);
-        std::printf ("%-24s %6s %14.1f %12.1f\n", resource, "-", seconds / elapsed, 1.0e9 * elapsed / (double) signal.size());
-    }
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
     return 0;
 }

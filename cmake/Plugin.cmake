@@ -39,6 +39,7 @@ target_link_libraries(VESKA
         juce::juce_dsp
         juce::juce_osc
         PkgConfig::AUDIO_CODECS
+        PkgConfig::FFTW3F
     PUBLIC
         # The amplifier model's headers use them, so the tests and the bench get them too.
         Eigen3::Eigen
@@ -54,3 +55,9 @@ endif()
 target_compile_definitions(VESKA_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
     TARGET_DIRECTORY VESKA APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
+
+# juce::dsp::FFT (the cabinet's convolution) runs on FFTW, linked at build time rather than
+# looked up at run time, which would need the unversioned libfftw3f.so of the development
+# package. Only the framework file that reads the switch gets it.
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_dsp/juce_dsp.cpp"
+    TARGET_DIRECTORY VESKA APPEND PROPERTY COMPILE_DEFINITIONS JUCE_DSP_USE_STATIC_FFTW=1)

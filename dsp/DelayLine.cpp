@@ -3,7 +3,7 @@
 #include <algorithm>
 
 DelayLine::DelayLine (int capacity)
-    : buffer (static_cast<size_t> (std::max (2, capacity)), 0.0f),
+    : buffer (static_cast<size_t> (std::max (2, capacity))),
       size (std::max (2, capacity)),
       maxDelay (std::max (2, capacity) - 1)
 {
@@ -16,7 +16,7 @@ void DelayLine::prepare (float newSampleRate) noexcept
 
 void DelayLine::reset() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    std::fill (buffer.data(), buffer.data() + size, 0.0f);
     writeIndex = 0;
     readBase = 0;
 }
@@ -25,5 +25,5 @@ void DelayLine::clearRange (int start, int count) noexcept
 {
     const auto first = std::clamp (start, 0, size);
     const auto last = std::clamp (start + std::max (0, count), first, size);
-    std::fill (buffer.begin() + first, buffer.begin() + last, 0.0f);
+    std::fill (buffer.data() + first, buffer.data() + last, 0.0f);
 }

@@ -1,21 +1,23 @@
 #pragma once
 
+#include "LazyZeroedBuffer.h"
+
 #include <cmath>
-#include <vector>
 
 /** A ring buffer read at fractional delays, with read and write positions that both move
     down by one per sample. A sample's reads come before its write, so a read at delay d
     returns the input of d samples ago, interpolated linearly towards the older neighbour.
 
     The buffer is allocated once at construction and never resized, so nothing on the audio
-    thread allocates. Per sample: any number of `read` calls, then `advanceRead`, then `write`. */
+    thread allocates; a long line's memory only becomes resident as it is written. Per
+    sample: any number of `read` calls, then `advanceRead`, then `write`. */
 class DelayLine final
 {
 public:
     /** Length of the delay's echo lines: 6.857 s at 192 kHz. */
     static constexpr int defaultCapacity = 1316572;
 
-    /** Allocates `capacity` zeroed samples (at least 2). Message thread. */
+    /** Reserves `capacity` zeroed samples (at least 2). Message thread. */
     explicit DelayLine (int capacity = defaultCapacity);
 
     /** Takes the running sample rate (Hz); the allocation stays as it is. */
@@ -41,14 +43,13 @@ public:
         lastWhole = static_cast<int> (delaySamples);
         lastFraction = delaySamples - static_cast<float> (lastWhole);
 
+        // readBase < size and lastWhole <= maxDelay < size, so one wrap is enough.
         auto j = readBase + lastWhole;
+        if (j >= size)
+            j -= size;
         auto j1 = j + 1;
-
         if (j1 >= size)
-        {
-            j %= size;
-            j1 %= size;
-        }
+            j1 -= size;
 
         const auto a = buffer[static_cast<size_t> (j)];
         const auto b = buffer[static_cast<size_t> (j1)];
@@ -58,18 +59,18 @@ public:
     /** Moves the read position on after this sample's reads. */
     void advanceRead() noexcept
     {
-        readBase = (readBase + size - 1) % size;
+        readBase = (readBase > 0 ? readBase : size) - 1;
     }
 
     /** Stores this sample's input and moves the write position on. */
     void write (float sample) noexcept
     {
         buffer[static_cast<size_t> (writeIndex)] = sample;
-        writeIndex = (writeIndex + size - 1) % size;
+        writeIndex = (writeIndex > 0 ? writeIndex : size) - 1;
     }
 
     float sampleRate = 48000.0f;
-    std::vector<float> buffer;
+    LazyZeroedBuffer buffer;
     int writeIndex = 0;
     int readBase = 0;
     float lastDelay = 0.0f;

@@ -9,9 +9,9 @@ constexpr float decisionFloor = 0.01f;
 } // namespace
 
 DynamicDetector::DynamicDetector()
-    : lowSquares ((size_t) rmsRingSize, 0.0f),
-      highSquares ((size_t) rmsRingSize, 0.0f),
-      decisions ((size_t) decisionRingSize, 0.0f)
+    : lowSquares ((size_t) rmsRingSize),
+      highSquares ((size_t) rmsRingSize),
+      decisions ((size_t) decisionRingSize)
 {
     for (auto& filter : lowPass)
         filter.type = BiquadFilter::lowPass;
@@ -70,7 +70,7 @@ void DynamicDetector::requestReset() noexcept
     resetPending.store (true);
 }
 
-void DynamicDetector::moveWindow (const std::vector<float>& ring, int index, int written, int oldWindow, int newWindow,
+void DynamicDetector::moveWindow (const LazyZeroedBuffer& ring, int index, int written, int oldWindow, int newWindow,
                                   double& sum) noexcept
 {
     // The value of age a (1 = newest) sits a slots behind the write index; only the values

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "BiquadFilter.h"
+#include "LazyZeroedBuffer.h"
 
 #include <array>
 #include <atomic>
-#include <vector>
 
 /** Tells rhythm from lead playing. Splits the input at a 500 … 700 Hz crossover, takes the RMS
     of each band over a window W1, decides per sample whether the weighted high band dominates,
@@ -60,10 +60,10 @@ private:
     static constexpr int chunkSize = 256;
 
     void applyWindows() noexcept;
-    static void moveWindow (const std::vector<float>& ring, int index, int written, int oldWindow, int newWindow,
+    static void moveWindow (const LazyZeroedBuffer& ring, int index, int written, int oldWindow, int newWindow,
                             double& sum) noexcept;
 
-    std::vector<float> lowSquares, highSquares, decisions;
+    LazyZeroedBuffer lowSquares, highSquares, decisions;
     double lowSum = 0.0, highSum = 0.0, decisionSum = 0.0;
     int rmsIndex = 0, decisionIndex = 0;
     int rmsWritten = 0, decisionWritten = 0;

@@ -44,7 +44,7 @@ float PlateReverb::StateVariableFilter::process (float input) noexcept
 
 //==============================================================================
 PlateReverb::Ring::Ring (int capacity, float lengthSeconds, std::initializer_list<float> offsets)
-    : buffer ((size_t) capacity, 0.0f), seconds (lengthSeconds)
+    : buffer ((size_t) capacity), seconds (lengthSeconds)
 {
     for (auto offset : offsets)
         tapOffsets[(size_t) numTaps++] = offset;
@@ -124,9 +124,10 @@ PlateReverb::PlateReverb()
         clearSpans.push_back ({ allpass.line.buffer.data(), allpass.line.size });
 
     // Lengths for the 48 kHz placeholder; `sampleRate` stays 0 so the first preparation runs.
+    // The fresh buffers read as zero already: the clear that prepare starts is done.
     prepare (placeholderRate);
     sampleRate = 0.0f;
-    finishClear();
+    clearSpan = (int) clearSpans.size();
 }
 
 void PlateReverb::prepare (float newSampleRate) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "LazyZeroedBuffer.h"
 #include "ModulationLfo.h"
 
 #include <array>
@@ -10,7 +11,8 @@
     cross-coupled halves (modulated all-pass, delay, damping, all-pass, delay) with a fixed
     decay, and two early-reflection lines fed straight from the filtered input.
 
-    Every buffer is allocated at its capacity at construction. A reset does not clear the
+    Every buffer is reserved at its capacity at construction, zeroed, and only becomes
+    resident memory once written. A reset does not clear the
     buffers at once: it starts a clear that `process` spreads over the next blocks (a bounded
     amount per block, so the audio thread never wipes a megabyte in one go); until it is done
     the engine stays silent and passes the dry signal scaled by `outputGain`. */
@@ -64,7 +66,7 @@ public:
         to seven taps that move along with it. */
     struct Ring
     {
-        std::vector<float> buffer;
+        LazyZeroedBuffer buffer;
         int length = 0;
         int position = 0;
         std::array<int, 7> taps {};

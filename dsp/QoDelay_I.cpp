@@ -140,7 +140,7 @@ void QoDelay_I::applyTimeRule() noexcept
 void QoDelay_I::reset() noexcept
 {
     resetRequested.store (false);
-    clearAudibleLines();
+    startClear();
 
     currentDelay = targetDelay.load();
     for (auto* memory : { highPassMemory, lowPassMemory })
@@ -150,19 +150,32 @@ void QoDelay_I::reset() noexcept
     lfo.reset();
 }
 
-void QoDelay_I::clearAudibleLines() noexcept
+void QoDelay_I::startClear() noexcept
 {
-    // After a reset the reads reach at most the longest delay plus the modulation swing
-    // (and one neighbour) back from position 0; older samples are overwritten before they
-    // can be read. Clearing only that part keeps the reset cheap enough for the audio thread.
-    const int audible = (int) std::ceil (sampleRate * (longestDelaySeconds + modulationSeconds)) + 2;
+    // After a reset the reads reach at most the longest delay plus the modulation swing (and
+    // one neighbour) back from position 0; older samples are overwritten before they can be
+    // read. Only that part needs clearing, and of it only what has been written since the
+    // lines were last clean.
+    const int size = lines[0].size;
+    audibleLength = juce::jmin (size, (int) std::ceil (sampleRate * (longestDelaySeconds + modulationSeconds)) + 2);
+    clearFrom = juce::jmin (clearFrom, size - writtenSinceReset);
+    writtenSinceReset = 0;
 
     for (auto& line : lines)
     {
-        line.clearRange (0, audible);
         line.writeIndex = 0;
         line.readBase = 0;
     }
+}
+
+void QoDelay_I::stepClear() noexcept
+{
+    // New input is written from the top of the lines down; the clear never reaches it.
+    const int count = juce::jmin (clearBudget / 2, clearEnd() - clearFrom);
+    for (auto& line : lines)
+        line.clearRange (clearFrom, count);
+
+    clearFrom += count;
 }
 
 void QoDelay_I::process (float* left, float* right, int numSamples, bool withInput) noexcept
@@ -177,70 +190,27 @@ void QoDelay_I::process (float* left, float* right, int numSamples, bool withInp
     const float gain = feedback.load();
     const float target = targetDelay.load();
     const bool stereo = isStereo.load();
-    auto& leftLine = lines[0];
-    auto& rightLine = lines[1];
 
+    if (isClearing())
+        stepClear();
+
+    const bool muted = isClearing();
     if (! isAnalog.load())
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float d = target;
-            if (rampSteps > 0)
-            {
-                currentDelay += (target - currentDelay) / (float) rampSteps;
-                --rampSteps;
-                d = currentDelay;
-            }
-
-            const float xL = left[i], xR = right[i];
-            const float tapL = leftLine.read (d);
-            leftLine.advanceRead();
-            const float tapR = rightLine.read (d);
-            rightLine.advanceRead();
-
-            if (stereo)
-            {
-                leftLine.write (xL * input + tapR * gain);
-                rightLine.write (tapL);
-            }
-            else
-            {
-                leftLine.write (xL * input + tapL * gain);
-                rightLine.write (xR * input + tapR * gain);
-            }
-
-            left[i] = xL + tapL;
-            right[i] = xR + tapR;
-        }
+        if (muted)
+            processDigital<true> (left, right, numSamples, input, gain, target, stereo);
+        else
+            processDigital<false> (left, right, numSamples, input, gain, target, stereo);
     }
     else
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float d = target;
-            if (rampSteps > 0)
-            {
-                currentDelay += (target - currentDelay) / (float) rampSteps;
-                --rampSteps;
-                d = currentDelay;
-            }
-
-            const float m = d + lfo.step();
-            const float xL = left[i], xR = right[i];
-            const float tapL = leftLine.read (d) + modulatedTapGain * leftLine.read (m);
-            leftLine.advanceRead();
-            const float tapR = rightLine.read (d) + modulatedTapGain * rightLine.read (m);
-            rightLine.advanceRead();
-
-            const float intoLeft = gain * (stereo ? tapR : tapL) + input * xL;
-            const float intoRight = stereo ? tapL : input * xR + gain * tapR;
-            leftLine.write (lowPass.process (highPass.process (intoLeft, highPassMemory[0]), lowPassMemory[0]));
-            rightLine.write (lowPass.process (highPass.process (intoRight, highPassMemory[1]), lowPassMemory[1]));
-
-            left[i] = xL + tapL;
-            right[i] = xR + tapR;
-        }
+        if (muted)
+            processAnalog<true> (left, right, numSamples, input, gain, target, stereo);
+        else
+            processAnalog<false> (left, right, numSamples, input, gain, target, stereo);
     }
+
+    writtenSinceReset = juce::jmin (lines[0].size, writtenSinceReset + numSamples);
 
     if (! withInput)
     {
@@ -249,6 +219,79 @@ void QoDelay_I::process (float* left, float* right, int numSamples, bool withInp
         while (remaining > 0 && ! tailSamplesLeft.compare_exchange_weak (remaining, juce::jmax (0, remaining - numSamples)))
         {
         }
+    }
+}
+
+template <bool muted>
+void QoDelay_I::processDigital (float* left, float* right, int numSamples, float input, float gain, float target,
+                                bool stereo) noexcept
+{
+    auto& leftLine = lines[0];
+    auto& rightLine = lines[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float d = target;
+        if (rampSteps > 0)
+        {
+            currentDelay += (target - currentDelay) / (float) rampSteps;
+            --rampSteps;
+            d = currentDelay;
+        }
+
+        const float xL = left[i], xR = right[i];
+        const float tapL = muted ? 0.0f : leftLine.read (d);
+        leftLine.advanceRead();
+        const float tapR = muted ? 0.0f : rightLine.read (d);
+        rightLine.advanceRead();
+
+        if (stereo)
+        {
+            leftLine.write (xL * input + tapR * gain);
+            rightLine.write (tapL);
+        }
+        else
+        {
+            leftLine.write (xL * input + tapL * gain);
+            rightLine.write (xR * input + tapR * gain);
+        }
+
+        left[i] = xL + tapL;
+        right[i] = xR + tapR;
+    }
+}
+
+template <bool muted>
+void QoDelay_I::processAnalog (float* left, float* right, int numSamples, float input, float gain, float target,
+                               bool stereo) noexcept
+{
+    auto& leftLine = lines[0];
+    auto& rightLine = lines[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float d = target;
+        if (rampSteps > 0)
+        {
+            currentDelay += (target - currentDelay) / (float) rampSteps;
+            --rampSteps;
+            d = currentDelay;
+        }
+
+        const float m = d + lfo.step();
+        const float xL = left[i], xR = right[i];
+        const float tapL = muted ? 0.0f : leftLine.read (d) + modulatedTapGain * leftLine.read (m);
+        leftLine.advanceRead();
+        const float tapR = muted ? 0.0f : rightLine.read (d) + modulatedTapGain * rightLine.read (m);
+        rightLine.advanceRead();
+
+        const float intoLeft = gain * (stereo ? tapR : tapL) + input * xL;
+        const float intoRight = stereo ? tapL : input * xR + gain * tapR;
+        leftLine.write (lowPass.process (highPass.process (intoLeft, highPassMemory[0]), lowPassMemory[0]));
+        rightLine.write (lowPass.process (highPass.process (intoRight, highPassMemory[1]), lowPassMemory[1]));
+
+        left[i] = xL + tapL;
+        right[i] = xR + tapR;
     }
 }
 

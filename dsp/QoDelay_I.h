@@ -11,8 +11,11 @@
     between the channels (stereo), and a 15 s spill-over tail after switching off.
 
     Parameter changes arrive on the message thread or the host's automation thread; the
-    audio thread picks them up at the next block. Switching on clears the lines on the
-    audio thread, at the start of its next block, so it never reads half-cleared lines. */
+    audio thread picks them up at the next block. Switching on resets the delay on the
+    audio thread, at the start of its next block. A reset clears only the part of the lines
+    that later reads can reach and that holds old samples, a bounded amount per block; until
+    that clear is done the echoes are silent (new input is still recorded), so no stale
+    sample is ever heard. The lines' memory becomes resident only as it is written. */
 class QoDelay_I final : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -40,9 +43,16 @@ public:
         withInput false plays the tail only (nothing new enters the lines). Audio thread. */
     void process (float* left, float* right, int numSamples, bool withInput) noexcept;
 
-    /** Clears the part of the lines that can be heard, the filters and the modulation
-        phase; the delay time jumps to its target. Audio thread, or with audio stopped. */
+    /** Starts clearing the part of the lines that can be heard, clears the filters and the
+        modulation phase; the delay time jumps to its target. Audio thread, or with audio
+        stopped. */
     void reset() noexcept;
+
+    /** True while a reset's clear of the lines is still running (the echoes are silent). */
+    bool isClearing() const noexcept { return clearFrom < clearEnd(); }
+
+    /** Floats of the two lines cleared per `process` call while a clear runs. */
+    static constexpr int clearBudget = 65536;
 
     bool isEnabled() const noexcept { return RawParameter::isOn (isDelayOnValue); }
 
@@ -95,7 +105,16 @@ private:
     void setDivision (float value) noexcept;
     void applyTimeRule() noexcept;
     void designFilters() noexcept;
-    void clearAudibleLines() noexcept;
+    void startClear() noexcept;
+    void stepClear() noexcept;
+    int clearEnd() const noexcept { return juce::jmin (audibleLength, lines[0].size - writtenSinceReset); }
+
+    template <bool muted>
+    void processDigital (float* left, float* right, int numSamples, float input, float gain, float target,
+                         bool stereo) noexcept;
+    template <bool muted>
+    void processAnalog (float* left, float* right, int numSamples, float input, float gain, float target,
+                        bool stereo) noexcept;
 
     float sampleRate = 48000.0f;
     float w = juce::MathConstants<float>::twoPi / 48000.0f;
@@ -111,6 +130,14 @@ private:
     std::atomic<float> targetDelay { 0.0f };
 
     DelayLine lines[2];
+
+    // The lines' positions start at 0 after each reset and move down, so since the last
+    // reset only [size - writtenSinceReset, size) has been written. Reads reach back at most
+    // audibleLength samples from position 0. Everything from clearFrom upwards may hold old
+    // samples; a clear moves clearFrom up to clearEnd().
+    int audibleLength = 0;
+    int writtenSinceReset = 0;
+    int clearFrom = DelayLine::defaultCapacity;
     ModulationLfo lfo;
     Section highPass, lowPass;
     float highPassMemory[2][4] {};

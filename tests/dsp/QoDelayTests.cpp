@@ -256,3 +256,50 @@ TEST (Delay, switchingOnCutsTheOldTailAndStaleEchoes)
         EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f) << spillOver;
     }
 }
+
+TEST (Delay, resetOverStaleLinesClearsInBoundedStepsAndThenSoundsLikeAFreshDelay)
+{
+    // At 192 kHz with a 6 s echo the reads reach 1,152,000 samples back, past where 1.5 s of
+    // earlier noise was written (from the top of the 1,316,572-sample lines down).
+    const DelaySettings settings { 192000.0, 40.0f, 14.0f, false, false, 1.0f, 0.5f, false };
+    auto used = makeDelay (settings);
+    juce::Random random (3);
+    juce::AudioBuffer<float> noise (2, 288000);
+    for (int i = 0; i < noise.getNumSamples(); ++i)
+        noise.setSample (0, i, random.nextFloat() - 0.5f);
+    noise.copyFrom (1, 0, noise, 0, 0, noise.getNumSamples());
+    run (used->delay, noise);
+
+    test::setParameter (*used, "isDelayOn", 0.0f);
+    test::setParameter (*used, "isDelayOn", 1.0f);
+
+    auto fresh = makeDelay (settings);
+    const int length = 1152000 + 4096;
+    const auto expected = [&]
+    {
+        auto buffer = impulse (length, 100);
+        run (fresh->delay, buffer);
+        return buffer;
+    }();
+
+    auto buffer = impulse (length, 100);
+    int clearingBlocks = 0;
+    for (int start = 0; start < length; start += 512)
+    {
+        used->delay.process (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start),
+                             juce::jmin (512, length - start), true);
+        clearingBlocks += used->delay.isClearing() ? 1 : 0;
+    }
+
+    // Only the stale part that reads can reach is cleared, at most the budget per block: the
+    // noise reaches 123,718 samples into the audible part of each line.
+    const int audible = (int) std::ceil (192000.0 * (QoDelay_I::longestDelaySeconds + QoDelay_I::modulationSeconds)) + 2;
+    const int stale = audible - (DelayLine::defaultCapacity - noise.getNumSamples());
+    EXPECT_EQ (clearingBlocks, (2 * stale + QoDelay_I::clearBudget - 1) / QoDelay_I::clearBudget - 1);
+    EXPECT_GE (clearingBlocks, 2);
+
+    EXPECT_NEAR (expected.getSample (0, 100 + 1152000), 1.0f, 1.0e-6f);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (buffer.getSample (channel, i), expected.getSample (channel, i)) << channel << " " << i;
+}

@@ -1,0 +1,83 @@
+#include "LazyZeroedBuffer.h"
+
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#if defined(__unix__) || defined(__APPLE__)
+ #include <sys/mman.h>
+ #define VESKA_HAS_MMAP 1
+#else
+ #define VESKA_HAS_MMAP 0
+#endif
+
+namespace
+{
+// Below this the block is small enough that a zeroed heap allocation is as cheap.
+constexpr size_t mapThresholdBytes = 256 * 1024;
+} // namespace
+
+LazyZeroedBuffer::LazyZeroedBuffer (size_t countToUse) : count (countToUse)
+{
+    if (count == 0)
+        return;
+
+    const auto bytes = count * sizeof (float);
+
+#if VESKA_HAS_MMAP
+    // A private anonymous mapping always starts as zero pages; the heap may hand back
+    // memory it has used before, which calloc would have to wipe (and so make resident).
+    if (bytes >= mapThresholdBytes)
+    {
+        void* block = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+
+        samples = static_cast<float*> (block);
+        mappedBytes = bytes;
+        return;
+    }
+#endif
+
+    samples = static_cast<float*> (std::calloc (count, sizeof (float)));
+    if (samples == nullptr)
+        throw std::bad_alloc();
+}
+
+LazyZeroedBuffer::~LazyZeroedBuffer()
+{
+    release();
+}
+
+LazyZeroedBuffer::LazyZeroedBuffer (LazyZeroedBuffer&& other) noexcept
+    : samples (std::exchange (other.samples, nullptr)),
+      count (std::exchange (other.count, 0)),
+      mappedBytes (std::exchange (other.mappedBytes, 0))
+{
+}
+
+LazyZeroedBuffer& LazyZeroedBuffer::operator= (LazyZeroedBuffer&& other) noexcept
+{
+    if (this != &other)
+    {
+        release();
+        samples = std::exchange (other.samples, nullptr);
+        count = std::exchange (other.count, 0);
+        mappedBytes = std::exchange (other.mappedBytes, 0);
+    }
+    return *this;
+}
+
+void LazyZeroedBuffer::release() noexcept
+{
+#if VESKA_HAS_MMAP
+    if (mappedBytes > 0)
+        munmap (samples, mappedBytes);
+    else
+#endif
+        std::free (samples);
+
+    samples = nullptr;
+    count = 0;
+    mappedBytes = 0;
+}
