@@ -8,8 +8,8 @@
 // One LSTM layer with 2 inputs (audio sample, gain knob) and 20 hidden units,
 // stepped once per sample. Above 48 kHz the recurrent state is fed back
 // through a fractional delay of fs / 48000 samples so the recurrence keeps the
-// timing it was trained with. The cell step runs on a vector kernel built for
-// AVX2 with FMA and for the baseline x86-64, chosen by the CPU at load time.
+// timing it was trained with. Fixed-size Eigen types let the compiler unroll
+// and vectorise the gate product.
 class LstmLayer final
 {
 public:
@@ -53,18 +53,15 @@ public:
 
     WeightMatrix weights = WeightMatrix::Zero();
 
-    /** The cell arithmetic of one step on raw arrays: `weightData` column-major like
-        `weights`, `inputs` the `columns` values (x, g, fed-back h, 1), `previousCell` and the
-        two outputs `hiddenSize` values. Runs the AVX2/FMA build of the kernel when the CPU
-        has it, else the baseline build. */
-    static void stepCell (const float* weightData, const float* inputs, const float* previousCell, float* cellOut,
-                          float* hiddenOut) noexcept;
-
 private:
     void updateState() noexcept;
 
     HiddenVector outputs = HiddenVector::Zero();
     InputVector inputVector = InputVector::Zero();
+    Eigen::Matrix<float, gateRows, 1> gateSums = Eigen::Matrix<float, gateRows, 1>::Zero();
+    Eigen::Matrix<float, 3 * hiddenSize, 1> gates = Eigen::Matrix<float, 3 * hiddenSize, 1>::Zero();
+    HiddenVector candidate = HiddenVector::Zero();
+    HiddenVector cellTanh = HiddenVector::Zero();
     HiddenVector prevCell = HiddenVector::Zero();
 
     // Slot 0 oldest; slot delaySlots receives the newest state.
