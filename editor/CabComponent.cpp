@@ -294,20 +294,18 @@ void CabComponent::chooseIrsToImport()
     const auto start = previousFolder.exists() ? previousFolder
                                                : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
 
-    // The file system may be case-sensitive: offer both spellings of the extension.
-    importChooser = std::make_unique<juce::FileChooser> ("Import IRs ...", start, "*.wav;*.WAV");
-    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                    | juce::FileBrowserComponent::canSelectDirectories,
-                                [safeThis = juce::Component::SafePointer<CabComponent> (this)] (const juce::FileChooser& chooser)
-                                {
-                                    if (safeThis != nullptr)
-                                        safeThis->importIrs (chooser);
-                                });
+    // The project's own browser lets one choice be a file or a folder on every desktop. The
+    // card owns it, so it never calls back into a card that is gone.
+    constexpr auto fileOrFolder = juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectDirectories;
+    importChooser = std::make_unique<FileBrowserDialog> ("Import IRs ...", start, "wav", fileOrFolder,
+                                                         [this] (const auto& chosen) { importIrs (chosen); });
+    importChooser->launch (this);
 }
 
-void CabComponent::importIrs (const juce::FileChooser& chooser)
+void CabComponent::importIrs (const juce::Array<juce::File>& chosen)
 {
-    importIr (chooser.getResult());
+    if (! chosen.isEmpty())
+        importIr (chosen.getFirst());
 }
 
 void CabComponent::importIr (const juce::File& item)

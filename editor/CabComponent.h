@@ -2,6 +2,7 @@
 
 #include "CardComponent.h"
 #include "../processor/QoPluginAudioProcessor.h"
+#include "FileBrowserDialog.h"
 #include "PopupLookAndFeel.h"
 
 #include <array>
@@ -50,10 +51,11 @@ public:
         true), then selects the default IR. The default IR, the IR folder itself and
         anything outside the IR folder are never deleted. */
     void deleteIrOrFolder (bool folder);
-    /** Opens the "Import IRs ..." chooser for one WAV file or one folder. */
+    /** Opens the "Import IRs ..." browser, in which one WAV file or one folder may be
+        chosen; its choice goes to importIrs. */
     void chooseIrsToImport();
-    /** Imports the chooser's result (see importIr). */
-    void importIrs (const juce::FileChooser& chooser);
+    /** Imports the browser's choice (see importIr); nothing when it was cancelled. */
+    void importIrs (const juce::Array<juce::File>& chosen);
     /** Copies a WAV file, or a folder with everything in it, into the IR folder under a
         name no entry there has yet; then lists the folder again. The IR in use stays
         selected. Items inside the IR folder, folders that hold it, and files that are not
@@ -64,7 +66,7 @@ public:
     /** The file behind each item: item id k shows entry k - 1. */
     juce::Array<juce::File> irFiles;
     juce::ComboBox irComboBox;
-    std::unique_ptr<juce::FileChooser> importChooser;
+    std::unique_ptr<FileBrowserDialog> importChooser;
     /** Where the previous import was found; empty until the first import. */
     juce::String lastImportFolder;
     juce::TextButton manageButton, previousButton, nextButton;

@@ -209,6 +209,13 @@ void DynControlComponent::resized()
 
     rowsContent.setSize (scaled (0.985f, vw), 20 * s);
 
+    // Every target name at one size: the header's, or smaller where the widest would not
+    // fit the column unsqueezed.
+    const auto labelBorder = lookAndFeel.getLabelBorderSize (targetLabels[0]).getLeftAndRight();
+    const auto targetFont = QoLookAndFeel::fontFittingWidth (juce::Font ((float) s),
+                                                             juce::StringArray (DynamicTargetNames.data(), numTargets),
+                                                             (float) (O - labelBorder));
+
     const auto rowHeight = 2 * s;
     const auto t = paramHeader.getX() - viewport.getX();
     const auto a = scaled (0.8f, N);
@@ -221,7 +228,7 @@ void DynControlComponent::resized()
         const auto y = rowHeight * (int) row;
         targetToggles[row].setBounds (0, y, t, rowHeight);
         targetLabels[row].setBounds (t, y, O, rowHeight);
-        setFontIfChanged (targetLabels[row], (float) s);
+        setFontIfChanged (targetLabels[row], targetFont.getHeight());
         rhythmSliders[row].setBounds (t + O + dx, y + dy, a, e);
         leadSliders[row].setBounds (rhythmSliders[row].getX() + a + 2 * dx, y + dy, a, e);
     }

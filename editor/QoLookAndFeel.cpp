@@ -32,6 +32,39 @@ void fillDot (juce::Graphics& g, float centreX, float centreY, float diameter)
     g.fillEllipse (centreX - diameter * 0.5f, centreY - diameter * 0.5f, diameter, diameter);
 }
 
+/** Bold weight drawn from the regular text face: the text is drawn twice, the second time
+    shifted right by this share of the font height, and every letter is spaced wider by the
+    same share so the thicker strokes keep their gaps. */
+constexpr float boldStrokeShare = 0.05f;
+
+juce::Font boldSpacedFont (float height)
+{
+    return juce::Font (height).withExtraKerningFactor (boldStrokeShare);
+}
+
+/** The text in bold, fitted on one line into area (which keeps room for the shift). */
+void drawBoldFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height)
+{
+    const auto shift = boldStrokeShare * height;
+    g.setFont (boldSpacedFont (height));
+
+    for (const auto offset : { 0.0f, shift })
+        g.drawFittedText (text, area.withTrimmedRight (shift).translated (offset, 0.0f).getSmallestIntegerContainer(),
+                          juce::Justification::centred, 1, 1.0f);
+}
+
+/** A tooltip's text laid out the way drawTooltip draws it. */
+juce::TextLayout tooltipLayout (const juce::String& text, juce::Colour colour)
+{
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::centred);
+    attributed.append (text, boldSpacedFont (QoLookAndFeel::tooltipFontHeight), colour);
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (attributed, QoLookAndFeel::tooltipMaxWidth);
+    return layout;
+}
+
 /** Pressed buttons use the "on" text colour of the button itself. */
 juce::Colour buttonTextColour (const juce::Button& button, bool isDown)
 {
@@ -69,14 +102,35 @@ void QoLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
         g.setFont (iconFont.withHeight (0.9f * h));
     else if (hasId (button, "s_icn"))
         g.setFont (iconFont.withHeight (0.63f * h));
-    else if (hasId (button, "txt"))
-        g.setFont (g.getCurrentFont().withHeight (0.7f * h));
-    else if (hasId (button, "stxt"))
-        g.setFont (g.getCurrentFont().withHeight (0.64f * h));
+    else if (hasId (button, "txt") || hasId (button, "stxt"))
+        g.setFont (fontFittingWidth (g.getCurrentFont().withHeight ((hasId (button, "txt") ? 0.7f : 0.64f) * h),
+                                     { button.getButtonText() }, outlinedTextWidth (button)));
 
     g.setColour (buttonTextColour (button, isDown));
     g.drawFittedText (button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(),
                       juce::Justification::centred, 1, 1.0f);
+}
+
+float QoLookAndFeel::outlinedTextWidth (const juce::Button& button)
+{
+    // The outline's stroke ends 0.1125 h inside each end. Letters are narrower than their
+    // advance, so an advance that stays 0.09 h from each end keeps the letters clear of the
+    // stroke, and leaves the default-size stage-mode button its full-height text.
+    return juce::jmax (0.0f, (float) button.getWidth() - 0.18f * (float) button.getHeight());
+}
+
+juce::Font QoLookAndFeel::fontFittingWidth (juce::Font font, const juce::StringArray& texts, float maxWidth)
+{
+    float widest = 0.0f;
+    for (const auto& text : texts)
+        widest = juce::jmax (widest, font.getStringWidthFloat (text));
+
+    if (widest <= maxWidth || widest <= 0.0f)
+        return font;
+
+    // Widths grow in proportion to the height; the small margin covers rounding of the
+    // glyph positions at the new height.
+    return font.withHeight (font.getHeight() * 0.98f * maxWidth / widest);
 }
 
 void QoLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
@@ -260,6 +314,13 @@ void QoLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool is
 
     idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt (font.getHeight() * 1.3f);
     idealWidth = (int) (1.5f * font.getStringWidthFloat (text) + 2.0f * (float) idealHeight);
+
+    // Items draw their text at 0.7 of their height, after a gap of one height on the left
+    // and with 0.3 of the height free on the right: a long name in a tall item needs more
+    // than the rule above gives it.
+    const auto drawnTextWidth = font.withHeight (0.7f * (float) idealHeight).getStringWidthFloat (text);
+    const auto h = (float) idealHeight;
+    idealWidth = juce::jmax (idealWidth, (int) std::ceil (h + drawnTextWidth + std::floor (0.3f * h)) + 1);
 }
 
 //==============================================================================
@@ -453,13 +514,25 @@ void QoLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, in
 {
     g.fillAll (BackgroundColour);
 
-    juce::AttributedString attributed;
-    attributed.setJustification (juce::Justification::centred);
-    attributed.append (text, juce::Font (14.0f, juce::Font::bold), findColour (juce::TooltipWindow::textColourId));
+    // The text face has no bold cut of its own: the second, shifted pass makes the strokes bold.
+    const auto layout = tooltipLayout (text, findColour (juce::TooltipWindow::textColourId));
+    const auto shift = boldStrokeShare * tooltipFontHeight;
+    const juce::Rectangle<float> area ((float) width - shift, (float) height);
+    layout.draw (g, area);
+    layout.draw (g, area.translated (shift, 0.0f));
+}
 
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (attributed, 400.0f);
-    layout.draw (g, juce::Rectangle<float> ((float) width, (float) height));
+juce::Rectangle<int> QoLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                      juce::Rectangle<int> parentArea)
+{
+    // Sized for the bold 14-high text drawn above, with the framework's margins.
+    const auto layout = tooltipLayout (tipText, juce::Colours::black);
+    const auto w = (int) std::ceil (layout.getWidth() + boldStrokeShare * tooltipFontHeight) + 14;
+    const auto h = (int) std::ceil (layout.getHeight()) + 6;
+
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
 }
 
 //==============================================================================
@@ -475,8 +548,7 @@ void QoLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderC
                                            const juce::String& columnName, int, int width, int height, bool, bool, int)
 {
     g.setColour (header.findColour (juce::TableHeaderComponent::textColourId));
-    g.setFont (juce::Font (0.5f * (float) height, juce::Font::bold));
-    g.drawFittedText (columnName, 0, 0, width, height, juce::Justification::centred, 1);
+    drawBoldFittedText (g, columnName, juce::Rectangle<float> ((float) width, (float) height), 0.5f * (float) height);
 }
 
 //==============================================================================

@@ -80,6 +80,10 @@ public:
 
     //==============================================================================
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    /** Sized for the text drawTooltip draws: bold, tooltipFontHeight high, lines balanced
+        within tooltipMaxWidth. */
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
 
     //==============================================================================
     void drawTableHeaderBackground (juce::Graphics&, juce::TableHeaderComponent&) override;
@@ -95,6 +99,17 @@ public:
     /** The text a file-browser row shows for a file: the name after the last "/" or "\\"
         and before its last dot (the whole name when it has no dot), in upper case. */
     static juce::String fileRowText (const juce::String& fullPath);
+
+    /** font, made smaller when needed so that the widest of texts is at most maxWidth
+        wide; never larger than it was. */
+    static juce::Font fontFittingWidth (juce::Font font, const juce::StringArray& texts, float maxWidth);
+
+    /** The width the text of an outlined ("txt", "stxt") button may take: inside the
+        outline, with a gap to it at either end. */
+    static float outlinedTextWidth (const juce::Button& button);
+
+    static constexpr float tooltipFontHeight = 14.0f;
+    static constexpr float tooltipMaxWidth = 400.0f;
 
 private:
     juce::Font iconFont;

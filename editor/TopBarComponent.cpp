@@ -1,6 +1,7 @@
 #include "TopBarComponent.h"
 
 #include "PresetFileName.h"
+#include "UserGuide.h"
 #include "processor/ParameterIds.h"
 #include "processor/constants/LookConstants.h"
 
@@ -57,6 +58,8 @@ TopBarComponent::TopBarComponent (QoPluginAudioProcessor& processor)
     deleteButton.onClick = [this] { askDeletePreset(); };
     searchButton.onClick = [this] { openSearchChooser(); };
     userManualButton.onClick = [this] { openUserManual(); };
+    if (const auto guide = UserGuide::find(); guide.existsAsFile())
+        userGuideUrl = juce::URL (guide);
     dynamicControlButton.onClick = [this] { onDynamicControlClicked(); };
     stageModeButton.onClick = [this] { onStageModeClicked(); };
 
@@ -348,15 +351,11 @@ void TopBarComponent::openSearchChooser()
                                  ? lastSearchFolder
                                  : userFolder;
 
-    searchChooser = std::make_unique<juce::FileChooser> ("Search Preset ...", startFolder, "*.xml");
-    searchChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                    | juce::FileBrowserComponent::canSelectMultipleItems,
-                                [this] (const juce::FileChooser& chooser) { searchChooserFinished (chooser); });
-}
-
-void TopBarComponent::searchChooserFinished (const juce::FileChooser& chooser)
-{
-    importPresetFiles (chooser.getResults());
+    // Owned by the top bar, so it never calls back into a top bar that is gone.
+    constexpr auto severalFiles = juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems;
+    searchChooser = std::make_unique<FileBrowserDialog> ("Search Preset ...", startFolder, "xml", severalFiles,
+                                                         [this] (const auto& chosen) { importPresetFiles (chosen); });
+    searchChooser->launch (this);
 }
 
 void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
@@ -427,5 +426,5 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
 void TopBarComponent::openUserManual()
 {
     if (! userGuideUrl.isEmpty())
-        userGuideUrl.launchInDefaultBrowser();
+        launchUrl (userGuideUrl);
 }

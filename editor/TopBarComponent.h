@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ConfirmComponent.h"
+#include "FileBrowserDialog.h"
 #include "QoLookAndFeel.h"
 #include "SaveAsComponent.h"
 #include "processor/QoPluginAudioProcessor.h"
@@ -47,11 +48,9 @@ public:
         the change notification load it. */
     void stepPreset (int delta);
 
-    /** Opens the asynchronous file chooser for importing presets. */
+    /** Opens the "Search Preset ..." browser, in which several preset files may be
+        chosen; its choice goes to importPresetFiles. */
     void openSearchChooser();
-
-    /** Imports what the file chooser returned (see importPresetFiles). */
-    void searchChooserFinished (const juce::FileChooser& chooser);
 
     /** Preset files chosen by the search: ones inside the Factory or User folder are loaded;
         others with a ".xml" extension (any letter case) are copied into the User folder under
@@ -63,6 +62,8 @@ public:
     void showSaveAsOverlay();
     void saveActivePresetClicked();
     void askDeletePreset();
+
+    /** Opens userGuideUrl through launchUrl, when there is a guide. */
     void openUserManual();
 
     /** Deletes the file the confirmation dialog names, only while it lies directly inside
@@ -96,7 +97,7 @@ public:
     juce::File userFolder;
     int userCount = 0;
 
-    std::unique_ptr<juce::FileChooser> searchChooser;
+    std::unique_ptr<FileBrowserDialog> searchChooser;
     juce::File lastSearchFolder;
 
     juce::TextButton saveAsButton, saveButton, previousButton, nextButton, deleteButton, searchButton,
@@ -111,9 +112,12 @@ public:
     ConfirmComponent confirmDialog;
     SaveAsComponent saveAsDialog;
 
-    /** The online user guide; empty until a release names one, and then the button does
-        nothing. */
+    /** The user guide shipped with the program or plug-in (see UserGuide), as a file URL;
+        empty when none was found, and then the button does nothing. */
     juce::URL userGuideUrl;
+
+    /** Opens an address in the user's browser or viewer; tests put their own in its place. */
+    std::function<bool (const juce::URL&)> launchUrl = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
 
 private:
     void setUpIconButton (juce::TextButton& button, const juce::String& tooltip);

@@ -84,7 +84,7 @@ TEST (QoLookAndFeel, PopupMenuItemSizes)
     EXPECT_EQ (height, 10);
 
     // A standard height wins; without one the 10-high font sets it.
-    const juce::String text ("CHP_AMERICANCLASSIC");
+    const juce::String text ("Clean");
     const auto textWidth = juce::Font (10.0f).getStringWidthFloat (text);
     lookAndFeel.getIdealPopupMenuItemSize (text, false, 24, width, height);
     EXPECT_EQ (height, 24);
@@ -99,6 +99,14 @@ TEST (QoLookAndFeel, PopupMenuItemSizes)
     lookAndFeel.getIdealPopupMenuItemSize (text, false, 10, width, height);
     EXPECT_EQ (height, 10);
     EXPECT_EQ (width, (int) (1.5f * smallWidth + 20.0f));
+
+    // A long name in a tall item gets the room its text is drawn in: one height on the
+    // left, the text at 0.7 of the height, 0.3 of the height free on the right.
+    const juce::String longName ("CHP_AmericanClassic");
+    lookAndFeel.getIdealPopupMenuItemSize (longName, false, 60, width, height);
+    EXPECT_EQ (height, 60);
+    EXPECT_GT ((float) width, 60.0f + juce::Font (42.0f).getStringWidthFloat (longName) + 18.0f);
+    EXPECT_GT (width, (int) (1.5f * juce::Font (10.0f).getStringWidthFloat (longName) + 120.0f));
 }
 
 TEST (QoLookAndFeel, FileRowsShowTheUpperCaseNameWithoutExtension)

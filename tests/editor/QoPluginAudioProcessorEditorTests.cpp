@@ -4,7 +4,9 @@
 #include "processor/ParameterIds.h"
 #include "processor/QoPluginAudioProcessor.h"
 #include "support/MessagePump.h"
+#include "support/OpenEditor.h"
 #include "support/ProcessorFixture.h"
+#include "support/ScopedDisplayHeight.h"
 
 #include <memory>
 
@@ -32,48 +34,6 @@ std::vector<juce::TextButton*> pageButtonsOf (juce::Component& editor)
     return buttons;
 }
 
-/** An editor opened the way a host opens it, closed the way a host closes it. */
-struct OpenEditor
-{
-    explicit OpenEditor (QoPluginAudioProcessor& p) : processor (p), editor (p.createEditorIfNeeded()) {}
-
-    ~OpenEditor()
-    {
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    QoPluginAudioProcessorEditor& get() { return dynamic_cast<QoPluginAudioProcessorEditor&> (*editor); }
-
-    QoPluginAudioProcessor& processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
-
-/** Temporarily gives every display of the desktop a usable area of the given height. */
-class ScopedDisplayHeight final
-{
-public:
-    explicit ScopedDisplayHeight (int height)
-    {
-        for (auto& display : displays().displays)
-        {
-            saved.push_back (display.userArea);
-            display.userArea.setHeight (height);
-        }
-    }
-
-    ~ScopedDisplayHeight()
-    {
-        for (size_t i = 0; i < saved.size() && (int) i < displays().displays.size(); ++i)
-            displays().displays.getReference ((int) i).userArea = saved[i];
-    }
-
-private:
-    static juce::Displays& displays() { return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()); }
-
-    std::vector<juce::Rectangle<int>> saved;
-};
-
 class EditorTest : public ::testing::Test
 {
 protected:
@@ -92,13 +52,13 @@ protected:
     }
 
     // Whatever the test display, the editor fits unless a test says otherwise.
-    ScopedDisplayHeight roomyDisplay { 2000 };
+    test::ScopedDisplayHeight roomyDisplay { 2000 };
     QoPluginAudioProcessor processor;
 };
 
 TEST_F (EditorTest, LaysOutEveryPanelInProportionAtTheDefaultSize)
 {
-    OpenEditor open (processor);
+    test::OpenEditor open (processor);
     auto& editor = open.get();
     ASSERT_EQ (editor.getWidth(), 910);
     ASSERT_EQ (editor.getHeight(), 700);
@@ -138,7 +98,7 @@ TEST_F (EditorTest, LaysOutEveryPanelInProportionAtTheDefaultSize)
 
 TEST_F (EditorTest, PagesFollowFxVisibleInBothDirections)
 {
-    OpenEditor open (processor);
+    test::OpenEditor open (processor);
     auto& editor = open.get();
 
     const auto visiblePage = [&]
@@ -181,19 +141,19 @@ TEST_F (EditorTest, PagesFollowFxVisibleInBothDirections)
 TEST_F (EditorTest, ReopensOnTheLastPageWithoutReadingFxVisible)
 {
     {
-        OpenEditor open (processor);
+        test::OpenEditor open (processor);
         clickPage (open.get(), 2);
     }
 
     // While closed, the page lives in the processor.
-    OpenEditor reopened (processor);
+    test::OpenEditor reopened (processor);
     EXPECT_TRUE (childOf<ChorusComponent> (reopened.get()).isVisible());
     EXPECT_FALSE (childOf<CompComponent> (reopened.get()).isVisible());
 }
 
 TEST_F (EditorTest, SizeStaysWithinLimitsAtTheFixedRatio)
 {
-    auto open = std::make_unique<OpenEditor> (processor);
+    auto open = std::make_unique<test::OpenEditor> (processor);
     auto& editor = open->get();
     auto* constrainer = editor.getConstrainer();
     ASSERT_NE (constrainer, nullptr);
@@ -221,14 +181,14 @@ TEST_F (EditorTest, SizeStaysWithinLimitsAtTheFixedRatio)
 
     open.reset();
     test::ScopedStandaloneMode standalone;
-    OpenEditor standaloneEditor (processor);
+    test::OpenEditor standaloneEditor (processor);
     EXPECT_FALSE (standaloneEditor.get().isResizable()) << "the standalone window follows the editor";
 }
 
 TEST_F (EditorTest, SizeIsStoredOnCloseAndReopened)
 {
     {
-        OpenEditor open (processor);
+        test::OpenEditor open (processor);
         EXPECT_EQ (open.get().getBounds(), juce::Rectangle<int> (0, 0, 910, 700));
         open.get().setSize (1000, 769);
     }
@@ -242,7 +202,7 @@ TEST_F (EditorTest, SizeIsStoredOnCloseAndReopened)
     EXPECT_EQ (xml->getIntAttribute ("windowWidth"), 1000);
     EXPECT_EQ (xml->getIntAttribute ("windowHeight"), 769);
 
-    OpenEditor reopened (processor);
+    test::OpenEditor reopened (processor);
     EXPECT_EQ (reopened.get().getWidth(), 1000);
     EXPECT_EQ (reopened.get().getHeight(), 769);
 }
@@ -252,10 +212,10 @@ TEST_F (EditorTest, ShrinksToFitASmallDisplay)
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display";
 
-    const ScopedDisplayHeight small (700);
+    const test::ScopedDisplayHeight small (700);
     EXPECT_EQ (QoPluginAudioProcessorEditor::getMaxEditorHeight (*std::make_unique<juce::Component>()), 602);
 
-    OpenEditor open (processor);
+    test::OpenEditor open (processor);
     EXPECT_EQ (open.get().getWidth(), 782);
     EXPECT_EQ (open.get().getHeight(), 602);
 
@@ -267,7 +227,7 @@ TEST_F (EditorTest, ShrinksToFitASmallDisplay)
 
 TEST_F (EditorTest, CardPanelsAreDarkerWhileTheirEffectIsOff)
 {
-    OpenEditor open (processor);
+    test::OpenEditor open (processor);
     auto& editor = open.get();
 
     // A point inside the compressor card's panel, clear of its controls.
@@ -287,7 +247,7 @@ TEST_F (EditorTest, CardPanelsAreDarkerWhileTheirEffectIsOff)
 
 TEST_F (EditorTest, TopBarActionsShowTheirOverlays)
 {
-    OpenEditor open (processor);
+    test::OpenEditor open (processor);
     auto& editor = open.get();
     auto& topBar = childOf<TopBarComponent> (editor);
 

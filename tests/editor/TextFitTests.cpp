@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "dsp/HeadphoneCorrection.h"
+#include "editor/QoPluginAudioProcessorEditor.h"
+#include "processor/QoPluginAudioProcessor.h"
+#include "processor/constants/LookConstants.h"
+#include "support/ComponentChildren.h"
+#include "support/DataFolderFixture.h"
+#include "support/GlyphRecorder.h"
+#include "support/MessagePump.h"
+#include "support/OpenEditor.h"
+#include "support/ScopedDisplayHeight.h"
+#include "support/ScopedStandaloneMode.h"
+#include "standalone/FakeAudioDevices.h"
+#include "standalone/QoAudioDeviceSelectorComponent.h"
+#include "standalone/QoAudioDeviceSettingsPanel.h"
+
+#include <memory>
+#include <optional>
+
+namespace
+{
+/** Ink may reach this far past the edge of its place: anti-aliasing, not overflow. */
+constexpr float inkTolerance = 0.5f;
+
+int visibleLetters (const juce::String& text)
+{
+    return text.removeCharacters (" ").length();
+}
+
+/** Checks that text was drawn whole (every letter in each of its passes, no ellipsis),
+    unsqueezed, and with its ink between left and right. Bold text is drawn in two passes. */
+void expectFits (const test::DrawnText& drawn, const juce::String& text, float left, float right, int passes = 1)
+{
+    SCOPED_TRACE (text);
+    EXPECT_EQ ((int) drawn.glyphs.size(), passes * visibleLetters (text)) << "letters dropped for an ellipsis";
+    EXPECT_FLOAT_EQ (drawn.narrowestScale, 1.0f) << "squeezed sideways";
+    EXPECT_GE (drawn.ink.getX(), left - inkTolerance);
+    EXPECT_LE (drawn.ink.getRight(), right + inkTolerance);
+}
+
+/** The sub-menu of that name in a menu, if there is one. */
+std::optional<juce::PopupMenu> subMenuNamed (const juce::PopupMenu& menu, const juce::String& name)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == name && it.getItem().subMenu != nullptr)
+            return *it.getItem().subMenu;
+    return std::nullopt;
+}
+
+juce::Label& labelOf (juce::ComboBox& box)
+{
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return *label;
+    throw std::runtime_error ("combo box without label");
+}
+
+/** Opens menu the way box opens its own, inside a holder component (no desktop window),
+    and checks that every item's text ends at least 0.3 of the item height before the
+    item's right edge, whole and unsqueezed. */
+void expectMenuItemsFit (juce::PopupMenu menu, juce::ComboBox& box, const juce::StringArray& mustList)
+{
+    auto& lookAndFeel = box.getLookAndFeel();
+    juce::Component holder;
+    holder.setBounds (0, 0, 1600, 1200);
+
+    menu.setLookAndFeel (&lookAndFeel);
+    const auto options = lookAndFeel.getOptionsForComboBoxPopupMenu (box, labelOf (box)).withParentComponent (&holder);
+    menu.showMenuAsync (options);
+
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        texts.add (it.getItem().text);
+    for (const auto& name : mustList)
+        EXPECT_TRUE (texts.contains (name)) << name << " is not in the menu";
+
+    ASSERT_EQ (holder.getNumChildComponents(), 1);
+    auto& window = *holder.getChildComponent (0);
+    ASSERT_EQ (window.getNumChildComponents(), texts.size());
+
+    for (int i = 0; i < texts.size(); ++i)
+    {
+        auto& item = *window.getChildComponent (i);
+        const auto rightGap = std::floor (0.3f * (float) item.getHeight());
+        expectFits (test::recordText (item), texts[i], 0.0f, (float) item.getWidth() - rightGap);
+    }
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    test::pumpMessages (20);
+}
+
+struct EditorSize
+{
+    int width, height;
+};
+} // namespace
+
+TEST (TextFit, buttonLabelMenuTooltipAndHeaderTextsFitTheirPlacesAtTheSmallestDefaultAndLargestSizes)
+{
+    test::installShippedContent();
+    const test::ScopedDisplayHeight roomyDisplay (2000);
+
+    for (const bool standalone : { false, true })
+    {
+        std::optional<test::ScopedStandaloneMode> standaloneMode;
+        if (standalone)
+            standaloneMode.emplace();
+
+        QoPluginAudioProcessor processor;
+        test::OpenEditor opened (processor);
+        auto& editor = opened.get();
+        auto& topBar = *test::childrenOfType<TopBarComponent> (editor).at (0);
+        auto& dynControl = *test::childrenOfType<DynControlComponent> (editor).at (0);
+        auto& stageMode = *test::childrenOfType<StageModeComponent> (editor).at (0);
+        auto& cabCard = *test::childrenOfType<CabComponent> (editor).at (0);
+        stageMode.rebuildSlotPresetMenus();
+
+        for (const auto size : { EditorSize { 806, 620 }, EditorSize { 910, 700 }, EditorSize { 1560, 1200 } })
+        {
+            SCOPED_TRACE (juce::String (standalone ? "standalone " : "plug-in ") + juce::String (size.width) + " x "
+                          + juce::String (size.height));
+            editor.setSize (size.width, size.height);
+            ASSERT_EQ (editor.getWidth(), size.width);
+
+            // "STAGE MODE" inside the inner edge of its outline (inset 0.075 h, stroke 0.075 h).
+            auto& stageButton = topBar.stageModeButton;
+            const auto strokeInside = 0.1125f * (float) stageButton.getHeight();
+            expectFits (test::recordText (stageButton), stageButton.getButtonText(), strokeInside,
+                        (float) stageButton.getWidth() - strokeInside);
+
+            // The dynamic-control targets within their column, less the label's border.
+            for (auto& label : dynControl.targetLabels)
+            {
+                const auto border = label.getLookAndFeel().getLabelBorderSize (label);
+                expectFits (test::recordText (label), label.getText(), (float) border.getLeft(),
+                            (float) (label.getWidth() - border.getRight()));
+            }
+
+            // Pop-up menus with the longest names of the factory content.
+            auto factory = subMenuNamed (*topBar.presetBox.getRootMenu(), "Factory");
+            ASSERT_TRUE (factory.has_value());
+            expectMenuItemsFit (*factory, topBar.presetBox, { "Dynamic_Overdrive", "Hard_Rock_Rhythm" });
+
+            auto& slotBox = stageMode.getSlotPresetBox (0);
+            auto slotFactory = subMenuNamed (*slotBox.getRootMenu(), "Factory");
+            ASSERT_TRUE (slotFactory.has_value());
+            expectMenuItemsFit (*slotFactory, slotBox, { "Dynamic_Overdrive" });
+
+            expectMenuItemsFit (*cabCard.irComboBox.getRootMenu(), cabCard.irComboBox,
+                                { "CHP_AmericanClassic" });
+
+            // Tooltips in the window the look and feel sizes for them.
+            QoLookAndFeel lookAndFeel;
+            for (const auto& tip : topBar.buttonTooltips)
+            {
+                if (tip.isEmpty())
+                    continue;
+                const auto bounds = lookAndFeel.getTooltipBounds (tip, {}, { 0, 0, 4000, 4000 });
+                const auto drawn = test::recordText (bounds.getWidth(), bounds.getHeight(), [&] (juce::Graphics& g)
+                                                     { lookAndFeel.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight()); });
+                SCOPED_TRACE (tip);
+                EXPECT_GE (drawn.ink.getX(), -inkTolerance);
+                EXPECT_LE (drawn.ink.getRight(), (float) bounds.getWidth() + inkTolerance);
+            }
+
+            // Table headers of the remote-control page, each within its column.
+            auto& header = stageMode.getSettingsPanel().getTable().getHeader();
+            for (int column = 0; column < header.getNumColumns (true); ++column)
+            {
+                const auto id = header.getColumnIdOfIndex (column, true);
+                const auto name = header.getColumnName (id);
+                const auto area = header.getColumnPosition (column);
+                const auto drawn = test::recordText (area.getWidth(), area.getHeight(), [&] (juce::Graphics& g)
+                {
+                    header.getLookAndFeel().drawTableHeaderColumn (g, header, name, id, area.getWidth(), area.getHeight(),
+                                                                   false, false, 0);
+                });
+                expectFits (drawn, name, 0.0f, (float) area.getWidth(), 2);
+            }
+        }
+    }
+}
+
+TEST (TextFit, headphoneModelsFitTheirMenuAtTheSmallestDefaultAndLargestSizes)
+{
+    // The audio settings fill the editor below their title (0.14 of its height).
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (TextTypeface.get());
+    for (const auto size : { EditorSize { 806, 534 }, EditorSize { 910, 602 }, EditorSize { 1560, 1032 } })
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        HeadphoneCorrection correction;
+        std::vector<std::unique_ptr<test::FakeDeviceType>> types;
+        types.push_back (std::make_unique<test::FakeDeviceType> ("Fake ALSA", std::vector<test::FakeDeviceSpec> { { "Card" } }, true));
+        test::FakeDeviceManager devices (std::move (types));
+        QoAudioDeviceSelectorComponent selector (devices.manager, 1, 1, 2, 2, true, false, false, false, &correction);
+        selector.setSize (size.width, size.height);
+
+        auto& combo = *dynamic_cast<QoAudioDeviceSettingsPanel&> (*selector.audioDeviceSettingsComp).headphoneDropDown;
+        auto brand = subMenuNamed (*combo.getRootMenu(), "SENNHEISER");
+        ASSERT_TRUE (brand.has_value());
+        expectMenuItemsFit (*brand, combo, { "HD280 PRO" });
+    }
+}
+
+TEST (TextFit, tooltipsAndTableHeadersDrawInBold)
+{
+    // Bold strokes light clearly more of the image than the same text in the regular weight.
+    const auto inkOver = [] (const juce::Image& image, juce::Colour background)
+    {
+        double sum = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                sum += juce::jmax (0.0f, image.getPixelAt (x, y).getBrightness() - background.getBrightness());
+        return sum;
+    };
+    const auto regularText = [] (juce::Graphics& g, const juce::String& text, float height, juce::Rectangle<float> area)
+    {
+        juce::AttributedString attributed (text);
+        attributed.setFont (juce::Font (height));
+        attributed.setColour (juce::Colours::white);
+        attributed.setJustification (juce::Justification::centred);
+        attributed.draw (g, area);
+    };
+
+    QoLookAndFeel lookAndFeel;
+    lookAndFeel.setColour (juce::TooltipWindow::textColourId, juce::Colours::white);
+    const juce::String text ("Dynamic Control");
+
+    juce::TableHeaderComponent header;
+    header.setColour (juce::TableHeaderComponent::textColourId, juce::Colours::white);
+    juce::Image boldHeader (juce::Image::RGB, 200, 40, true);
+    {
+        juce::Graphics g (boldHeader);
+        g.fillAll (juce::Colours::black);
+        lookAndFeel.drawTableHeaderColumn (g, header, text, 1, 200, 40, false, false, 0);
+    }
+    juce::Image regularHeader (juce::Image::RGB, 200, 40, true);
+    {
+        juce::Graphics g (regularHeader);
+        g.fillAll (juce::Colours::black);
+        regularText (g, text, 20.0f, { 200.0f, 40.0f });
+    }
+    EXPECT_GT (inkOver (boldHeader, juce::Colours::black), 1.2 * inkOver (regularHeader, juce::Colours::black));
+
+    const auto bounds = lookAndFeel.getTooltipBounds (text, {}, { 0, 0, 1000, 1000 });
+    juce::Image boldTip (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), true);
+    {
+        juce::Graphics g (boldTip);
+        lookAndFeel.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight());
+    }
+    juce::Image regularTip (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), true);
+    {
+        juce::Graphics g (regularTip);
+        g.fillAll (BackgroundColour);
+        regularText (g, text, QoLookAndFeel::tooltipFontHeight, bounds.withZeroOrigin().toFloat());
+    }
+    EXPECT_GT (inkOver (boldTip, BackgroundColour), 1.2 * inkOver (regularTip, BackgroundColour));
+}
