@@ -5,8 +5,8 @@
 
 namespace
 {
-// Highest design angle: 0.45 · fs expressed as radians per sample.
-constexpr float maxDesignAngle = 0.9f * 3.14159265358979f;
+// Highest design angle: the highest design frequency expressed as radians per sample.
+constexpr float maxDesignAngle = 2.0f * BiquadFilter::maxDesignFraction * 3.14159265358979f;
 
 // A zero or negative Q would divide by zero; no owner asks for less than this.
 constexpr float minimumQ = 1.0e-3f;

@@ -26,10 +26,22 @@ struct BiquadFilter final
     float q = 0.707f;
     int type = highPass;
 
+    /** The highest corner any filter of the chain is designed for, as a fraction
+        of the sample rate: a fixed corner above it (a 20 kHz high cut at 32 kHz, a
+        3 kHz low-pass at 8 kHz) is designed at this fraction instead. */
+    static constexpr float maxDesignFraction = 0.45f;
+
+    /** hz held at or below maxDesignFraction · sampleRate. Any thread. */
+    static float limitedFrequency (float hz, double sampleRate) noexcept
+    {
+        const auto highest = (float) (maxDesignFraction * sampleRate);
+        return hz < highest ? hz : highest;
+    }
+
     /** Recomputes the coefficients from w, frequency, gainDb, q and type.
         An unknown type keeps the previous coefficients. The design frequency
-        is held below 0.45 · fs so that a corner set above Nyquist (a 20 kHz
-        high cut at 32 kHz) stays stable. Any thread; not smoothed. */
+        is held below maxDesignFraction · fs so that a corner set above Nyquist
+        stays stable. Any thread; not smoothed. */
     void updateCoefficients() noexcept;
 
     /** Filters count samples in place. Audio thread. */

@@ -1,4 +1,5 @@
 #include "PlateReverb.h"
+#include "BiquadFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,11 +138,13 @@ void PlateReverb::prepare (float newSampleRate) noexcept
 
     sampleRate = newSampleRate;
 
+    // The filters are stable only well below Nyquist (9300 Hz needs a rate above 17 kHz):
+    // at low rates their corners move down with the rate.
     for (auto& filter : inputFilters)
-        filter.design (sampleRate, inputFilterHz);
+        filter.design (sampleRate, BiquadFilter::limitedFrequency (inputFilterHz, sampleRate));
 
     for (auto& filter : dampingFilters)
-        filter.design (sampleRate, dampingHz);
+        filter.design (sampleRate, BiquadFilter::limitedFrequency (dampingHz, sampleRate));
 
     size_t span = 0;
     for (auto* ring : { &tank[0], &tank[1], &tank[2], &tank[3], &earlyLeft, &earlyRight, &diffusers[0].ring,

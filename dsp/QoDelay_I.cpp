@@ -1,4 +1,5 @@
 #include "QoDelay_I.h"
+#include "BiquadFilter.h"
 #include "../processor/ParameterIds.h"
 
 const float QoDelay_I::divisions[numDivisions] {
@@ -71,8 +72,8 @@ void QoDelay_I::designFilters() noexcept
         section.c2 = -(1.0f - alpha) / a0;
     };
 
-    design (highPass, highPassHz, true);
-    design (lowPass, lowPassHz, false);
+    design (highPass, BiquadFilter::limitedFrequency (highPassHz, sampleRate), true);
+    design (lowPass, BiquadFilter::limitedFrequency (lowPassHz, sampleRate), false);
 }
 
 //==============================================================================

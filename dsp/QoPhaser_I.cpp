@@ -1,6 +1,8 @@
 #include "QoPhaser_I.h"
+#include "BiquadFilter.h"
 #include "../processor/ParameterIds.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -40,6 +42,7 @@ void QoPhaser_I::prepare (double newSampleRate)
 {
     sampleRate = (float) newSampleRate;
     piOverFs = juce::MathConstants<float>::pi / sampleRate;
+    highestCornerHz = BiquadFilter::maxDesignFraction * sampleRate;
     lfo.prepare (sampleRate);
     setLevel (RawParameter::get (phaserLevelValue));
     setRate (RawParameter::get (phaserRateValue));
@@ -97,7 +100,9 @@ void QoPhaser_I::applyPendingReset() noexcept
 
 float QoPhaser_I::coefficientFor (float cornerHz) const noexcept
 {
-    const auto t = std::tan (cornerHz * piOverFs);
+    // Past Nyquist the tangent turns negative and the all-passes unstable: at the lowest
+    // rates the swing is cut at the highest corner a filter of the chain is designed for.
+    const auto t = std::tan (std::min (cornerHz, highestCornerHz) * piOverFs);
     return (1.0f - t) / (1.0f + t);
 }
 

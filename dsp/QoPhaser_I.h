@@ -43,6 +43,7 @@ public:
 
     float sampleRate = 48000.0f;
     float piOverFs = juce::MathConstants<float>::pi / 48000.0f;
+    float highestCornerHz = 0.45f * 48000.0f;
     float rateHz = 0.1f;
     float depthHz = 1120.0f;
     float mix = 0.5f;

@@ -1,4 +1,5 @@
 #include "QoTuner.h"
+#include "BiquadFilter.h"
 #include "../processor/ParameterIds.h"
 
 #include <cmath>
@@ -66,8 +67,11 @@ void QoTuner::prepare (double newSampleRate, int blockSize)
 {
     sampleRate = newSampleRate;
 
+    // Below about 6.7 kHz the fixed corner and its transition band would reach past
+    // Nyquist; the corner then moves down with the rate.
     const auto design = juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderChebyshev1Method (
-        cutOffHz, sampleRate, transitionWidthFor (sampleRate), passBandDb, stopBandDb);
+        BiquadFilter::limitedFrequency (cutOffHz, sampleRate), sampleRate, transitionWidthFor (sampleRate), passBandDb,
+        stopBandDb);
 
     antiAliasFilters.clear();
     for (auto* coefficients : design)

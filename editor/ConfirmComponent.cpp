@@ -32,6 +32,7 @@ void ConfirmComponent::setPresetToDelete (const juce::File& file)
     const auto name = lastDot >= nameStart ? path.substring (nameStart, lastDot) : path.substring (nameStart);
 
     message = "DELETE PRESET \"" + name.toUpperCase() + "\" ?";
+    presetFile = file;
     repaint();
     setVisible (true);
 }

@@ -14,8 +14,8 @@ public:
     ConfirmComponent();
     ~ConfirmComponent() override;
 
-    /** Shows the question for this preset file (its name without extension, in upper case)
-        and makes the dialog visible. */
+    /** Shows the question for this preset file (its name without extension, in upper case),
+        keeps the file in presetFile and makes the dialog visible. */
     void setPresetToDelete (const juce::File& file);
 
     void paint (juce::Graphics& g) override;
@@ -29,6 +29,10 @@ public:
     juce::TextButton okButton { "DELETE" };
     juce::TextButton backButton { "BACK" };
     juce::String message;
+
+    /** The file the question names. DELETE acts on exactly this file, whatever preset a
+        remote action has made active while the dialog was open. */
+    juce::File presetFile;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmComponent)

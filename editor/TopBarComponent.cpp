@@ -319,14 +319,17 @@ void TopBarComponent::askDeletePreset()
 
 void TopBarComponent::deletePresetConfirmed()
 {
-    const auto& file = audioProcessor.activePresetFile;
+    // The file the dialog named, not the active preset: a remote action (MIDI, OSC, a host
+    // program, a stage-mode slot) may have made another preset active while it was open.
+    // Only a factory or user preset is ever deleted.
+    const auto file = confirmDialog.presetFile;
+    const bool wasActive = file == audioProcessor.activePresetFile;
 
-    // Whatever names the active preset, only a factory or user preset is ever deleted.
     if (file.existsAsFile() && (file.getParentDirectory() == factoryFolder || file.getParentDirectory() == userFolder))
         file.deleteFile();
 
     rebuildPresetList();
-    presetBox.setSelectedId (0, juce::dontSendNotification);
+    presetBox.setSelectedId (wasActive ? 0 : findPresetItemId(), juce::dontSendNotification);
     lastSelectedId = 1;
 }
 
@@ -361,10 +364,12 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
     const auto textBefore = presetBox.getText();
     bool loadedAny = false;
 
-    // Names already taken: the user presets as listed, and each copy made by this import,
-    // so two chosen files of one name never land on the same copy.
+    // Names already taken, letter case ignored: the user presets on the disk now (a file
+    // saved since the last rebuild, by another instance or program, is never replaced) and
+    // each copy made by this import, so two chosen files of one name never land on the
+    // same copy.
     juce::StringArray names;
-    for (const auto& file : userFiles)
+    for (const auto& file : presetFilesIn (userFolder))
         names.add (file.getFileNameWithoutExtension());
 
     for (const auto& file : results)
@@ -384,7 +389,10 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
         if (base.isEmpty())
             continue;
 
-        for (int counter = 1; names.contains (base); ++counter)
+        const auto isTaken = [&] (const juce::String& candidate)
+        { return names.contains (candidate, true) || userFolder.getChildFile (candidate + file.getFileExtension()).exists(); };
+
+        for (int counter = 1; isTaken (base); ++counter)
             base << "_" << counter;
 
         const auto target = PresetFileName::childFile (userFolder, base, file.getFileExtension());

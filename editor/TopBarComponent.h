@@ -54,8 +54,9 @@ public:
 
     /** Preset files chosen by the search: ones inside the Factory or User folder are loaded;
         others with a ".xml" extension (any letter case) are copied into the User folder under
-        a name no user preset has yet, and loaded when only one file was chosen. Files that do
-        not exist or are not ".xml" are skipped. */
+        a name that nothing in it has yet, letter case ignored, as the disk holds it now, and
+        loaded when only one file was chosen. Files that do not exist or are not ".xml" are
+        skipped. */
     void importPresetFiles (const juce::Array<juce::File>& results);
 
     void showSaveAsOverlay();
@@ -65,8 +66,9 @@ public:
     /** Opens userGuideUrl through launchUrl, when there is a guide. */
     void openUserManual();
 
-    /** Deletes the active preset file (only one of the Factory or User folder) and clears
-        the browser's selection. The confirmation dialog's action. */
+    /** Deletes the file the confirmation dialog names, only while it lies directly inside
+        the Factory or User folder. The browser then shows nothing when that file was the
+        active preset, else the active preset. The confirmation dialog's action. */
     void deletePresetConfirmed();
 
     /** Saves the current settings as a User preset named by the save-as dialog, made safe as

@@ -1,44 +1,65 @@
 #include "MidiHandoff.h"
 
-MidiHandoff::MidiHandoff() noexcept = default;
+namespace
+{
+constexpr juce::uint8 sysExStart = 0xf0;
+constexpr juce::uint8 sysExEnd = 0xf7;
+} // namespace
 
 bool MidiHandoff::publish (const juce::MidiBuffer& midi) noexcept
 {
-    auto& slot = slots[(size_t) writeIndex];
     int count = 0;
 
     for (const auto metadata : midi)
     {
-        if (count == maxEventsPerBlock)
+        Event event;
+
+        if (metadata.numBytes > 0 && metadata.numBytes <= 3)
+        {
+            std::copy (metadata.data, metadata.data + metadata.numBytes, event.bytes.begin());
+            event.size = (juce::uint8) metadata.numBytes;
+        }
+        else if (metadata.numBytes > 3 && metadata.data[0] == sysExStart)
+        {
+            event.bytes = { sysExStart, sysExEnd, 0 };
+            event.size = 2;
+        }
+        else
+        {
+            continue;
+        }
+
+        const auto scope = fifo.write (1);
+        if (scope.blockSize1 + scope.blockSize2 == 0)
             break;
 
-        if (metadata.numBytes <= 0 || metadata.numBytes > 3)
-            continue;
-
-        std::copy (metadata.data, metadata.data + metadata.numBytes, slot.bytes[(size_t) count].begin());
-        slot.sizes[(size_t) count] = (juce::uint8) metadata.numBytes;
+        events[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = event;
         ++count;
     }
 
-    if (count == 0)
-        return false;
+    return count > 0;
+}
 
-    slot.numEvents = count;
-    writeIndex = sharedIndex.exchange (writeIndex | freshFlag, std::memory_order_acq_rel) & indexMask;
-    return true;
+bool MidiHandoff::hasPending() const noexcept
+{
+    return fifo.getNumReady() > 0;
 }
 
 bool MidiHandoff::take (juce::MidiBuffer& destination)
 {
-    if ((sharedIndex.load (std::memory_order_acquire) & freshFlag) == 0)
+    const auto numReady = fifo.getNumReady();
+    if (numReady <= 0)
         return false;
 
-    readIndex = sharedIndex.exchange (readIndex, std::memory_order_acq_rel) & indexMask;
-    const auto& slot = slots[(size_t) readIndex];
-
     destination.clear();
-    for (int k = 0; k < slot.numEvents; ++k)
-        destination.addEvent (slot.bytes[(size_t) k].data(), slot.sizes[(size_t) k], k);
+    int position = 0;
+
+    const auto scope = fifo.read (numReady);
+    scope.forEach ([&] (int index)
+    {
+        const auto& event = events[(size_t) index];
+        destination.addEvent (event.bytes.data(), event.size, position++);
+    });
 
     return true;
 }

@@ -2,45 +2,45 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
-#include <atomic>
 
-/** Hands the MIDI of one audio block to the message thread without locks or allocation
-    on the audio thread: a triple buffer of fixed-size slots. A block published before
-    the previous one was taken replaces it, so the message thread always sees the most
-    recent block's events, in order. Messages longer than three bytes (SysEx) are not
-    carried: no remote action listens to them. */
+/** Hands MIDI from the audio thread to the message thread without locks or allocation on
+    the audio thread: a single-producer, single-consumer queue of fixed-size events. Every
+    published event waits in the queue until the message thread takes it, so a block
+    published before the previous one was taken adds its events behind them instead of
+    replacing them; only a full queue drops the newest events.
+
+    Messages of up to three bytes are carried as they are. A system-exclusive message of
+    any length arrives as an empty one (F0 F7): no remote action reads its data, but it
+    still ends MIDI learning. Other longer messages are not carried. */
 class MidiHandoff final
 {
 public:
-    /** The most events one block can carry; later events of a larger block are dropped. */
-    static constexpr int maxEventsPerBlock = 256;
+    /** The most events that can wait for the message thread; later ones are dropped. */
+    static constexpr int capacity = 1024;
 
-    MidiHandoff() noexcept;
+    MidiHandoff() noexcept = default;
 
-    /** Audio thread: publishes the block's short messages. Returns true when at least
-        one event was published. */
+    /** Audio thread: queues the buffer's events in order. Returns true when at least one
+        event was queued. */
     bool publish (const juce::MidiBuffer& midi) noexcept;
 
-    /** Message thread: replaces destination's contents with the newest published block,
-        giving the k-th event the sample position k. Returns false when nothing new
-        was published since the last call (destination is then left as it is). */
+    /** Any thread: true while events wait to be taken. */
+    bool hasPending() const noexcept;
+
+    /** Message thread: replaces destination's contents with every waiting event, in the
+        order published, giving the k-th event the sample position k. Returns false when
+        nothing was waiting (destination is then left as it is). */
     bool take (juce::MidiBuffer& destination);
 
 private:
-    struct Slot
+    struct Event
     {
-        int numEvents = 0;
-        std::array<std::array<juce::uint8, 3>, maxEventsPerBlock> bytes {};
-        std::array<juce::uint8, maxEventsPerBlock> sizes {};
+        std::array<juce::uint8, 3> bytes {};
+        juce::uint8 size = 0;
     };
 
-    static constexpr int freshFlag = 4;
-    static constexpr int indexMask = 3;
-
-    std::array<Slot, 3> slots;
-    int writeIndex = 0;                     // audio thread only
-    int readIndex = 1;                      // message thread only
-    std::atomic<int> sharedIndex { 2 };     // slot between the two, with freshFlag when unread
+    juce::AbstractFifo fifo { capacity + 1 };   // the queue holds one slot fewer than its size
+    std::array<Event, capacity + 1> events {};
 
     JUCE_DECLARE_NON_COPYABLE (MidiHandoff)
 };

@@ -270,7 +270,9 @@ void QoPluginAudioProcessor::resetTimeBasedEffects() noexcept
 //==============================================================================
 void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    if (! isDispatchingMidi.load() && ! midiMessages.isEmpty())
+    // Never turned away, not even while a dispatch runs: the events wait in the hand-off
+    // and follow in the next dispatch, so no footswitch press is lost.
+    if (! midiMessages.isEmpty())
         midiHandoff.publish (midiMessages);
 
     juce::ScopedNoDenormals noDenormals;
@@ -427,6 +429,11 @@ void QoPluginAudioProcessor::updateMeterLevel (const float* samples, int numSamp
 //==============================================================================
 void QoPluginAudioProcessor::handleAsyncUpdate()
 {
+    // The flag goes up only around a real dispatch; the collector then holds exactly the
+    // events being dispatched, and events arriving meanwhile wait in the hand-off.
+    if (! midiHandoff.hasPending())
+        return;
+
     isDispatchingMidi.store (true);
 
     if (midiHandoff.take (midiCollector))
@@ -527,10 +534,24 @@ void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
         xml->removeAttribute ("cab_IRid");
 
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        roundSwitchValues();
         bindParameterPointers();
     }
 
     isLoadingState = false;
+}
+
+void QoPluginAudioProcessor::roundSwitchValues()
+{
+    for (auto* parameter : getParameters())
+    {
+        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+        {
+            const auto value = parameter->getValue();
+            if (value != 0.0f && value != 1.0f)
+                parameter->setValueNotifyingHost (toggle->get() ? 1.0f : 0.0f);
+        }
+    }
 }
 
 //==============================================================================

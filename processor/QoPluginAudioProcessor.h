@@ -68,6 +68,8 @@ public:
     /** Runs the action whose OSC address equals the address pattern of a received
         message (the receiver hands over only well-formed messages). Message thread. */
     void oscMessageReceived (const juce::String& addressPattern);
+    /** Message thread, from the poll: dispatches every MIDI event waiting in the hand-off,
+        in order, with isDispatchingMidi set meanwhile; does nothing when none waits. */
     void handleAsyncUpdate() override;
     void logMessage (const juce::String& message) override;
 
@@ -75,6 +77,13 @@ public:
     /** Hands every DSP object its raw parameter values and registers its listeners.
         Safe to call again: each object stays registered once per id. Message thread. */
     void bindParameterPointers();
+
+    /** Sets every switch whose host-facing value is not exactly 0 or 1 (a host may set
+        0.19) to the value it stands for, so the host reads back exactly what the state
+        holds. Run after every state restore and preset load: a restore that finds its
+        value already in the tree leaves the odd value in place. Any thread that may set
+        parameters. */
+    void roundSwitchValues();
 
     /** Resets every DSP object (after a NaN in the output, or a failed preset load).
         Audio thread, or with audio stopped. */

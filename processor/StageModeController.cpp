@@ -84,6 +84,7 @@ void StageModeController::loadStageModeFile()
 {
     auto result = StageModeDocument::load (processor.stageModeFile, embeddedDefaultDocument());
     processor.stageModeDocument = result.document;
+    fileToMoveAside = result.fileIsUnusable;
     setUpRemoteControl();
 }
 
@@ -91,6 +92,16 @@ bool StageModeController::writeStageModeFile()
 {
     if (! StageModeDocument::isUsable (processor.stageModeDocument))
         return false;
+
+    // The user's file that did not load holds their scenes and assignments: it is kept
+    // beside the new one, and when it cannot be moved nothing is written over it.
+    if (fileToMoveAside)
+    {
+        if (StageModeDocument::moveAside (processor.stageModeFile) == juce::File())
+            return false;
+
+        fileToMoveAside = false;
+    }
 
     return StageModeDocument::write (processor.stageModeDocument, processor.stageModeFile);
 }

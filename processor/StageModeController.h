@@ -38,7 +38,8 @@ public:
     void loadStageModeFile();
 
     /** Writes the document over the stage-mode file (safely; a failed write keeps the old
-        file). Answers whether the file was written. */
+        file). A file that did not load is first moved aside to a backup beside it; when
+        that fails nothing is written. Answers whether the file was written. */
     bool writeStageModeFile();
 
     /** Sets a text property of the current scene ("name", "slot_1_name", …) and writes
@@ -91,6 +92,8 @@ private:
 
     QoPluginAudioProcessor& processor;
     OscDatagramReceiver oscReceiver;
+    /** The stage-mode file exists but did not load: the next write moves it aside first. */
+    bool fileToMoveAside = false;
 
     JUCE_DECLARE_NON_COPYABLE (StageModeController)
 };

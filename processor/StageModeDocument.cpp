@@ -38,11 +38,13 @@ StageModeDocument::LoadResult StageModeDocument::load (const juce::File& file, c
     {
         result.document = parse (defaultText);
         result.usesDefault = true;
+        result.fileIsUnusable = file.exists();
     }
 
     result.upgradesApplied = upgrade (result.document);
 
-    // A broken user file is never overwritten by the default: the user may still mend it.
+    // A broken user file is never overwritten: the user may still mend it. Loading leaves
+    // it where it is, and the owner moves it aside (moveAside) before its first write.
     if (result.upgradesApplied > 0 && ! result.usesDefault)
     {
         result.written = write (result.document, file);
@@ -120,6 +122,22 @@ bool StageModeDocument::write (const juce::var& document, const juce::File& file
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::File StageModeDocument::moveAside (const juce::File& file)
+{
+    if (! file.exists())
+        return file;
+
+    auto backup = file.getSiblingFile (file.getFileName() + ".broken");
+    for (int number = 1; backup.exists(); ++number)
+        backup = file.getSiblingFile (file.getFileName() + ".broken." + juce::String (number));
+
+    if (! file.moveFileTo (backup))
+        return {};
+
+    std::cout << "--- STAGE MODE JSON FILE DID NOT LOAD, KEPT AS " << backup.getFullPathName() << " ---" << std::endl;
+    return backup;
 }
 
 juce::String StageModeDocument::getSceneText (const juce::var& document, int sceneIndex, const juce::String& key)

@@ -24,6 +24,9 @@ public:
         /** The file was missing, unreadable or malformed: the embedded default is held and
             the file was left as it is. */
         bool usesDefault = false;
+        /** The file exists but gave no usable document: it holds the user's own work, which
+            moveAside must keep before anything is written over it. */
+        bool fileIsUnusable = false;
         /** Upgrades the document needed (0, 1 or 2). */
         int upgradesApplied = 0;
         /** The upgraded document was written back. */
@@ -49,6 +52,13 @@ public:
         read back and compared, then moved into place. On any failure the old file stays
         as it was and false is answered. */
     static bool write (const juce::var& document, const juce::File& file);
+
+    /** Renames the file to the first free one of "<name>.broken", "<name>.broken.1",
+        "<name>.broken.2" … beside it and prints one console line naming the backup.
+        Answers the backup, or an empty file when the file could not be moved (it is then
+        left where it was). A file that no longer exists needs no backup: answers the file
+        itself. The backup is never deleted. */
+    static juce::File moveAside (const juce::File& file);
 
     /** The text of a property of scene 0 … 63 ("name", "slot_1_preset", …); empty when
         the scene or the property is missing. */

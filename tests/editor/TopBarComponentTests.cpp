@@ -375,11 +375,12 @@ TEST (TopBar, deleteNeverRemovesAFileOutsideTheFactoryAndUserFolders)
     TopBarFixture f ({ "Listed.xml" });
     const auto outsidePreset = f.addOutsidePreset ("Lead.xml");
 
-    for (const auto& active : { f.processor.getDefaultPresetFile(), outsidePreset })
+    for (const auto& named : { f.processor.getDefaultPresetFile(), outsidePreset })
     {
-        f.processor.setActivePreset (active, false, true);
-        f.topBar->deletePresetConfirmed();
-        EXPECT_TRUE (active.existsAsFile()) << active.getFullPathName();
+        f.processor.setActivePreset (named, false, true);
+        f.topBar->confirmDialog.setPresetToDelete (named);
+        f.topBar->confirmDialog.okButton.onClick();
+        EXPECT_TRUE (named.existsAsFile()) << named.getFullPathName();
     }
 
     // A chosen item whose file vanished loaded nothing: the active preset is another file,
@@ -390,6 +391,26 @@ TEST (TopBar, deleteNeverRemovesAFileOutsideTheFactoryAndUserFolders)
     f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
     f.topBar->askDeletePreset();
     EXPECT_FALSE (f.topBar->confirmDialog.isVisible());
+}
+
+TEST (TopBar, deleteRemovesThePresetTheDialogNamesEvenWhenAnotherBecameActive)
+{
+    TopBarFixture f ({ "A.xml", "B.xml" });
+    const auto a = f.userFolder.getChildFile ("A.xml");
+    const auto b = f.userFolder.getChildFile ("B.xml");
+    f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
+    ASSERT_EQ (f.processor.activePresetFile, a);
+    f.topBar->deleteButton.onClick();
+    ASSERT_EQ (f.topBar->confirmDialog.message, "DELETE PRESET \"A\" ?");
+
+    // While the question is shown a remote action (a stage-mode slot, say) loads B.
+    f.processor.setActivePreset (b, true, true);
+    f.topBar->stageModeChanged();
+    f.topBar->confirmDialog.okButton.onClick();
+
+    EXPECT_EQ (f.userFileNames(), juce::StringArray ("B.xml"));
+    EXPECT_EQ (f.processor.activePresetFile, b);
+    EXPECT_EQ (f.topBar->presetBox.getText(), "B") << "the browser still shows the active preset";
 }
 
 TEST (TopBar, importCopiesUnderAFreeNameAndLoadsASingleFile)
@@ -430,6 +451,29 @@ TEST (TopBar, importOfSeveralFilesCopiesEachAndLoadsNone)
     chosen[1].loadFileAsData (second);
     f.userFolder.getChildFile ("Lead_1.xml").loadFileAsData (copied);
     EXPECT_EQ (copied, second);
+}
+
+TEST (TopBar, importNeverReplacesAFileSavedSinceTheListWasRead)
+{
+    // Another instance or program saves a user preset after the browser read its list; its
+    // name may differ from the imported one in letter case only.
+    for (const char* savedSince : { "Lead.xml", "LEAD.xml", "lead.XML" })
+    {
+        SCOPED_TRACE (savedSince);
+        TopBarFixture f;
+        const auto saved = f.addUserPreset (savedSince);
+        juce::MemoryBlock savedContent;
+        saved.loadFileAsData (savedContent);
+        const auto lead = f.addOutsidePreset ("Lead.xml");
+
+        f.topBar->importPresetFiles ({ lead });
+
+        EXPECT_EQ (f.userFileNames(), juce::StringArray ({ savedSince, "Lead_1.xml" }));
+        juce::MemoryBlock after;
+        saved.loadFileAsData (after);
+        EXPECT_EQ (after, savedContent);
+        EXPECT_EQ (f.processor.activePresetFile, f.userFolder.getChildFile ("Lead_1.xml"));
+    }
 }
 
 TEST (TopBar, anImportThatLoadsNothingKeepsUnsavedSettings)

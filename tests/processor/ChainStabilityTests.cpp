@@ -1,10 +1,13 @@
 #include "support/ProcessorFixture.h"
 
+#include <cmath>
 #include <random>
 
 // Every stage that exists, switched on, with every knob at either end, at every sample
-// rate a host may use: 5 s of −6 dBFS noise must come out finite and bounded, and the
-// NaN guard (which would silence a block) must never trip.
+// rate a host may use, down to the odd low rates plug-in validators try: 5 s of −6 dBFS
+// noise must come out finite and bounded, the NaN guard (which would silence a block)
+// must never trip, and no framework assertion may fire (a filter designed above Nyquist,
+// say).
 //
 // The stages and knobs come from the parameter layout itself: every switch is on and
 // every continuous parameter sits at its minimum or its maximum. Parameters that must
@@ -77,7 +80,9 @@ RunResult runNoise (QoPluginAudioProcessor& processor, double sampleRate)
     juce::MidiBuffer midi;
 
     const int blocks = (int) (seconds * sampleRate) / blockSize;
-    const int settleBlocks = (int) (settleSeconds * sampleRate) / blockSize;
+    // Every block that reaches into the settling time is spared: at very low rates one
+    // block spans it all.
+    const int settleBlocks = (int) std::ceil (settleSeconds * sampleRate / blockSize);
     for (int block = 0; block < blocks; ++block)
     {
         auto* left = buffer.getWritePointer (0);
@@ -135,13 +140,21 @@ TEST_P (ChainStability, everyStageOnWithKnobsAtTheirEndsStaysFiniteAndBounded)
             SCOPED_TRACE (testing::Message() << sampleRate << " Hz, knobs at "
                                              << (corner == Corner::allMinimum ? "minimum" : "maximum") << ", headphone " << model);
 
-            test::PreparedProcessor prepared (sampleRate, blockSize);
-            auto& processor = prepared.processor;
-            setCorner (processor, corner);
-            processor.headphoneCorrection.selectHeadphoneProfileByModel (model);
-            ASSERT_TRUE (processor.headphoneCorrection.active);
+            // Debug builds print each failed framework assertion to the error stream.
+            testing::internal::CaptureStderr();
+            RunResult result;
+            {
+                test::PreparedProcessor prepared (sampleRate, blockSize);
+                auto& processor = prepared.processor;
+                setCorner (processor, corner);
+                processor.headphoneCorrection.selectHeadphoneProfileByModel (model);
+                EXPECT_TRUE (processor.headphoneCorrection.active);
 
-            const auto result = runNoise (processor, sampleRate);
+                result = runNoise (processor, sampleRate);
+            }
+            const auto errors = testing::internal::GetCapturedStderr();
+
+            EXPECT_EQ (errors.find ("JUCE Assertion failure"), std::string::npos) << errors;
             EXPECT_TRUE (result.finite);
             EXPECT_LT (result.largestMeter, outputBound);
             EXPECT_EQ (result.silentBlocks, 0) << "the NaN guard tripped";
@@ -149,5 +162,6 @@ TEST_P (ChainStability, everyStageOnWithKnobsAtTheirEndsStaysFiniteAndBounded)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (HostRates, ChainStability, ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0),
+INSTANTIATE_TEST_SUITE_P (HostRates, ChainStability, ::testing::Values (1234.5678, 8000.0, 11025.0, 44100.0, 48000.0, 88200.0, 96000.0,
+                                                                    176400.0, 192000.0),
                           [] (const auto& testInfo) { return std::to_string ((int) testInfo.param) + "Hz"; });

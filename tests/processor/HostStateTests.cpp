@@ -41,6 +41,16 @@ struct Snapshot
     std::vector<float> values;
 };
 
+/** Every switch of the processor, as the host sees it. */
+juce::Array<juce::AudioProcessorParameter*> switchesOf (QoPluginAudioProcessor& processor)
+{
+    juce::Array<juce::AudioProcessorParameter*> switches;
+    for (auto* parameter : processor.getParameters())
+        if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+            switches.add (parameter);
+    return switches;
+}
+
 juce::MemoryBlock rawBlock (const std::string& text, juce::uint32 magic = 0x21324356, int length = -1)
 {
     juce::MemoryOutputStream out;
@@ -85,6 +95,30 @@ TEST (HostState, aSavedStateRestoresEverythingIntoAFreshProcessor)
     EXPECT_EQ (test::valueOf (second, "gain_1"), test::valueOf (first, "gain_1")) << "the preset itself is not loaded";
     EXPECT_EQ (second.parameters.state.getType().toString(), "VESKA_STATE");
     EXPECT_FALSE (second.isLoadingState) << "cleared when the restore returns";
+}
+
+TEST (HostState, switchesReadBackExactlyWhatTheRestoredStateHolds)
+{
+    test::installShippedContent();
+    QoPluginAudioProcessor processor;
+    test::setParameter (processor, "isDelayOn", 0.0f);
+    test::setParameter (processor, "isCompOn", 1.0f);
+    const auto block = stateOf (processor);
+
+    // A host (a validator, say) sets odd values near what the state holds: the parameter
+    // tree already holds the rounded value, so the restore itself finds nothing to change.
+    const auto switches = switchesOf (processor);
+    std::vector<float> held;
+    for (auto* toggle : switches)
+    {
+        held.push_back (toggle->getValue());
+        toggle->setValueNotifyingHost (toggle->getValue() > 0.5f ? 0.81f : 0.19f);
+    }
+
+    restore (processor, block);
+
+    for (int i = 0; i < switches.size(); ++i)
+        EXPECT_EQ (switches[i]->getValue(), held[(size_t) i]) << switches[i]->getName (100);
 }
 
 TEST (HostState, theBlockHasTheFrameworkLayoutAndTheSixRootAttributes)

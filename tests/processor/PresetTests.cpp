@@ -77,6 +77,30 @@ TEST (Presets, aLoadKeepsTheFiveSetUpParameters)
     }
 }
 
+TEST (Presets, switchesReadBackExactlyWhatTheLoadedPresetHolds)
+{
+    PresetFixture f;
+    const auto preset = f.factory ("Jazz_Clean.xml");
+    f.processor.setActivePreset (preset, true, true);
+
+    // Odd host values near what the preset holds; the set-up switch (isTunerMuted) keeps
+    // its value, which the load must round all the same.
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> held;
+    for (auto* parameter : f.processor.getParameters())
+    {
+        if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+        {
+            held.emplace_back (parameter, parameter->getValue());
+            parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.81f : 0.19f);
+        }
+    }
+
+    f.processor.setActivePreset (preset, true, true);
+
+    for (const auto& [parameter, value] : held)
+        EXPECT_EQ (parameter->getValue(), value) << parameter->getName (100);
+}
+
 TEST (Presets, aPresetsImpulseResponseStaysInsideTheIrFolder)
 {
     PresetFixture f;

@@ -227,19 +227,47 @@ TEST (ProcessingChain, midiOfOneBlockReachesTheMessageThreadInOrder)
     EXPECT_TRUE ((*++it).getMessage().isNoteOn());
 }
 
-TEST (ProcessingChain, midiIsNotCollectedWhileADispatchRuns)
+TEST (ProcessingChain, midiArrivingDuringADispatchWaitsForTheNextOne)
 {
     test::PreparedProcessor prepared;
     auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
+
+    // While "next scene" (program change 1) is being dispatched, the audio thread brings a second
+    // one: the collector keeps only the events of the running dispatch, and the second
+    // follows in a dispatch of its own.
+    struct BlockDuringDispatch final : QoPluginAudioProcessor::StageModeListener
+    {
+        explicit BlockDuringDispatch (QoPluginAudioProcessor& p) : processor (p) {}
+
+        void stageModeChanged() override
+        {
+            ++calls;
+            if (calls > 1)
+                return;
+
+            EXPECT_TRUE (processor.isDispatchingMidi.load());
+            juce::AudioBuffer<float> buffer (2, 16);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::programChange (1, 1), 0);
+            processor.processBlock (buffer, midi);
+            EXPECT_EQ (processor.midiCollector.getNumEvents(), 1);
+        }
+
+        QoPluginAudioProcessor& processor;
+        int calls = 0;
+    } listener (processor);
+    processor.addStageModeListener (&listener);
+
     juce::AudioBuffer<float> buffer (2, 16);
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::programChange (1, 3), 0);
-
-    processor.isDispatchingMidi = true;
+    midi.addEvent (juce::MidiMessage::programChange (1, 1), 0);
     processor.processBlock (buffer, midi);
-    processor.isDispatchingMidi = false;
-    test::pumpMessages (50);
-    EXPECT_TRUE (processor.midiCollector.isEmpty());
+
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return listener.calls == 2; }));
+    EXPECT_EQ (processor.currentSceneIndex, 2);
+    EXPECT_FALSE (processor.isDispatchingMidi.load());
+    processor.removeStageModeListener (&listener);
 }
 
 TEST (ProcessingChain, processBlockNeverAllocatesAfterPrepare)
@@ -260,6 +288,7 @@ TEST (ProcessingChain, processBlockNeverAllocatesAfterPrepare)
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         midi.ensureSize (4096);
+        const juce::uint8 sysEx[] { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
         TestPlayHead playHead;
         playHead.position.setBpm (100.0);
         playHead.position.setIsPlaying (true);
@@ -276,6 +305,7 @@ TEST (ProcessingChain, processBlockNeverAllocatesAfterPrepare)
                 {
                     midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, block % 128), 5);
                     midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90), 6);
+                    midi.addEvent (sysEx, (int) sizeof (sysEx), 7);
                 }
                 processor.processBlock (buffer, midi);
                 playHead.position.setIsPlaying (block % 50 != 0);

@@ -241,6 +241,40 @@ TEST_F (RemoteActions, midiEventsRunTheirActionsInOrder)
     EXPECT_EQ (processor.currentSlotIndex, 0);      // scene 2's slot 1 holds no preset
 }
 
+TEST_F (RemoteActions, everyProgramChangeSentWhileTheAudioRunsReachesItsAction)
+{
+    test::PreparedProcessor prepared (48000.0, 64);
+    auto& processor = prepared.processor;
+    test::switchEverythingOff (processor);
+    CountingListener listener;
+    processor.addStageModeListener (&listener);
+
+    // The audio thread brings "next scene" (program change 1) in every block, much faster
+    // than the message thread polls, and the message thread dispatches meanwhile.
+    constexpr int presses = 150;
+    std::atomic<bool> audioDone { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::programChange (1, 1), 0);
+        for (int block = 0; block < presses; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+        audioDone = true;
+    });
+
+    test::pumpMessagesUntil ([&] { return audioDone.load() && listener.calls >= presses; }, 10000);
+    audio.join();
+    test::pumpMessages (30);
+    EXPECT_EQ (listener.calls, presses);
+    EXPECT_EQ (processor.currentSceneIndex, presses % StageModeDocument::numScenes);
+    processor.removeStageModeListener (&listener);
+}
+
 TEST_F (RemoteActions, midiLearnTakesTheNextEventAndWritesTheFile)
 {
     test::PreparedProcessor prepared;
@@ -259,11 +293,17 @@ TEST_F (RemoteActions, midiLearnTakesTheNextEventAndWritesTheFile)
     EXPECT_EQ (written["MIDI"]["tap_tempo"].toString(), "CC ON 65");
     EXPECT_EQ (test::stageModeFile().loadFileAsString(), JsonWriter::toText (processor.stageModeDocument));
 
-    processor.midiLearnActionIndex = 4;                    // an event of no type ends learning, changes nothing
-    test::sendMidi (processor, { juce::MidiMessage::pitchWheel (1, 3000) });
-    EXPECT_EQ (processor.midiLearnActionIndex, -1);
-    EXPECT_EQ (processor.midiActionMap.getText (4, true), "PC 5");
-    EXPECT_EQ (juce::JSON::parse (test::stageModeFile())["MIDI"]["slot_3"].toString(), "PC 5");
+    // An event of no type ends learning and changes nothing, a system-exclusive message of
+    // any length included.
+    const juce::uint8 sysExData[] { 0x7e, 0x7f, 0x06, 0x01 };
+    for (const auto& event : { juce::MidiMessage::pitchWheel (1, 3000), juce::MidiMessage::createSysExMessage (sysExData, 4) })
+    {
+        processor.midiLearnActionIndex = 4;
+        test::sendMidi (processor, { event });
+        EXPECT_EQ (processor.midiLearnActionIndex, -1) << event.getDescription();
+        EXPECT_EQ (processor.midiActionMap.getText (4, true), "PC 5");
+        EXPECT_EQ (juce::JSON::parse (test::stageModeFile())["MIDI"]["slot_3"].toString(), "PC 5");
+    }
 }
 
 TEST_F (RemoteActions, oscAddressesComeFromTheDocumentAndBadOnesAreSkipped)
@@ -325,6 +365,38 @@ TEST_F (RemoteActions, brokenFileLeavesTheProcessorOnTheDefaultAndTheFileAlone)
         EXPECT_EQ (processor.oscAddresses[14], "/VESKA/delay") << broken;
         EXPECT_EQ (test::stageModeFile().loadFileAsString(), juce::String (broken));
     }
+}
+
+TEST_F (RemoteActions, aFileThatDidNotLoadIsMovedAsideBeforeTheFirstWrite)
+{
+    // The user's own scene name, with a comma too many after it.
+    const auto mine = test::defaultStageModeText().replace ("\"name\": \"SCENE 1\",", "\"name\": \"MY GIG\",,");
+    ASSERT_TRUE (mine.contains ("MY GIG"));
+    ASSERT_FALSE (juce::JSON::parse (mine).isObject());
+    test::freshDataFolder (mine);
+    const auto olderBackup = test::presetFolder().getChildFile ("StageMode.json.broken");
+    ASSERT_TRUE (olderBackup.replaceWithText ("an older backup"));
+
+    QoPluginAudioProcessor processor;
+    EXPECT_EQ (test::stageModeFile().loadFileAsString(), mine) << "loading leaves the file alone";
+
+    testing::internal::CaptureStdout();
+    processor.setSceneName ("EDITED");
+    const auto printed = testing::internal::GetCapturedStdout();
+
+    const auto backup = test::presetFolder().getChildFile ("StageMode.json.broken.1");
+    EXPECT_EQ (backup.loadFileAsString(), mine);
+    EXPECT_EQ (olderBackup.loadFileAsString(), "an older backup");
+    EXPECT_EQ (juce::JSON::parse (test::stageModeFile())["scenes"]["scene_1"]["name"].toString(), "EDITED");
+    EXPECT_EQ (juce::StringArray::fromLines (juce::String (printed).trim()).size(), 1) << printed;
+    EXPECT_TRUE (juce::String (printed).contains (backup.getFullPathName())) << printed;
+
+    // Later edits and MIDI learn write over the new file and make no further backup.
+    processor.setSlotName ("ONE", 0);
+    processor.learnMidiForAction (juce::MidiMessage::programChange (1, 40), 3);
+    EXPECT_FALSE (test::presetFolder().getChildFile ("StageMode.json.broken.2").exists());
+    EXPECT_EQ (backup.loadFileAsString(), mine);
+    EXPECT_EQ (juce::JSON::parse (test::stageModeFile())["scenes"]["scene_1"]["slot_1_name"].toString(), "ONE");
 }
 
 TEST_F (RemoteActions, numbersOutOfRangeLeaveTheActionUnassigned)

@@ -89,13 +89,14 @@ TEST (DeviceSelector, twoDriversGetAComboInTheTopRowAndThePanelLiesBehindEveryth
     EXPECT_EQ (selector.midiInputsList->getRowHeight(), 28);
     EXPECT_EQ (selector.midiInputsList->noItemsMessage, "(No MIDI inputs available)");
 
-    // Switching the driver makes a new panel for the new type.
-    const auto* firstPanel = &page.panel();
+    // Switching the driver makes a new panel for the new type. The old panel is watched
+    // through a safe pointer: the new one may well be built at the old one's address.
+    juce::Component::SafePointer<Panel> firstPanel (&page.panel());
     selector.deviceTypeDropDown->setSelectedId (2, juce::sendNotificationSync);
     page.settle();
     EXPECT_EQ (page.devices.manager.getCurrentAudioDeviceType(), "Fake ASIO");
     EXPECT_EQ (selector.audioDeviceSettingsCompType, "Fake ASIO");
-    EXPECT_NE (&page.panel(), firstPanel);
+    EXPECT_EQ (firstPanel.getComponent(), nullptr) << "the first panel was replaced";
     EXPECT_EQ (&page.panel().type, page.devices.manager.getAvailableDeviceTypes()[1]);
 }
 
