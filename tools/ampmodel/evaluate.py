@@ -61,16 +61,30 @@ def high_pass(y):
     return scipy.signal.lfilter([(1 + c) / 2, -(1 + c), (1 + c) / 2], [1 + alpha, -2 * c, 1 - alpha], y)
 
 
-def bare_outputs(net, x, gains, span=FS):
-    """The network over the whole signal at every gain at once, state carried."""
-    out = np.empty((len(gains), len(x)))
-    g = torch.tensor(gains, dtype=torch.float32).unsqueeze(1)
+def bare_outputs(net, x, gains, piece=2 * FS, preroll=FS // 2, span=4096):
+    """The network over the whole signal at every gain: the signal cut into
+    2 s pieces, each run after the half second of audio before it (the first
+    from silence), all pieces and gains in one batch."""
+    starts = list(range(0, len(x), piece))
+    rows = np.zeros((len(starts), preroll + piece), np.float32)
+    for i, start in enumerate(starts):
+        seg = x[max(0, start - preroll):start + piece]
+        offset = preroll - (start - max(0, start - preroll))
+        rows[i, offset:offset + len(seg)] = seg
+    xs = torch.from_numpy(np.tile(rows, (len(gains), 1)))
+    g = torch.tensor(np.repeat(gains, len(starts)), dtype=torch.float32).unsqueeze(1)
+    ys = np.empty(xs.shape)
     state = None
     with torch.no_grad():
-        for t0 in range(0, len(x), span):
-            xs = torch.from_numpy(np.array(x[t0:t0 + span])).unsqueeze(0).expand(len(gains), -1)
-            y, state = net(xs, g.expand_as(xs), state)
-            out[:, t0:t0 + span] = y.numpy()
+        for t0 in range(0, xs.shape[1], span):
+            seg = xs[:, t0:t0 + span]
+            y, state = net(seg, g.expand_as(seg), state)
+            ys[:, t0:t0 + span] = y.numpy()
+    out = np.empty((len(gains), len(x)))
+    for k in range(len(gains)):
+        for i, start in enumerate(starts):
+            end = min(len(x), start + piece)
+            out[k, start:end] = ys[k * len(starts) + i, preroll:preroll + end - start]
     return out
 
 
