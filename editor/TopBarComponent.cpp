@@ -1,6 +1,7 @@
 #include "TopBarComponent.h"
 
 #include "PresetFileName.h"
+#include "UserGuide.h"
 #include "processor/ParameterIds.h"
 #include "processor/constants/LookConstants.h"
 
@@ -57,6 +58,8 @@ TopBarComponent::TopBarComponent (QoPluginAudioProcessor& processor)
     deleteButton.onClick = [this] { askDeletePreset(); };
     searchButton.onClick = [this] { openSearchChooser(); };
     userManualButton.onClick = [this] { openUserManual(); };
+    if (const auto guide = UserGuide::find(); guide.existsAsFile())
+        userGuideUrl = juce::URL (guide);
     dynamicControlButton.onClick = [this] { onDynamicControlClicked(); };
     stageModeButton.onClick = [this] { onStageModeClicked(); };
 
@@ -419,5 +422,5 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
 void TopBarComponent::openUserManual()
 {
     if (! userGuideUrl.isEmpty())
-        userGuideUrl.launchInDefaultBrowser();
+        launchUrl (userGuideUrl);
 }

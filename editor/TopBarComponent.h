@@ -62,6 +62,8 @@ public:
     void showSaveAsOverlay();
     void saveActivePresetClicked();
     void askDeletePreset();
+
+    /** Opens userGuideUrl through launchUrl, when there is a guide. */
     void openUserManual();
 
     /** Deletes the active preset file (only one of the Factory or User folder) and clears
@@ -109,9 +111,12 @@ public:
     ConfirmComponent confirmDialog;
     SaveAsComponent saveAsDialog;
 
-    /** The online user guide; empty until a release names one, and then the button does
-        nothing. */
+    /** The user guide shipped with the program or plug-in (see UserGuide), as a file URL;
+        empty when none was found, and then the button does nothing. */
     juce::URL userGuideUrl;
+
+    /** Opens an address in the user's browser or viewer; tests put their own in its place. */
+    std::function<bool (const juce::URL&)> launchUrl = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
 
 private:
     void setUpIconButton (juce::TextButton& button, const juce::String& tooltip);

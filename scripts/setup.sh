@@ -33,10 +33,12 @@ PACKAGES=(
   libxrender-dev
   ninja-build
   nlohmann-json3-dev
+  openbox
   pkg-config
   python3-fonttools
   python3-numpy
   python3-scipy
+  x11-utils
   xauth
   xvfb
 )

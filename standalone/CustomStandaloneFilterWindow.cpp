@@ -27,11 +27,20 @@ CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const String& title,
 
 CustomStandaloneFilterWindow::~CustomStandaloneFilterWindow()
 {
+    const auto framePosition = getFramePosition();
+
     // Same order as the framework's own teardown, done while our constrainer still exists.
     pluginHolder->stopPlaying();
     decoratorConstrainer.setMainContentComponent (nullptr);
     clearContentComponent();
     setConstrainer (nullptr);
+
+    // The framework's destructor stores getX() and getY(), the inside of the window. Stored
+    // so, a window manager that frames the window would move it by the frame at each start:
+    // a new window is placed with its frame where the program asks. The window leaves the
+    // screen first, so that taking the frame's position moves nothing there.
+    removeFromDesktop();
+    setTopLeftPosition (framePosition);
 }
 
 CustomStandaloneFilterWindow::MainContentComponent* CustomStandaloneFilterWindow::getMainContentComponent() const
@@ -39,12 +48,33 @@ CustomStandaloneFilterWindow::MainContentComponent* CustomStandaloneFilterWindow
     return dynamic_cast<MainContentComponent*> (getContentComponent());
 }
 
+BorderSize<int> CustomStandaloneFilterWindow::getNativeFrame() const
+{
+    if (auto* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+
+    return {};
+}
+
+Point<int> CustomStandaloneFilterWindow::getFramePosition() const
+{
+    const auto frame = getNativeFrame();
+    return getPosition() - Point<int> (frame.getLeft(), frame.getTop());
+}
+
 void CustomStandaloneFilterWindow::placeWindow()
 {
-    const auto width = getWidth();
-    const auto height = getHeight();
+    // Everything here is the outer frame. While the window manager has not framed the
+    // window yet, its frame counts as zero: the window manager then puts the frame itself
+    // where the window is asked to go, so the saved corner is met either way.
+    const auto frame = getNativeFrame();
+    const auto width = getWidth() + frame.getLeftAndRight();
+    const auto height = getHeight() + frame.getTopAndBottom();
     const auto& displays = Desktop::getInstance().getDisplays();
     constexpr int absent = -100;
+
+    const auto placeFrame = [&] (Rectangle<int> frameBounds) { setBoundsConstrained (frame.subtractedFrom (frameBounds)); };
 
     if (auto* settings = pluginHolder->settings.get())
     {
@@ -56,9 +86,9 @@ void CustomStandaloneFilterWindow::placeWindow()
             if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
             {
                 const auto area = display->userArea;
-                setBoundsConstrained ({ jlimit (area.getX(), jmax (area.getX(), area.getRight() - width), x),
-                                        jlimit (area.getY(), jmax (area.getY(), area.getBottom() - height), y),
-                                        width, height });
+                placeFrame ({ jlimit (area.getX(), jmax (area.getX(), area.getRight() - width), x),
+                              jlimit (area.getY(), jmax (area.getY(), area.getBottom() - height), y),
+                              width, height });
                 return;
             }
         }
@@ -67,7 +97,7 @@ void CustomStandaloneFilterWindow::placeWindow()
     if (const auto* primary = displays.getPrimaryDisplay())
     {
         const auto area = primary->userArea;
-        setBoundsConstrained ({ area.getCentreX() - width / 2, area.getCentreY() - height / 2, width, height });
+        placeFrame ({ area.getCentreX() - width / 2, area.getCentreY() - height / 2, width, height });
     }
 }
 
@@ -89,13 +119,7 @@ BorderSize<int> CustomStandaloneFilterWindow::DecoratorConstrainer::getAdditiona
         return {};
 
     auto& window = contentComponent->getOwner();
-    BorderSize<int> border;
-
-    if (auto* peer = window.getPeer())
-        if (const auto frame = peer->getFrameSizeIfPresent())
-            border = *frame;
-
-    border = border.addedTo (window.getContentComponentBorder());
+    auto border = window.getNativeFrame().addedTo (window.getContentComponentBorder());
 
     if (contentComponent->isNotificationShown())
         border = border.addedTo (BorderSize<int> (MainContentComponent::NotificationArea::height, 0, 0, 0));

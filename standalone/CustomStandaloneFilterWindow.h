@@ -21,12 +21,13 @@ public:
     /** Makes the window with its plug-in holder: the holder stores its settings in
         settingsToUse (not owned), opens the default devices (or the saved "audioSetup")
         for the processor's own main bus layout, restores "filterState" and starts playing.
-        The window then places itself at "windowX"/"windowY", or centred on the primary
-        display when they are absent. */
+        The window then places the top-left corner of its outer frame at "windowX"/"windowY",
+        or centres itself on the primary display when they are absent. */
     CustomStandaloneFilterWindow (const String& title, Colour backgroundColour, PropertySet* settingsToUse);
 
     /** Stops audio and deletes the content (and with it the editor) before the framework's
-        window stores its position and deletes the holder. */
+        window stores its position and deletes the holder. The position stored is that of
+        the outer frame's top-left corner (getFramePosition), the kind placeWindow restores. */
     ~CustomStandaloneFilterWindow() override;
 
     class MainContentComponent;
@@ -115,9 +116,17 @@ public:
     /** The content made by this window; nullptr once it is gone. */
     MainContentComponent* getMainContentComponent() const;
 
+    /** The frame the window manager draws around the window, as its peer reports it; zero
+        while none is known (no window manager, or before the window was first shown). */
+    BorderSize<int> getNativeFrame() const;
+
+    /** The top-left corner of the window's outer frame on the screen: where the window
+        manager places the window, and what "windowX"/"windowY" hold. */
+    Point<int> getFramePosition() const;
+
 private:
-    /** Places the window at the saved position, kept on its display, or centres it on the
-        primary display when no position was saved. */
+    /** Places the window's outer frame at the saved position, kept on its display, or
+        centres the window on the primary display when no position was saved. */
     void placeWindow();
 
     DecoratorConstrainer decoratorConstrainer;

@@ -1,4 +1,5 @@
 #include "editor/TopBarComponent.h"
+#include "editor/UserGuide.h"
 #include "processor/ParameterIds.h"
 #include "processor/StateDocument.h"
 #include "support/DataFolderFixture.h"
@@ -543,6 +544,27 @@ TEST (TopBar, buttonsCallTheEditorsActions)
     f.topBar->stageModeButton.onClick();
     f.topBar->audioSettingsButton.onClick();
     EXPECT_EQ (called, juce::StringArray ({ "dynamic", "stage", "audio" }));
+}
+
+TEST (TopBar, theUserManualButtonOpensTheShippedGuideAsAFileUrl)
+{
+    TopBarFixture f;
+    juce::Array<juce::URL> launched;
+    f.topBar->launchUrl = [&] (const juce::URL& url) { launched.add (url); return true; };
+
+    // The build puts the guide beside the test program, as beside the standalone program.
+    const auto guide = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (UserGuide::fileName);
+    ASSERT_TRUE (guide.existsAsFile());
+
+    f.topBar->userManualButton.onClick();
+    ASSERT_EQ (launched.size(), 1);
+    EXPECT_TRUE (launched[0].isLocalFile());
+    EXPECT_EQ (launched[0].getLocalFile(), guide);
+    EXPECT_TRUE (launched[0].toString (false).startsWith ("file:///"));
+
+    f.topBar->userGuideUrl = {};
+    f.topBar->userManualButton.onClick();
+    EXPECT_EQ (launched.size(), 1) << "without a guide the button opens nothing";
 }
 
 TEST (TopBar, theDynamicControlButtonShowsWhetherTheControlWorks)

@@ -24,6 +24,33 @@ struct MainWindow : ::testing::Test
     juce::PropertySet settings;
 };
 
+/** A main window on a display whose window manager frames it: the tests of this fixture
+    run through tests/support/with-window-manager.sh, and skip where no frame appears. */
+struct MainWindowUnderWindowManager : MainWindow
+{
+    /** Makes and shows a window, and waits until the window manager has framed and placed
+        it. Empty when no frame appeared. */
+    std::unique_ptr<Window> showFramedWindow()
+    {
+        auto window = makeWindow();
+        window->setVisible (true);
+
+        if (! test::pumpMessagesUntil ([&] { return window->getNativeFrame().getTopAndBottom() > 0; }, 3000))
+            return {};
+
+        settle();
+        return window;
+    }
+
+    /** Lets the window manager's answers (moves, frame extents) arrive. */
+    static void settle() { test::pumpMessages (300); }
+
+    juce::Point<int> savedPosition() const
+    {
+        return { settings.getIntValue ("windowX", -100), settings.getIntValue ("windowY", -100) };
+    }
+};
+
 Window::DecoratorConstrainer& decoratorOf (Window& window)
 {
     return dynamic_cast<Window::DecoratorConstrainer&> (*window.getConstrainer());
@@ -167,4 +194,59 @@ TEST (NotificationArea, buttonSitsAtTheRightEndAndShrinksInNarrowBars)
         EXPECT_EQ (bar.notification.getBounds(), bar.getLocalBounds()) << c.width;
     }
     EXPECT_FLOAT_EQ (bar.notification.getFont().getHeight(), 25.6f);
+}
+
+TEST_F (MainWindowUnderWindowManager, theSavedPositionIsTheOuterFramesAndComesBackAtEveryStart)
+{
+    const juce::Point<int> saved (401, 220);
+    settings.setValue ("windowX", saved.x);
+    settings.setValue ("windowY", saved.y);
+
+    for (int start = 1; start <= 3; ++start)
+    {
+        auto window = showFramedWindow();
+        if (window == nullptr)
+            GTEST_SKIP() << "no window manager frames windows on this display";
+
+        const auto frame = window->getNativeFrame();
+        EXPECT_EQ (window->getFramePosition(), saved) << "start " << start;
+        EXPECT_EQ (window->getScreenPosition(), saved + juce::Point<int> (frame.getLeft(), frame.getTop()))
+            << "start " << start << ": the inside lies within the frame";
+
+        window.reset();
+        EXPECT_EQ (savedPosition(), saved) << "start " << start;
+    }
+}
+
+TEST_F (MainWindowUnderWindowManager, theBarAndAResizeLeaveTheFrameWhereItIs)
+{
+    const juce::Point<int> saved (300, 150);
+    settings.setValue ("windowX", saved.x);
+    settings.setValue ("windowY", saved.y);
+
+    auto window = showFramedWindow();
+    if (window == nullptr)
+        GTEST_SKIP() << "no window manager frames windows on this display";
+
+    auto& content = *window->getMainContentComponent();
+    ASSERT_TRUE (content.isNotificationShown());
+    EXPECT_EQ (window->getFramePosition(), saved);
+
+    content.getNotificationArea().unmuteButton.triggerClick();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! content.isNotificationShown(); }));
+    settle();
+    EXPECT_EQ (window->getFramePosition(), saved) << "without the bar";
+
+    content.getEditor()->setSize (1000, 769);
+    settle();
+    EXPECT_EQ (window->getHeight(), 769);
+    EXPECT_EQ (window->getFramePosition(), saved) << "after a resize";
+
+    window.reset();
+    EXPECT_EQ (savedPosition(), saved);
+
+    window = showFramedWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_FALSE (window->getMainContentComponent()->isNotificationShown());
+    EXPECT_EQ (window->getFramePosition(), saved) << "restarted without the bar";
 }

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb display managed by openbox, so that windows get a real
+# frame (title bar and borders) from a window manager. Exits 77 (a skipped test for CTest)
+# when no such display can be set up here.
+set -uo pipefail
+
+skip() { echo "skipped: $1" >&2; exit 77; }
+
+command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
+command -v openbox >/dev/null 2>&1 || skip "openbox is not installed"
+command -v xprop >/dev/null 2>&1 || skip "xprop is not installed"
+
+XVFB_PID=""
+WM_PID=""
+WM_HOME=$(mktemp -d /tmp/veska-wm-home-XXXXXX)
+cleanup() {
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$WM_HOME"
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 140 200); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+        Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        for _ in $(seq 1 50); do
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+            display=":$n"
+            break
+        fi
+        XVFB_PID=""
+    fi
+done
+[ -n "$display" ] || skip "no private X display could be started"
+export DISPLAY="$display"
+
+# The window manager gets a home of its own, so nothing of the user's is read or written.
+HOME="$WM_HOME" openbox --sm-disable >/dev/null 2>&1 &
+WM_PID=$!
+
+for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    kill -0 "$WM_PID" 2>/dev/null || skip "openbox did not start"
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || skip "openbox did not take the display"
+
+"$@"
+exit $?
