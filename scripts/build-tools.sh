@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the C++ tools of the amplifier-model pipeline (inputstage, lv2render)
-# into build-tools/. Run scripts/setup-tools.sh first.
+# Builds the C++ tools of the amplifier-model pipeline (inputstage, lv2render,
+# ampchannel) into build-tools/. Run scripts/setup-tools.sh first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -11,9 +11,11 @@ PACKAGES=(
   fluidsynth
   g++
   guitarix-lv2
+  libeigen3-dev
   liblilv-dev
   lilv-utils
   lv2-dev
+  nlohmann-json3-dev
   ninja-build
   pkg-config
   python3-numpy

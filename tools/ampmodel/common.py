@@ -39,8 +39,9 @@ def tool_path(name):
     return os.path.join(ROOT, "build-tools", name)
 
 
-# Gain settings rendered for training, as the model's gain input (0 ... 1).
-GAIN_SETTINGS = (0.0, 0.2, 0.4, 0.6, 0.8, 1.0)
+# Gain settings rendered for training and measured, as the model's gain input
+# (0 ... 1).
+GAIN_SETTINGS = tuple(k / 10 for k in range(11))
 
 AMP_URI = "http://guitarix.sourceforge.net/plugins/gx_amp#GUITARIX"
 

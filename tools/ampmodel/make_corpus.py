@@ -2,15 +2,20 @@
 
 Renders MIDI guitar parts written here through the electric-guitar instruments
 of Debian's fluid-soundfont-gm (MIT) with fluidsynth, adds plucked-string
-(Karplus-Strong) synthesis, brings every phrase to a guitar-DI level (peaks
-between -6 and -1 dBFS) and splits the result into training, validation and
-test sets.
+(Karplus-Strong) synthesis, long sustained notes and chords, sine tones from
+-40 to 0 dBFS and stretches of silence, brings every phrase to a guitar-DI
+level (peaks between -12 and 0 dBFS) and splits the result into training and
+validation sets. The test set is made apart from them: other instruments,
+other phrases, other plucked-string settings and another seed, so no piece of
+it shares material with training; it lists its sections (music, steady tones)
+in work/corpus_test.json.
 
 Output (48 kHz mono, raw 32-bit floats): work/corpus_{train,val,test}.f32
 
 Usage: python3 tools/ampmodel/make_corpus.py
 """
 
+import json
 import os
 import struct
 import subprocess
@@ -28,6 +33,9 @@ PIECE_SECONDS = 6.0
 
 # General MIDI programs (0-based): jazz, clean and muted electric guitar.
 JAZZ, CLEAN, MUTED = 26, 27, 28
+# Held out for the test set: nylon- and steel-string guitars.
+NYLON, STEEL = 24, 25
+TEST_SEED = 11
 
 PENTATONIC = [0, 3, 5, 7, 10]
 MAJOR = [0, 2, 4, 5, 7, 9, 11]
@@ -154,6 +162,50 @@ def power_chords(rng, seconds, muted):
     return events
 
 
+def sustained_notes(rng, seconds, low=40, high=76):
+    """Single notes left to ring for 2 ... 5 s, as a lead guitarist holds them."""
+    events, t = [], 0.0
+    while t < seconds:
+        dur = float(rng.uniform(2.0, 5.0))
+        events.append((t, int(rng.integers(low, high)), phrase_velocity(rng), dur))
+        t += dur + float(rng.uniform(0.1, 0.6))
+    return events
+
+
+def sustained_chords(rng, seconds):
+    """Open and power chords strummed once and left to ring for 2 ... 5 s."""
+    events, t = [], 0.0
+    names = list(OPEN_CHORDS)
+    while t < seconds:
+        dur = float(rng.uniform(2.0, 5.0))
+        if rng.random() < 0.5:
+            chord = OPEN_CHORDS[names[int(rng.integers(0, len(names)))]]
+        else:
+            root = int(rng.integers(40, 58))
+            chord = [root, root + 7, root + 12]
+        strum(events, t, chord, phrase_velocity(rng), dur, rng)
+        t += dur + float(rng.uniform(0.1, 0.6))
+    return events
+
+
+def arpeggios(rng, seconds):
+    """Chords picked one string at a time, each string left to ring."""
+    events, t = [], 0.0
+    names = list(OPEN_CHORDS)
+    while t < seconds:
+        vel = phrase_velocity(rng)
+        step = float(rng.choice([0.15, 0.2, 0.3]))
+        for _ in range(int(rng.integers(2, 5))):
+            chord = OPEN_CHORDS[names[int(rng.integers(0, len(names)))]]
+            order = chord + chord[-2:0:-1]
+            for k, note in enumerate(order):
+                v = int(np.clip(vel + rng.integers(-10, 11), 10, 127))
+                events.append((t, note, v, step * (len(order) - k)))
+                t += step
+        t += float(rng.uniform(0.2, 1.0))
+    return events
+
+
 def render(events, program, workdir, name, rng):
     mid = os.path.join(workdir, name + ".mid")
     wav = os.path.join(workdir, name + ".wav")
@@ -167,7 +219,12 @@ def render(events, program, workdir, name, rng):
 
 # --- plucked strings --------------------------------------------------------------
 
-def pluck(rng, freq, vel, seconds):
+# Plucked-string settings: the training material's, and the test set's own.
+PLUCK_TRAIN = {"pick": (0.1, 0.3), "loss": (0.990, 0.998), "band": (70, 5000)}
+PLUCK_TEST = {"pick": (0.3, 0.45), "loss": (0.996, 0.999), "band": (100, 3500)}
+
+
+def pluck(rng, freq, vel, seconds, settings=PLUCK_TRAIN):
     fs = common.SAMPLE_RATE
     n = int(seconds * fs)
     period = fs / freq
@@ -175,13 +232,13 @@ def pluck(rng, freq, vel, seconds):
     frac = period - delay
     burst = rng.uniform(-1, 1, delay)
     # Pick position comb and a softer excitation for soft picking.
-    pos = int(delay * rng.uniform(0.1, 0.3))
+    pos = int(delay * rng.uniform(*settings["pick"]))
     burst = burst - np.roll(burst, pos)
     soft = 1.0 - vel / 160.0
     burst = scipy.signal.lfilter([1 - soft], [1, -soft], burst)
     excitation = np.zeros(n)
     excitation[:delay] = burst * vel / 127.0
-    loss = float(rng.uniform(0.990, 0.998))
+    loss = float(rng.uniform(*settings["loss"]))
     # y[n] = x[n] + loss * ((1 - a) y[n - D] + a y[n - D - 1]) with a blend
     # of the two taps tuning the loop between whole samples.
     a = 0.5 * (1 - frac) + frac  # average filter plus tuning
@@ -192,7 +249,7 @@ def pluck(rng, freq, vel, seconds):
     return scipy.signal.lfilter([1.0], den, excitation)
 
 
-def plucked_parts(rng, seconds):
+def plucked_parts(rng, seconds, settings=PLUCK_TRAIN):
     fs = common.SAMPLE_RATE
     out = np.zeros(int((seconds + 4) * fs))
     t = 0.0
@@ -204,7 +261,7 @@ def plucked_parts(rng, seconds):
             for _ in range(int(rng.integers(6, 16))):
                 note = root + int(rng.choice(PENTATONIC)) + 12 * int(rng.integers(0, 3))
                 v = int(np.clip(vel + rng.integers(-15, 16), 10, 127))
-                s = pluck(rng, 440.0 * 2 ** ((note - 69) / 12), v, step * float(rng.choice([1, 2, 4])))
+                s = pluck(rng, 440.0 * 2 ** ((note - 69) / 12), v, step * float(rng.choice([1, 2, 4])), settings)
                 i = int(t * fs)
                 out[i:i + len(s)] += s
                 t += step
@@ -214,20 +271,76 @@ def plucked_parts(rng, seconds):
                 gap = float(rng.uniform(0.005, 0.02))
                 length = float(rng.choice([0.5, 1.0, 2.0]))
                 for k, note in enumerate(chord):
-                    s = pluck(rng, 440.0 * 2 ** ((note - 69) / 12), int(np.clip(vel + rng.integers(-8, 9), 10, 127)), length)
+                    s = pluck(rng, 440.0 * 2 ** ((note - 69) / 12), int(np.clip(vel + rng.integers(-8, 9), 10, 127)),
+                              length, settings)
                     i = int((t + k * gap) * fs)
                     out[i:i + len(s)] += s
                 t += length
         t += float(rng.uniform(0.2, 0.8))
     # Magnetic pickup: rolls off the lowest and the highest frequencies.
-    sos = scipy.signal.butter(2, [70, 5000], btype="bandpass", fs=fs, output="sos")
+    sos = scipy.signal.butter(2, list(settings["band"]), btype="bandpass", fs=fs, output="sos")
     return scipy.signal.sosfilt(sos, out)[: int(seconds * fs)]
+
+
+# --- steady tones and silence ---------------------------------------------------------
+
+def tone(freq, level_db, seconds, ramp=0.01):
+    """A sine at a peak level, with short raised-cosine ramps."""
+    fs = common.SAMPLE_RATE
+    t = np.arange(int(seconds * fs)) / fs
+    out = 10 ** (level_db / 20) * np.sin(2 * np.pi * freq * t)
+    r = int(ramp * fs)
+    window = 0.5 - 0.5 * np.cos(np.pi * np.arange(r) / r)
+    out[:r] *= window
+    out[-r:] *= window[::-1]
+    return out
+
+
+def training_tones(rng, count):
+    """Pieces of sine tones at random pitches (70 Hz ... 2 kHz) and levels
+    (-40 ... 0 dBFS), some gliding in level, each followed by silence. Kept
+    at their own levels (not scaled like the phrases)."""
+    fs = common.SAMPLE_RATE
+    pieces = []
+    for _ in range(count):
+        parts = []
+        while sum(len(p) for p in parts) < PIECE_SECONDS * fs:
+            freq = float(np.exp(rng.uniform(np.log(70), np.log(2000))))
+            seconds = float(rng.uniform(0.5, 2.0))
+            if rng.random() < 0.3:  # a level glide
+                a, b = rng.uniform(-40, 0, 2)
+                env = 10 ** (np.linspace(a, b, int(seconds * fs)) / 20)
+                parts.append(tone(freq, 0.0, seconds) * env)
+            else:
+                parts.append(tone(freq, float(rng.uniform(-40, 0)), seconds))
+            parts.append(np.zeros(int(rng.uniform(0.1, 0.5) * fs)))
+        pieces.append(np.concatenate(parts)[: int(PIECE_SECONDS * fs)].astype(np.float32))
+    return pieces
+
+
+def test_tones():
+    """The test set's steady tones: 220 Hz and 1 kHz from -40 to 0 dBFS,
+    1 s each with 0.25 s of silence after it."""
+    fs = common.SAMPLE_RATE
+    parts = []
+    for freq in (220.0, 1000.0):
+        for level in (-40, -30, -20, -12, -6, -3, 0):
+            parts += [tone(freq, level, 1.0), np.zeros(fs // 4)]
+    return np.concatenate(parts).astype(np.float32)
+
+
+def with_silence(pieces, rng):
+    """Each piece followed by 0.2 ... 0.6 s of digital silence, so the model
+    learns to settle to zero output when the guitar stops."""
+    fs = common.SAMPLE_RATE
+    return [np.concatenate([p, np.zeros(int(rng.uniform(0.2, 0.6) * fs), np.float32)]) for p in pieces]
 
 
 # --- levels and split ----------------------------------------------------------------
 
-def pieces_at_di_level(audio, rng):
-    """Cuts audio into pieces and scales each to a peak of -6 ... -1 dBFS."""
+def pieces_at_di_level(audio, rng, low_db=-12.0, high_db=0.0):
+    """Cuts audio into pieces and scales each to a peak of low_db ... high_db;
+    one piece in five peaks at full scale."""
     fs = common.SAMPLE_RATE
     size = int(PIECE_SECONDS * fs)
     out = []
@@ -236,15 +349,16 @@ def pieces_at_di_level(audio, rng):
         peak = np.max(np.abs(piece))
         if peak < 1e-4:
             continue
-        target = 10 ** (float(rng.uniform(-6.0, -1.0)) / 20)
-        out.append((piece * target / peak).astype(np.float32))
+        level = 0.0 if rng.random() < 0.2 else float(rng.uniform(low_db, high_db))
+        out.append((piece * 10 ** (level / 20) / peak).astype(np.float32))
     return out
 
 
-def main():
-    workdir = common.work_dir()
+def training_sets(workdir):
+    """Training and validation pieces: of every eight pieces of a part, one
+    goes to validation. Validation is interleaved across the parts, so its
+    first seconds already hold every kind of material."""
     rng = np.random.default_rng(SEED)
-    sources = []
     plan = [
         ("single_clean", CLEAN, lambda: single_notes(rng, 60)),
         ("single_jazz", JAZZ, lambda: single_notes(rng, 36)),
@@ -252,26 +366,67 @@ def main():
         ("chords_jazz", JAZZ, lambda: open_chords(rng, 30)),
         ("power_clean", CLEAN, lambda: power_chords(rng, 54, muted=False)),
         ("palm_muted", MUTED, lambda: power_chords(rng, 42, muted=True)),
+        ("sustain_clean", CLEAN, lambda: sustained_notes(rng, 72)),
+        ("sustain_jazz", JAZZ, lambda: sustained_notes(rng, 36)),
+        ("sustain_chords", CLEAN, lambda: sustained_chords(rng, 72)),
     ]
+    parts = []
     for name, program, make in plan:
         audio = render(make(), program, workdir, name, rng)
-        sources.append((name, audio))
+        parts.append(with_silence(pieces_at_di_level(audio, rng), rng))
         print(f"{name}: {len(audio) / common.SAMPLE_RATE:.1f} s", flush=True)
     plucked = plucked_parts(rng, 72)
-    sources.append(("plucked", plucked))
-    print(f"plucked: {len(plucked) / common.SAMPLE_RATE:.1f} s", flush=True)
+    parts.append(with_silence(pieces_at_di_level(plucked, rng), rng))
+    parts.append(training_tones(rng, 16))
 
-    sets = {"train": [], "val": [], "test": []}
-    for name, audio in sources:
-        # Drop the long release tail at the end of a render.
-        for k, piece in enumerate(pieces_at_di_level(audio, rng)):
-            which = "val" if k % 8 == 3 else "test" if k % 8 == 7 else "train"
-            sets[which].append(piece)
-    for which, pieces in sets.items():
-        audio = np.concatenate(pieces)
+    train, val = [], [[] for _ in parts]
+    for p, pieces in enumerate(parts):
+        for k, piece in enumerate(pieces):
+            (val[p] if k % 8 == 3 else train).append(piece)
+    interleaved = [pieces[r] for r in range(max(len(v) for v in val)) for pieces in val if r < len(pieces)]
+    return train, interleaved
+
+
+def test_set(workdir):
+    """The held-out test set and its sections: (name, kind, start, end) in
+    samples, kind "music" or "steady"."""
+    rng = np.random.default_rng(TEST_SEED)
+    sections, audio, pos = [], [], 0
+
+    def add(name, kind, pieces):
+        nonlocal pos
+        data = np.concatenate(pieces).astype(np.float32)
+        sections.append({"name": name, "kind": kind, "start": pos, "end": pos + len(data)})
+        audio.append(data)
+        pos += len(data)
+        print(f"test {name} ({kind}): {len(data) / common.SAMPLE_RATE:.1f} s", flush=True)
+
+    music = [
+        ("arpeggio_steel", STEEL, lambda: arpeggios(rng, 24)),
+        ("single_nylon", NYLON, lambda: single_notes(rng, 18)),
+        ("power_steel", STEEL, lambda: power_chords(rng, 18, muted=False)),
+    ]
+    for name, program, make in music:
+        add(name, "music", pieces_at_di_level(render(make(), program, workdir, "test_" + name, rng), rng))
+    add("plucked_other", "music", pieces_at_di_level(plucked_parts(rng, 24, PLUCK_TEST), rng))
+    add("sustain_steel", "steady",
+        pieces_at_di_level(render(sustained_notes(rng, 24), STEEL, workdir, "test_sustain_steel", rng), rng))
+    add("chords_steel", "steady",
+        pieces_at_di_level(render(sustained_chords(rng, 24), STEEL, workdir, "test_chords_steel", rng), rng))
+    add("tones", "steady", [test_tones()])
+    return np.concatenate(audio), sections
+
+
+def main():
+    workdir = common.work_dir()
+    train, val = training_sets(workdir)
+    test, sections = test_set(workdir)
+    for which, audio in (("train", np.concatenate(train)), ("val", np.concatenate(val)), ("test", test)):
         audio.tofile(os.path.join(workdir, f"corpus_{which}.f32"))
         print(f"corpus_{which}: {len(audio) / common.SAMPLE_RATE:.1f} s, peak "
               f"{20 * np.log10(np.max(np.abs(audio))):.1f} dBFS")
+    with open(os.path.join(workdir, "corpus_test.json"), "w") as f:
+        json.dump(sections, f, indent=1)
 
 
 if __name__ == "__main__":

@@ -4,12 +4,13 @@ Trains the amplifier network (ampnet.AmpNet) of one channel on the rendered
 input and targets: random segments at random gain settings, a warm-up of the
 recurrent state without gradients, then truncated back-propagation through
 time in chunks, the loss being the error-to-signal ratio (ESR) against each
-gain setting's mean target power, plus a DC term. The learning rate follows a
+gain setting's mean target power, plus a DC term and a heavier weight on the
+stretches of digital silence (the output there must settle to zero). The learning rate follows a
 cosine over a fixed wall-clock budget; the model with the lowest validation
 ESR is kept and exported in the plug-in's JSON layout.
 
 Usage: python3 tools/ampmodel/train.py CHANNEL [--minutes 35] [--threads 1] [--seed 1]
-                                             [--lr 5e-3] [--resume]
+                                             [--lr 5e-3] [--resume | --init MODEL.json]
 Output: work/ch<CHANNEL>_seed<SEED>.json (the best model), .pt (its weights)
 and .val (its validation ESR); evaluate.py picks the best run per channel.
 """
@@ -31,19 +32,20 @@ WARMUP = 1000      # samples run without gradients before each segment
 CHUNK = 512        # samples per truncated back-propagation step
 CHUNKS = 8         # chunks per segment
 BATCH = 64
-# Validation during training: 6 s of the validation set in 0.5 s pieces, each
-# after 0.1 s of the audio before it; the final test (evaluate.py) uses 1 s
-# pieces after 0.25 s.
-VAL_SECONDS, VAL_PIECE, VAL_PREROLL = 6, 24000, 4800
-TEST_PIECE, TEST_PREROLL = 48000, 12000
+# Validation during training: 12 s of the validation set (every kind of
+# material, see make_corpus.py) in 0.5 s pieces, each after 0.1 s of the audio
+# before it.
+VAL_SECONDS, VAL_PIECE, VAL_PREROLL = 12, 24000, 4800
+# Extra weight of the error where the corpus is digital silence: a constant
+# output of 1e-3 there costs about as much as an ESR of 1e-3.
+SILENCE_WEIGHT = 50.0
 
 
 def load_split(channel, split):
-    """The input and the targets of every gain setting, memory-mapped: runs
-    of one channel share the pages, and a batch copies only its segments."""
-    x = np.memmap(common.input_path(split), dtype=np.float32, mode="r")
-    ys = [np.memmap(common.target_path(channel, k, split), dtype=np.float32, mode="r")
-          for k in range(len(common.GAIN_SETTINGS))]
+    """The input and the targets of every gain setting, read into memory
+    (random segments from a memory map crawl once the page cache is short)."""
+    x = common.read_f32(common.input_path(split))
+    ys = [common.read_f32(common.target_path(channel, k, split)) for k in range(len(common.GAIN_SETTINGS))]
     return x, ys
 
 
@@ -95,6 +97,22 @@ def evaluate(net, pieces, span=4096):
     return [float(err[gs == k].sum() / energy[gs == k].sum()) for k in range(len(common.GAIN_SETTINGS))]
 
 
+def silence_output(net, seconds=1.0):
+    """Largest output magnitude, per gain setting, over the last quarter of
+    a stretch of zero input started from the zero state."""
+    n = int(seconds * common.SAMPLE_RATE)
+    gains = torch.tensor(common.GAIN_SETTINGS, dtype=torch.float32).unsqueeze(1).expand(-1, n)
+    with torch.no_grad():
+        out, _ = net(torch.zeros_like(gains), gains)
+    return out[:, -n // 4:].abs().max(dim=1).values.tolist()
+
+
+def score(per_gain, silence):
+    """What the run keeps its best model by: the mean validation ESR, plus a
+    steep cost for an output in silence above 5e-4."""
+    return float(np.mean(per_gain)) + 10.0 * max(0.0, max(silence) - 5e-4)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("channel", type=int, choices=sorted(common.CHANNELS))
@@ -103,6 +121,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--lr", type=float, default=5e-3)
     parser.add_argument("--resume", action="store_true", help="start from this run's best weights")
+    parser.add_argument("--init", help="start from the weights of this model file (e.g. the committed model)")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -112,6 +131,7 @@ def main():
     out_path, ckpt_path, val_path = run + ".json", run + ".pt", run + ".val"
 
     x, ys = load_split(args.channel, "train")
+    silent_input = common.read_f32(os.path.join(common.work_dir(), "corpus_train.f32")) == 0.0
     power = torch.tensor([float(np.mean(np.square(y, dtype=np.float64))) for y in ys])
     val_pieces = chopped(*load_split(args.channel, "val"), seconds=VAL_SECONDS)
     gains = torch.tensor(common.GAIN_SETTINGS, dtype=torch.float32)
@@ -119,15 +139,24 @@ def main():
     net = ampnet.AmpNet()
     if args.resume:
         net.load_state_dict(torch.load(ckpt_path))
+    elif args.init:
+        net = ampnet.load_model(args.init)
     opt = torch.optim.Adam(net.parameters(), lr=args.lr)
     seg_len = WARMUP + CHUNK * CHUNKS
     budget = args.minutes * 60.0
     start_time = time.time()
     next_val = float(os.environ.get("VAL_EVERY", 180))
     best = math.inf
-    if args.resume:
-        best = float(np.mean(evaluate(net, val_pieces)))
-        print(f"resumed at validation ESR {best:.4f}", flush=True)
+    if args.resume or args.init:
+        per_gain = evaluate(net, val_pieces)
+        silence = silence_output(net)
+        best = score(per_gain, silence)
+        torch.save(net.state_dict(), ckpt_path)
+        ampnet.save_model(net, out_path)
+        with open(val_path, "w") as f:
+            f.write(f"{best}\n")
+        print(f"starting at validation ESR {np.mean(per_gain):.4f} [" + " ".join(f"{v:.3f}" for v in per_gain)
+              + f"], silence {max(silence):.1e}, score {best:.4f}", flush=True)
     step = 0
     print(f"channel {args.channel}: {len(x) / common.SAMPLE_RATE:.0f} s of training audio x "
           f"{len(common.GAIN_SETTINGS)} gains, budget {args.minutes} min", flush=True)
@@ -145,6 +174,7 @@ def main():
         ks = torch.from_numpy(kn)
         idx = starts[:, None] + np.arange(seg_len)
         xb = torch.from_numpy(np.asarray(x[idx]))
+        silent = torch.from_numpy(silent_input[idx]).float() * SILENCE_WEIGHT
         yb = torch.empty(BATCH, seg_len)
         for k in np.unique(kn):
             yb[kn == k] = torch.from_numpy(np.asarray(ys[k][idx[kn == k]]))
@@ -157,7 +187,8 @@ def main():
             sl = slice(WARMUP + c * CHUNK, WARMUP + (c + 1) * CHUNK)
             pred, state = net(xb[:, sl], gb[:, sl], state)
             err = pred - yb[:, sl]
-            loss = torch.mean(err ** 2 / norm) + torch.mean(torch.mean(err, dim=1) ** 2 / norm.squeeze(1))
+            loss = (torch.mean(err ** 2 * (1.0 + silent[:, sl]) / norm)
+                    + torch.mean(torch.mean(err, dim=1) ** 2 / norm.squeeze(1)))
             opt.zero_grad()
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
@@ -168,7 +199,8 @@ def main():
         if time.time() - start_time >= next_val or time.time() - start_time >= budget:
             next_val = time.time() - start_time + float(os.environ.get("VAL_EVERY", 180))
             per_gain = evaluate(net, val_pieces)
-            mean = float(np.mean(per_gain))
+            silence = silence_output(net)
+            mean = score(per_gain, silence)
             marker = ""
             if mean < best:
                 best = mean
@@ -178,9 +210,10 @@ def main():
                     f.write(f"{mean}\n")
                 marker = " *"
             print(f"{(time.time() - start_time) / 60:5.1f} min, step {step}, lr {lr:.2e}, loss {float(loss):.4f}, "
-                  f"val ESR {mean:.4f} [" + " ".join(f"{v:.3f}" for v in per_gain) + "]" + marker, flush=True)
+                  f"val ESR {np.mean(per_gain):.4f} [" + " ".join(f"{v:.3f}" for v in per_gain) + "]"
+                  + f", silence {max(silence):.1e}, score {mean:.4f}" + marker, flush=True)
 
-    print(f"best validation ESR {best:.4f}; model in {out_path}")
+    print(f"best score {best:.4f}; model in {out_path}")
 
 
 if __name__ == "__main__":
