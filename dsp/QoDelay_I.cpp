@@ -223,6 +223,16 @@ void QoDelay_I::process (float* left, float* right, int numSamples, bool withInp
     }
 }
 
+float QoDelay_I::nextDelay (float target) noexcept
+{
+    if (rampSteps <= 0)
+        return target;
+
+    currentDelay += (target - currentDelay) / (float) rampSteps;
+    --rampSteps;
+    return currentDelay;
+}
+
 template <bool muted>
 void QoDelay_I::processDigital (float* left, float* right, int numSamples, float input, float gain, float target,
                                 bool stereo) noexcept
@@ -232,13 +242,7 @@ void QoDelay_I::processDigital (float* left, float* right, int numSamples, float
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float d = target;
-        if (rampSteps > 0)
-        {
-            currentDelay += (target - currentDelay) / (float) rampSteps;
-            --rampSteps;
-            d = currentDelay;
-        }
+        const float d = nextDelay (target);
 
         const float xL = left[i], xR = right[i];
         const float tapL = muted ? 0.0f : leftLine.read (d);
@@ -271,13 +275,7 @@ void QoDelay_I::processAnalog (float* left, float* right, int numSamples, float 
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float d = target;
-        if (rampSteps > 0)
-        {
-            currentDelay += (target - currentDelay) / (float) rampSteps;
-            --rampSteps;
-            d = currentDelay;
-        }
+        const float d = nextDelay (target);
 
         const float m = d + lfo.step();
         const float xL = left[i], xR = right[i];

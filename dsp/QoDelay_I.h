@@ -109,6 +109,9 @@ private:
     void stepClear() noexcept;
     int clearEnd() const noexcept { return juce::jmin (audibleLength, lines[0].size - writtenSinceReset); }
 
+    /** The delay time for the next sample: the target, or one step of the glide towards it. */
+    float nextDelay (float target) noexcept;
+
     template <bool muted>
     void processDigital (float* left, float* right, int numSamples, float input, float gain, float target,
                          bool stereo) noexcept;
