@@ -12,6 +12,7 @@
 #include "processor/ParameterIds.h"
 #include "dsp/DenseLayer.h"
 #include "dsp/LstmLayer.h"
+#include "tests/support/ScopedPrivateHome.h"
 #include "tests/support/ScopedStandaloneMode.h"
 
 #include <BinaryData.h>
@@ -22,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -213,13 +213,9 @@ int main()
 {
     // A private home folder: the processors install their default content there, never in
     // the user's own.
-    char homeTemplate[] = "/tmp/veska-bench-home-XXXXXX";
-    const char* home = mkdtemp (homeTemplate);
-    if (home == nullptr)
+    const test::ScopedPrivateHome home ("veska-bench-home");
+    if (! home.isValid())
         return 2;
-    setenv ("HOME", home, 1);
-    for (const char* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR" })
-        unsetenv (variable);
 
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -279,7 +275,5 @@ int main()
         printRow ("resident memory per idle instance (MB)", "-", residentPerInstance (signal), 0.0);
     }
 
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
     return 0;
 }
