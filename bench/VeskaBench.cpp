@@ -185,7 +185,7 @@ void printRow (const char* name, const char* block, double value, double realTim
 
 /** The amplifier model alone (LSTM step and dense layer, gain input held at
     0.5), per sample as the channel runs it; CPU seconds for the whole signal. */
-double runModel (const char* resourceName, const std::vector<float>& signal)
+double runModel (const char* resourceName, const std::vector<float>& signal, bool vectorKernel)
 {
     int size = 0;
     const char* text = BinaryData::getNamedResource (resourceName, size);
@@ -194,6 +194,7 @@ double runModel (const char* resourceName, const std::vector<float>& signal)
     DenseLayer dense;
     lstm.loadWeights (model);
     dense.loadWeights (model);
+    lstm.useVectorKernel (vectorKernel);
 
     float sink = 0.0f;
     const auto start = std::chrono::steady_clock::now();
@@ -209,8 +210,12 @@ double runModel (const char* resourceName, const std::vector<float>& signal)
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    // An optional text: only the rows whose name contains it.
+    const juce::String only (argc > 1 ? argv[1] : "");
+    const auto wanted = [&] (const juce::String& name) { return name.contains (only); };
+
     // A private home folder: the processors install their default content there, never in
     // the user's own.
     const test::ScopedPrivateHome home ("veska-bench-home");
@@ -251,6 +256,8 @@ int main()
         std::printf ("%-50s | %5s | %9s | %8s\n", "name", "block", "ns/sample", "real-time x");
         for (const auto& stage : stages)
         {
+            if (! wanted (stage.name))
+                continue;
             for (const int blockSize : { 64, 256 })
             {
                 const auto elapsed = medianOfThree ([&] { return run (stage, blockSize, signal); });
@@ -259,13 +266,23 @@ int main()
             }
         }
 
-        for (const auto* resource : { "VESKA_CH_1_json", "VESKA_CH_2_json" })
+        for (const bool vectorKernel : { true, false })
         {
-            const auto elapsed = medianOfThree ([&] { return runModel (resource, signal); });
-            const auto name = juce::String ("LSTM 2x20 + dense, per sample (") + resource + ")";
-            printRow (name.toRawUTF8(), "1", 1.0e9 * elapsed / (double) signal.size(), seconds / elapsed);
+            if (vectorKernel && ! LstmCellKernel::isSupportedByThisCpu())
+                continue;
+            for (const auto* resource : { "VESKA_CH_1_json", "VESKA_CH_2_json" })
+            {
+                const auto name = juce::String ("LSTM 2x20 + dense, per sample (") + resource
+                                  + (vectorKernel ? ", AVX2)" : ", portable)");
+                if (! wanted (name))
+                    continue;
+                const auto elapsed = medianOfThree ([&] { return runModel (resource, signal, vectorKernel); });
+                printRow (name.toRawUTF8(), "1", 1.0e9 * elapsed / (double) signal.size(), seconds / elapsed);
+            }
         }
 
+        if (! wanted ("create + delete one processor (ms)") && ! wanted ("resident memory per idle instance (MB)"))
+            return 0;
         createAndDelete(); // the first one also installs the default content
         std::vector<double> times;
         for (int i = 0; i < 9; ++i)

@@ -43,6 +43,7 @@ void LstmLayer::loadWeights (const nlohmann::json& model)
         weights (row, columns - 1) = inputBias.at (r).get<float>() + hiddenBias.at (r).get<float>();
     }
 
+    vectorKernel.setWeights (weights.data());
     reset();
 }
 
@@ -75,11 +76,43 @@ void LstmLayer::reset() noexcept
     candidate.setZero();
 }
 
+bool LstmLayer::useVectorKernel (bool wanted) noexcept
+{
+    vectorKernelInUse = wanted && LstmCellKernel::isSupportedByThisCpu();
+    return vectorKernelInUse;
+}
+
 void LstmLayer::step (float x, float g) noexcept
 {
     inputVector[0] = x;
     inputVector[1] = g;
 
+    if (! vectorKernelInUse)
+    {
+        stepPortable();
+        advanceState();
+        return;
+    }
+
+    if (delaySlots == 1 && weightOlder == 0.0f)
+    {
+        // The plain recurrence (48 kHz and below): the kernel updates the
+        // fed-back state in place, which keeps the delay lines and their
+        // copies off the path from one step to the next.
+        float* fedBack = inputVector.data() + inputSize;
+        vectorKernel.step (x, g, fedBack, prevCell.data(), prevCell.data(), fedBack);
+        outputs = inputVector.segment<H> (inputSize);
+        return;
+    }
+
+    const auto newest = static_cast<size_t> (delaySlots);
+    vectorKernel.step (x, g, inputVector.data() + inputSize, prevCell.data(), cellDelay[newest].data(),
+                       hiddenDelay[newest].data());
+    advanceState();
+}
+
+void LstmLayer::stepPortable() noexcept
+{
     // Column by column into two 40-row halves: each half's running sums fit
     // in the SSE registers, which beats the general matrix-vector kernel at
     // this size. The last column is the bias (its input is the constant 1).
@@ -97,11 +130,6 @@ void LstmLayer::step (float x, float g) noexcept
     gates = gateSums.head<3 * H>().array().logistic().matrix();
     candidate = gateSums.tail<H>().array().tanh().matrix();
 
-    updateState();
-}
-
-void LstmLayer::updateState() noexcept
-{
     const auto forget = gates.segment<H> (0);
     const auto input = gates.segment<H> (H);
     const auto output = gates.segment<H> (2 * H);
@@ -113,6 +141,11 @@ void LstmLayer::updateState() noexcept
 
     cellTanh = cell.array().tanh().matrix();
     hiddenDelay[newest] = output.cwiseProduct (cellTanh);
+}
+
+void LstmLayer::advanceState() noexcept
+{
+    const auto newest = static_cast<size_t> (delaySlots);
 
     prevCell = weightNewer * cellDelay[1] + weightOlder * cellDelay[0];
     outputs = weightOlder * hiddenDelay[0] + weightNewer * hiddenDelay[1];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LstmCellKernel.h"
+
 #include <Eigen/Core>
 #include <nlohmann/json_fwd.hpp>
 
@@ -8,8 +10,9 @@
 // One LSTM layer with 2 inputs (audio sample, gain knob) and 20 hidden units,
 // stepped once per sample. Above 48 kHz the recurrent state is fed back
 // through a fractional delay of fs / 48000 samples so the recurrence keeps the
-// timing it was trained with. Fixed-size Eigen types let the compiler unroll
-// and vectorise the gate product.
+// timing it was trained with. The cell step runs on the AVX2 kernel where the
+// CPU has it, else on fixed-size Eigen types that the compiler unrolls and
+// vectorises for the baseline instruction set.
 class LstmLayer final
 {
 public:
@@ -43,6 +46,11 @@ public:
         hidden output is in getOutputs(). Audio thread. */
     void step (float x, float g) noexcept;
 
+    /** Chooses the AVX2 kernel (only where the CPU runs it) or the portable
+        step; returns whether the AVX2 kernel is now in use. The choice is
+        made at construction; this is for tests and benchmarks. */
+    bool useVectorKernel (bool wanted) noexcept;
+
     /** Hidden output of the last step (what the dense layer reads). */
     const HiddenVector& getOutputs() const noexcept { return outputs; }
 
@@ -54,7 +62,11 @@ public:
     WeightMatrix weights = WeightMatrix::Zero();
 
 private:
-    void updateState() noexcept;
+    void stepPortable() noexcept;
+    void advanceState() noexcept;
+
+    LstmCellKernel vectorKernel;
+    bool vectorKernelInUse = LstmCellKernel::isSupportedByThisCpu();
 
     HiddenVector outputs = HiddenVector::Zero();
     InputVector inputVector = InputVector::Zero();

@@ -190,27 +190,68 @@ TEST (LstmLayer, StateDelayFollowsTheSampleRate)
     }
 }
 
+// Both steps: the AVX2 kernel where this CPU runs it, and the portable one.
+std::vector<bool> kernelsOnThisCpu()
+{
+    if (LstmCellKernel::isSupportedByThisCpu())
+        return { false, true };
+    return { false };
+}
+
 TEST (LstmLayer, MatchesATextbookLstmWithDelayedFeedbackAtEveryRate)
 {
     const auto model = randomModel (42, 0.6f);
-    for (double fs : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    for (const bool vectorKernel : kernelsOnThisCpu())
     {
-        SCOPED_TRACE (fs);
-        LstmLayer layer;
-        DenseLayer dense;
-        layer.loadWeights (model);
-        dense.loadWeights (model);
-        layer.setStateDelay (static_cast<float> (delayFor (fs)));
-
-        ReferenceLstm reference (model, static_cast<double> (static_cast<float> (delayFor (fs))));
-        double worst = 0.0;
-        for (int n = 0; n < 400; ++n)
+        for (double fs : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
         {
-            const float x = 0.8f * static_cast<float> (std::sin (0.05 * n) + 0.3 * std::sin (0.31 * n));
-            const float g = static_cast<float> (n % 100) / 100.0f;
-            layer.step (x, g);
-            const auto expected = reference.step (x, g);
-            worst = std::max (worst, std::abs (dense.forward (layer.getOutputs()) - reference.dense (expected)));
+            SCOPED_TRACE (testing::Message() << fs << " Hz, vector kernel " << vectorKernel);
+            LstmLayer layer;
+            DenseLayer dense;
+            layer.loadWeights (model);
+            dense.loadWeights (model);
+            layer.setStateDelay (static_cast<float> (delayFor (fs)));
+            ASSERT_EQ (layer.useVectorKernel (vectorKernel), vectorKernel);
+
+            ReferenceLstm reference (model, static_cast<double> (static_cast<float> (delayFor (fs))));
+            double worst = 0.0;
+            for (int n = 0; n < 400; ++n)
+            {
+                const float x = 0.8f * static_cast<float> (std::sin (0.05 * n) + 0.3 * std::sin (0.31 * n));
+                const float g = static_cast<float> (n % 100) / 100.0f;
+                layer.step (x, g);
+                const auto expected = reference.step (x, g);
+                worst = std::max (worst, std::abs (dense.forward (layer.getOutputs()) - reference.dense (expected)));
+                for (int j = 0; j < H; ++j)
+                    worst = std::max (worst, std::abs (layer.getOutputs()[j] - expected[static_cast<size_t> (j)]));
+            }
+            EXPECT_LT (worst, 1e-5);
+        }
+    }
+}
+
+// Gate sums far below zero take the logistic's exponential tail, far above
+// zero its saturation; large input weights and biases push every gate there
+// (the feedback stays small, so the recurrence itself is not chaotic).
+TEST (LstmLayer, SaturatedGatesMatchTheTextbookLstmOnBothKernels)
+{
+    auto model = randomModel (8, 8.0f);
+    for (auto& row : model["state_dict"]["rec.weight_hh_l0"])
+        for (auto& w : row)
+            w = w.get<float>() * 0.02f;
+    for (const bool vectorKernel : kernelsOnThisCpu())
+    {
+        SCOPED_TRACE (vectorKernel);
+        LstmLayer layer;
+        layer.loadWeights (model);
+        layer.useVectorKernel (vectorKernel);
+        ReferenceLstm reference (model, 1.0);
+        double worst = 0.0;
+        for (int n = 0; n < 300; ++n)
+        {
+            const float x = static_cast<float> (std::sin (0.07 * n));
+            layer.step (x, 1.0f);
+            const auto expected = reference.step (x, 1.0);
             for (int j = 0; j < H; ++j)
                 worst = std::max (worst, std::abs (layer.getOutputs()[j] - expected[static_cast<size_t> (j)]));
         }
@@ -221,33 +262,46 @@ TEST (LstmLayer, MatchesATextbookLstmWithDelayedFeedbackAtEveryRate)
 TEST (LstmLayer, ResetClearsTheRecurrentState)
 {
     const auto model = randomModel (3);
-    LstmLayer layer;
-    layer.loadWeights (model);
-    layer.setStateDelay (2.0f);
+    for (const bool vectorKernel : kernelsOnThisCpu())
+    {
+        for (const float delay : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "delay " << delay << ", vector kernel " << vectorKernel);
+            LstmLayer layer;
+            layer.loadWeights (model);
+            layer.setStateDelay (delay);
+            layer.useVectorKernel (vectorKernel);
 
-    layer.step (0.0f, 0.0f);
-    const LstmLayer::HiddenVector fromRest = layer.getOutputs();
+            layer.step (0.0f, 0.0f);
+            const LstmLayer::HiddenVector fromRest = layer.getOutputs();
 
-    for (int n = 0; n < 50; ++n)
-        layer.step (0.9f, 1.0f);
-    layer.reset();
-    layer.step (0.0f, 0.0f);
+            for (int n = 0; n < 50; ++n)
+                layer.step (0.9f, 1.0f);
+            layer.reset();
+            layer.step (0.0f, 0.0f);
 
-    EXPECT_EQ (layer.getOutputs(), fromRest);
+            EXPECT_EQ (layer.getOutputs(), fromRest);
+        }
+    }
 }
 
 // A layer that nobody prepared must still step safely (plain recurrence).
 TEST (LstmLayer, StepsBeforeAnyStateDelayWasSet)
 {
     const auto model = randomModel (11);
-    LstmLayer layer;
-    layer.loadWeights (model);
-    ReferenceLstm reference (model, 1.0);
-    for (int n = 0; n < 20; ++n)
+    for (const bool vectorKernel : kernelsOnThisCpu())
     {
-        layer.step (0.5f, 0.5f);
-        const auto expected = reference.step (0.5, 0.5);
-        ASSERT_NEAR (layer.getOutputs()[0], expected[0], 1e-5);
+        SCOPED_TRACE (vectorKernel);
+        LstmLayer layer;
+        layer.loadWeights (model);
+        layer.useVectorKernel (vectorKernel);
+        ReferenceLstm reference (model, 1.0);
+        for (int n = 0; n < 20; ++n)
+        {
+            layer.step (0.5f, 0.5f);
+            const auto expected = reference.step (0.5, 0.5);
+            ASSERT_NEAR (layer.getOutputs()[0], expected[0], 1e-5);
+        }
     }
 }
 
