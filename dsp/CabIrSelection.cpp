@@ -1,4 +1,5 @@
 #include "CabIrSelection.h"
+#include "ConvolutionQueuePool.h"
 #include "../processor/ParameterIds.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -50,12 +51,17 @@ const char* embeddedDefaultIr (int& size) noexcept
 } // namespace
 
 CabIrSelection::CabIrSelection()
-    : convolution (std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSize }))
+    : loaderQueue (ConvolutionQueuePool::take()),
+      convolution (std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSize }, *loaderQueue))
 {
     source.embedded = true;
 }
 
-CabIrSelection::~CabIrSelection() = default;
+CabIrSelection::~CabIrSelection()
+{
+    convolution.reset();
+    ConvolutionQueuePool::giveBack (std::move (loaderQueue));
+}
 
 void CabIrSelection::bindParameters (juce::AudioProcessorValueTreeState& parameters)
 {

@@ -10,6 +10,7 @@
 namespace juce::dsp
 {
 class Convolution;
+class ConvolutionMessageQueue;
 }
 
 /** The cabinet: which impulse response is chosen, and the mono convolution with it.
@@ -98,6 +99,8 @@ private:
     IrSource sourceFor (const juce::String& chosenPath) const;
     void queueLoad (const IrSource& irSource) noexcept;
 
+    // The loader queue outlives the convolution that pushes to it.
+    std::unique_ptr<juce::dsp::ConvolutionMessageQueue> loaderQueue;
     std::unique_ptr<juce::dsp::Convolution> convolution;
     juce::SpinLock sourceLock; // the message thread writes source, the audio thread only try-locks
     IrSource source;

@@ -13,8 +13,9 @@
 
 namespace
 {
-// Below this the block is small enough that a zeroed heap allocation is as cheap.
-constexpr size_t mapThresholdBytes = 256 * 1024;
+// Below this the block is small enough that a zeroed heap allocation is as cheap: at
+// 64 KB and more the heap may have to wipe and fault in pages a mapping leaves untouched.
+constexpr size_t mapThresholdBytes = 64 * 1024;
 } // namespace
 
 LazyZeroedBuffer::LazyZeroedBuffer (size_t countToUse) : count (countToUse)

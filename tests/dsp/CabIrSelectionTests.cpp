@@ -127,6 +127,47 @@ TEST (CabIrSelection, aNewResponseArrivesWhileProcessingWithoutAllocatingOnTheAu
     EXPECT_EQ (peak, 20);
 }
 
+// Cabinets take their background loader from a pool and give it back when deleted: a
+// cabinet made after others were deleted loads on a used loader, and two living cabinets
+// never share one.
+TEST (CabIrSelection, cabinetsMadeAfterOthersWereDeletedStillLoadNewResponses)
+{
+    IrFiles files;
+    std::vector<float> samples ((size_t) blockSize, 0.0f);
+    CabIrSelection survivor;
+    survivor.setDefaultIr (files.defaultIr.getFullPathName());
+    survivor.prepare (rate, blockSize);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        CabIrSelection cabinet;
+        cabinet.setDefaultIr (files.defaultIr.getFullPathName());
+        cabinet.prepare (rate, blockSize);
+        ASSERT_EQ (peakPositionOfImpulseResponse (cabinet), 10);
+
+        // Both switch at once, each on its own loader.
+        cabinet.setIrFile (files.otherIr.getFullPathName());
+        survivor.setIrFile ((round % 2 == 0 ? files.otherIr : files.defaultIr).getFullPathName());
+        const int survivorWants = round % 2 == 0 ? 20 : 10;
+
+        int peak = 10, survivorPeak = -1;
+        for (int attempt = 0; attempt < 500 && (peak != 20 || survivorPeak != survivorWants); ++attempt)
+        {
+            juce::Thread::sleep (10);
+            for (int block = 0; block < 100; ++block)
+            {
+                cabinet.process (samples.data(), blockSize);
+                survivor.process (samples.data(), blockSize);
+            }
+            peak = peakPositionOfImpulseResponse (cabinet);
+            survivorPeak = peakPositionOfImpulseResponse (survivor);
+        }
+        EXPECT_EQ (peak, 20);
+        EXPECT_EQ (survivorPeak, survivorWants);
+    }
+}
+
 TEST (CabIrSelection, aChoiceMadeWhileTheCabinetIsOffWaitsForTheNextProcessedBlock)
 {
     IrFiles files;
