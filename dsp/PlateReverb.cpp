@@ -11,6 +11,9 @@ constexpr float tankDecay = 0.2435f;
 constexpr float inputFilterHz = 2860.0f;
 constexpr float dampingHz = 9300.0f;
 constexpr float modulationDepthSeconds = 0.00054f;
+// What each run of the state-variable filters adds to its integrator, so that a dying
+// input never leaves it in denormals.
+constexpr double denormalOffset = 1.0e-25;
 
 int wholeSamples (float fs, float seconds, int largest) noexcept
 {
@@ -27,17 +30,46 @@ void PlateReverb::StateVariableFilter::design (float fs, float hz) noexcept
     q = 1.0f;
     damping = 2.0f / q;
     g = 2.0f * std::sin (3.14159265358979f * frequency / internalRate);
+
+    // One run:  low += g band + e;  high = x - low - damping band;  band += g high.
+    // As a map of (low, band):  low' = low + g band + e,
+    //                           band' = -g low + (1 - g^2 - g damping) band + g x - g e.
+    const double gd = g, dd = damping;
+    const double run[2][2] = { { 1.0, gd }, { -gd, 1.0 - gd * gd - gd * dd } };
+    const double runInput[2] = { 0.0, gd };
+    const double runOffset[2] = { denormalOffset, -gd * denormalOffset };
+
+    // Four runs: M^4, and (M^3 + M^2 + M + 1) applied to the input and offset columns.
+    double power[2][2] = { { 1.0, 0.0 }, { 0.0, 1.0 } };
+    double sum[2][2] = { { 0.0, 0.0 }, { 0.0, 0.0 } };
+    for (int run4 = 0; run4 < 4; ++run4)
+    {
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                sum[r][c] += power[r][c];
+
+        double next[2][2];
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                next[r][c] = run[r][0] * power[0][c] + run[r][1] * power[1][c];
+        std::copy (&next[0][0], &next[0][0] + 4, &power[0][0]);
+    }
+
+    for (int r = 0; r < 2; ++r)
+    {
+        stepMatrix[(size_t) (2 * r)] = (float) power[r][0];
+        stepMatrix[(size_t) (2 * r + 1)] = (float) power[r][1];
+        stepInput[(size_t) r] = (float) (sum[r][0] * runInput[0] + sum[r][1] * runInput[1]);
+        stepOffset[(size_t) r] = (float) (sum[r][0] * runOffset[0] + sum[r][1] * runOffset[1]);
+    }
 }
 
 float PlateReverb::StateVariableFilter::process (float input) noexcept
 {
-    for (int i = 0; i < 4; ++i)
-    {
-        // The tiny offset keeps the integrator out of denormals when the input dies away.
-        low += (float) ((double) g * (double) band + 1.0e-25);
-        high = input - low - damping * band;
-        band += g * high;
-    }
+    const auto newLow = stepMatrix[0] * low + stepMatrix[1] * band + stepInput[0] * input + stepOffset[0];
+    const auto newBand = stepMatrix[2] * low + stepMatrix[3] * band + stepInput[1] * input + stepOffset[1];
+    low = newLow;
+    band = newBand;
 
     output = low;
     return output;

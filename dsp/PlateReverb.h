@@ -45,7 +45,10 @@ public:
     float wetGain = 0.0f;
     float outputGain = 1.0f;
 
-    /** Chamberlin state-variable low-pass run four times per sample. */
+    /** Chamberlin state-variable low-pass run four times per sample. The four runs are
+        linear in the state (low, band) and the input, so `design` folds them into one
+        step: state = stepMatrix * state + stepInput * input + stepOffset, with the tiny
+        offset each run adds to keep the integrator out of denormals. */
     struct StateVariableFilter
     {
         float internalRate = 4.0f * 48000.0f;
@@ -54,11 +57,14 @@ public:
         float q = 1.0f;
         float damping = 2.0f;
         float g = 0.0f;
-        float low = 0.0f, high = 0.0f, band = 0.0f;
+        float low = 0.0f, band = 0.0f;
         float output = 0.0f;
+        std::array<float, 4> stepMatrix { 1.0f, 0.0f, 0.0f, 1.0f }; // row-major 2 x 2
+        std::array<float, 2> stepInput {};
+        std::array<float, 2> stepOffset {};
 
         void design (float fs, float hz) noexcept;
-        void clear() noexcept { low = high = band = output = 0.0f; }
+        void clear() noexcept { low = band = output = 0.0f; }
         float process (float input) noexcept;
     };
 
