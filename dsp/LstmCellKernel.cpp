@@ -11,8 +11,19 @@
 namespace
 {
 constexpr int H = LstmCellKernel::hiddenSize;
-constexpr int blockVectors = LstmCellKernel::paddedBlock / LstmCellKernel::lanes; // 3
-constexpr int gateVectors = 4 * blockVectors;                                     // 12
+constexpr int lanes = LstmCellKernel::lanes;
+constexpr int gateVectors = LstmCellKernel::gateVectors;
+
+/** Where row `row` of gate block `block` (forget, input, output, candidate) sits in the
+    packed column: units 0-7 and 8-15 of each gate fill whole vectors (f, i, o, g for
+    units 0-7, then for 8-15); units 16-19 share two vectors, forget|input and
+    output|candidate, four lanes each. */
+constexpr int packedRow (int block, int unit) noexcept
+{
+    if (unit < 16)
+        return ((unit / 8) * 4 + block) * lanes + unit % 8;
+    return 8 * lanes + (block / 2) * lanes + (block % 2) * 4 + (unit - 16);
+}
 
 VESKA_AVX2_INLINE __m256 splat (float value) noexcept
 {
@@ -93,21 +104,6 @@ VESKA_AVX2_INLINE __m256 logistic (__m256 input) noexcept
     return rational;
 }
 
-/** The 20 values of a state vector as three vectors, the last four lanes zero. */
-VESKA_AVX2_INLINE __m256 loadStatePart (const float* state, int part) noexcept
-{
-    if (part < blockVectors - 1)
-        return _mm256_loadu_ps (state + 8 * part);
-    return _mm256_zextps128_ps256 (_mm_loadu_ps (state + 8 * part));
-}
-
-VESKA_AVX2_INLINE void storeStatePart (float* state, int part, __m256 value) noexcept
-{
-    if (part < blockVectors - 1)
-        _mm256_storeu_ps (state + 8 * part, value);
-    else
-        _mm_storeu_ps (state + 8 * part, _mm256_castps256_ps128 (value));
-}
 } // namespace
 
 bool LstmCellKernel::isSupportedByThisCpu() noexcept
@@ -118,11 +114,10 @@ bool LstmCellKernel::isSupportedByThisCpu() noexcept
 
 void LstmCellKernel::setWeights (const float* columnMajor80x23) noexcept
 {
-    packed.fill (0.0f);
     for (int column = 0; column < columns; ++column)
         for (int block = 0; block < 4; ++block)
             for (int j = 0; j < H; ++j)
-                packed[static_cast<size_t> (column * paddedRows + block * paddedBlock + j)]
+                packed[static_cast<size_t> (column * packedRows + packedRow (block, j))]
                     = columnMajor80x23[column * 4 * H + block * H + j];
 }
 
@@ -130,16 +125,16 @@ VESKA_AVX2 void LstmCellKernel::step (float x, float g, const float* fedHidden, 
                                       float* cellOut, float* hiddenOut) const noexcept
 {
     const float* w = packed.data();
-    const float* bias = w + (columns - 1) * paddedRows;
+    const float* bias = w + (columns - 1) * packedRows;
 
     // Inputs and bias first: they do not wait for the previous step.
     const __m256 vx = splat (x);
     const __m256 vg = splat (g);
-    // Every loop is unrolled so the twelve running sums stay in registers.
+    // Every loop is unrolled so the ten running sums stay in registers.
     __m256 sums[gateVectors];
-#pragma GCC unroll 12
+#pragma GCC unroll 10
     for (int v = 0; v < gateVectors; ++v)
-        sums[v] = _mm256_fmadd_ps (vg, _mm256_loadu_ps (w + paddedRows + lanes * v),
+        sums[v] = _mm256_fmadd_ps (vg, _mm256_loadu_ps (w + packedRows + lanes * v),
                                    _mm256_fmadd_ps (vx, _mm256_loadu_ps (w + lanes * v),
                                                     _mm256_loadu_ps (bias + lanes * v)));
 
@@ -147,22 +142,33 @@ VESKA_AVX2 void LstmCellKernel::step (float x, float g, const float* fedHidden, 
     for (int j = 0; j < H; ++j)
     {
         const __m256 h = _mm256_broadcast_ss (fedHidden + j);
-        const float* column = w + (inputSize + j) * paddedRows;
-#pragma GCC unroll 12
+        const float* column = w + (inputSize + j) * packedRows;
+#pragma GCC unroll 10
         for (int v = 0; v < gateVectors; ++v)
             sums[v] = _mm256_fmadd_ps (h, _mm256_loadu_ps (column + lanes * v), sums[v]);
     }
 
-#pragma GCC unroll 3
-    for (int part = 0; part < blockVectors; ++part)
+    // Units 0-7 and 8-15: whole vectors.
+#pragma GCC unroll 2
+    for (int part = 0; part < 2; ++part)
     {
-        const __m256 forget = logistic (sums[part]);
-        const __m256 input = logistic (sums[blockVectors + part]);
-        const __m256 output = logistic (sums[2 * blockVectors + part]);
-        const __m256 candidate = hyperbolicTangent (sums[3 * blockVectors + part]);
+        const __m256 forget = logistic (sums[4 * part]);
+        const __m256 input = logistic (sums[4 * part + 1]);
+        const __m256 output = logistic (sums[4 * part + 2]);
+        const __m256 candidate = hyperbolicTangent (sums[4 * part + 3]);
 
-        const __m256 cell = _mm256_fmadd_ps (forget, loadStatePart (previousCell, part), _mm256_mul_ps (input, candidate));
-        storeStatePart (cellOut, part, cell);
-        storeStatePart (hiddenOut, part, _mm256_mul_ps (output, hyperbolicTangent (cell)));
+        const __m256 cell = _mm256_fmadd_ps (forget, _mm256_loadu_ps (previousCell + 8 * part), _mm256_mul_ps (input, candidate));
+        _mm256_storeu_ps (cellOut + 8 * part, cell);
+        _mm256_storeu_ps (hiddenOut + 8 * part, _mm256_mul_ps (output, hyperbolicTangent (cell)));
     }
+
+    // Units 16-19: forget|input in one vector, output|candidate in the other.
+    const __m256 forgetInput = logistic (sums[8]);
+    const __m256 outputCandidate = _mm256_blend_ps (logistic (sums[9]), hyperbolicTangent (sums[9]), 0xf0);
+    const __m128 cell = _mm_fmadd_ps (_mm256_castps256_ps128 (forgetInput), _mm_loadu_ps (previousCell + 16),
+                                      _mm_mul_ps (_mm256_extractf128_ps (forgetInput, 1),
+                                                  _mm256_extractf128_ps (outputCandidate, 1)));
+    _mm_storeu_ps (cellOut + 16, cell);
+    const __m128 cellTanh = _mm256_castps256_ps128 (hyperbolicTangent (_mm256_zextps128_ps256 (cell)));
+    _mm_storeu_ps (hiddenOut + 16, _mm_mul_ps (_mm256_castps256_ps128 (outputCandidate), cellTanh));
 }

@@ -8,8 +8,9 @@
 // and used only where the CPU reports both (LstmLayer keeps its portable step
 // for every other machine).
 //
-// The weights are repacked so that each gate block fills whole vectors: 20
-// rows padded to 24, blocks in the order forget, input, output, candidate.
+// The weights are repacked so that the four gates of a hidden unit sit in the
+// same lane: units 0-15 as whole vectors per gate, units 16-19 four lanes each
+// in two shared vectors (80 rows, no padding).
 // The nonlinearities are the same rational approximations as the portable
 // step's (tanh and the logistic to a few ulp), so both agree to float
 // rounding.
@@ -20,8 +21,8 @@ public:
     static constexpr int inputSize = 2;
     static constexpr int columns = inputSize + hiddenSize + 1; // inputs, fed-back h, bias
     static constexpr int lanes = 8;
-    static constexpr int paddedBlock = 24;
-    static constexpr int paddedRows = 4 * paddedBlock;
+    static constexpr int gateVectors = 4 * hiddenSize / lanes; // 10
+    static constexpr int packedRows = gateVectors * lanes;     // 80
 
     /** True when this CPU runs AVX2 and FMA (the kernel must not run otherwise). */
     static bool isSupportedByThisCpu() noexcept;
@@ -40,5 +41,5 @@ public:
                float* hiddenOut) const noexcept;
 
 private:
-    alignas (32) std::array<float, columns * paddedRows> packed {};
+    alignas (32) std::array<float, columns * packedRows> packed {};
 };
