@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -185,7 +186,7 @@ void printRow (const char* name, const char* block, double value, double realTim
 
 /** The amplifier model alone (LSTM step and dense layer, gain input held at
     0.5), per sample as the channel runs it; CPU seconds for the whole signal. */
-double runModel (const char* resourceName, const std::vector<float>& signal, bool vectorKernel)
+double runModel (const char* resourceName, const std::vector<float>& signal, LstmLayer::Kernel kernel)
 {
     int size = 0;
     const char* text = BinaryData::getNamedResource (resourceName, size);
@@ -194,7 +195,7 @@ double runModel (const char* resourceName, const std::vector<float>& signal, boo
     DenseLayer dense;
     lstm.loadWeights (model);
     dense.loadWeights (model);
-    lstm.useVectorKernel (vectorKernel);
+    lstm.useKernel (kernel);
 
     float sink = 0.0f;
     const auto start = std::chrono::steady_clock::now();
@@ -266,17 +267,19 @@ int main (int argc, char** argv)
             }
         }
 
-        for (const bool vectorKernel : { true, false })
+        const std::pair<LstmLayer::Kernel, const char*> kernels[] { { LstmLayer::Kernel::sixteenLanes, "AVX-512" },
+                                                                     { LstmLayer::Kernel::eightLanes, "AVX2" },
+                                                                     { LstmLayer::Kernel::portable, "portable" } };
+        for (const auto& [kernel, kernelName] : kernels)
         {
-            if (vectorKernel && ! LstmCellKernel::isSupportedByThisCpu())
+            if (! LstmLayer::runsOnThisCpu (kernel))
                 continue;
             for (const auto* resource : { "VESKA_CH_1_json", "VESKA_CH_2_json" })
             {
-                const auto name = juce::String ("LSTM 2x20 + dense, per sample (") + resource
-                                  + (vectorKernel ? ", AVX2)" : ", portable)");
+                const auto name = juce::String ("LSTM 2x20 + dense, per sample (") + resource + ", " + kernelName + ")";
                 if (! wanted (name))
                     continue;
-                const auto elapsed = medianOfThree ([&] { return runModel (resource, signal, vectorKernel); });
+                const auto elapsed = medianOfThree ([&, k = kernel] { return runModel (resource, signal, k); });
                 printRow (name.toRawUTF8(), "1", 1.0e9 * elapsed / (double) signal.size(), seconds / elapsed);
             }
         }

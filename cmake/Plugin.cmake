@@ -61,3 +61,8 @@ set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.c
 # package. Only the framework file that reads the switch gets it.
 set_property(SOURCE "${JUCE_MODULES_DIR}/juce_dsp/juce_dsp.cpp"
     TARGET_DIRECTORY VESKA APPEND PROPERTY COMPILE_DEFINITIONS JUCE_DSP_USE_STATIC_FFTW=1)
+
+# The LSTM's vector kernel passes 256- and 512-bit vectors between helpers that are all
+# inlined; GCC's note that such arguments once had another ABI is noise there.
+set_property(SOURCE "${PROJECT_SOURCE_DIR}/dsp/LstmCellKernel.cpp"
+    TARGET_DIRECTORY VESKA APPEND PROPERTY COMPILE_OPTIONS -Wno-psabi)

@@ -3,29 +3,37 @@
 #include <array>
 
 // The arithmetic of one LSTM cell step (2 inputs, 20 hidden units) on
-// eight-float AVX2 vectors with fused multiply-adds. The shipped binary is
-// built for baseline x86-64; this kernel is compiled for AVX2+FMA on its own
-// and used only where the CPU reports both (LstmLayer keeps its portable step
-// for every other machine).
+// eight-float AVX2 vectors with fused multiply-adds, or on sixteen-float
+// AVX-512 vectors where the CPU runs them at full speed. The shipped binary is
+// built for baseline x86-64; this kernel is compiled for those instruction sets
+// on its own and used only where the CPU reports them (LstmLayer keeps its
+// portable step for every other machine).
 //
 // The weights are repacked so that the four gates of a hidden unit sit in the
-// same lane: units 0-15 as whole vectors per gate, units 16-19 four lanes each
-// in two shared vectors (80 rows, no padding).
-// The nonlinearities are the same rational approximations as the portable
-// step's (tanh and the logistic to a few ulp), so both agree to float
-// rounding.
+// same lane, with no padding (80 rows): for eight lanes, units 0-15 as whole
+// vectors per gate and units 16-19 four lanes each in two shared vectors; for
+// sixteen, units 0-15 one vector per gate and units 16-19 of all four gates in
+// a fifth. Both widths run the same operations in the same order, so they give
+// the same bits. The nonlinearities are the same rational approximations as the
+// portable step's (tanh and the logistic to a few ulp), so the kernel and the
+// portable step agree to float rounding.
 class LstmCellKernel final
 {
 public:
     static constexpr int hiddenSize = 20;
     static constexpr int inputSize = 2;
     static constexpr int columns = inputSize + hiddenSize + 1; // inputs, fed-back h, bias
-    static constexpr int lanes = 8;
-    static constexpr int gateVectors = 4 * hiddenSize / lanes; // 10
-    static constexpr int packedRows = gateVectors * lanes;     // 80
+    static constexpr int packedRows = 4 * hiddenSize;
 
     /** True when this CPU runs AVX2 and FMA (the kernel must not run otherwise). */
     static bool isSupportedByThisCpu() noexcept;
+
+    /** True when the CPU also runs AVX-512F without lowering its clock for it (AMD). */
+    static bool hasFullSpeedWideVectors() noexcept;
+
+    /** Chooses sixteen lanes (only where hasFullSpeedWideVectors()) or eight; returns
+        whether sixteen are in use. Sixteen wherever possible from construction. */
+    bool useWideVectors (bool wanted) noexcept;
 
     /** Takes the weights in LstmLayer's layout: column-major, 80 rows (gate
         blocks forget, input, output, candidate of 20 rows each) by 23 columns
@@ -41,5 +49,12 @@ public:
                float* hiddenOut) const noexcept;
 
 private:
-    alignas (32) std::array<float, columns * packedRows> packed {};
+    void stepEight (float x, float g, const float* fedHidden, const float* previousCell, float* cellOut,
+                    float* hiddenOut) const noexcept;
+    void stepSixteen (float x, float g, const float* fedHidden, const float* previousCell, float* cellOut,
+                      float* hiddenOut) const noexcept;
+
+    alignas (64) std::array<float, columns * packedRows> packedEight {};
+    alignas (64) std::array<float, columns * packedRows> packedSixteen {};
+    bool wide = hasFullSpeedWideVectors();
 };

@@ -76,10 +76,28 @@ void LstmLayer::reset() noexcept
     candidate.setZero();
 }
 
-bool LstmLayer::useVectorKernel (bool wanted) noexcept
+bool LstmLayer::runsOnThisCpu (Kernel kernel) noexcept
 {
-    vectorKernelInUse = wanted && LstmCellKernel::isSupportedByThisCpu();
-    return vectorKernelInUse;
+    switch (kernel)
+    {
+        case Kernel::portable:
+            return true;
+        case Kernel::eightLanes:
+            return LstmCellKernel::isSupportedByThisCpu();
+        case Kernel::sixteenLanes:
+            return LstmCellKernel::hasFullSpeedWideVectors();
+    }
+    return false;
+}
+
+bool LstmLayer::useKernel (Kernel kernel) noexcept
+{
+    if (! runsOnThisCpu (kernel))
+        return false;
+
+    vectorKernelInUse = kernel != Kernel::portable;
+    vectorKernel.useWideVectors (kernel == Kernel::sixteenLanes);
+    return true;
 }
 
 void LstmLayer::step (float x, float g) noexcept

@@ -10,9 +10,9 @@
 // One LSTM layer with 2 inputs (audio sample, gain knob) and 20 hidden units,
 // stepped once per sample. Above 48 kHz the recurrent state is fed back
 // through a fractional delay of fs / 48000 samples so the recurrence keeps the
-// timing it was trained with. The cell step runs on the AVX2 kernel where the
-// CPU has it, else on fixed-size Eigen types that the compiler unrolls and
-// vectorises for the baseline instruction set.
+// timing it was trained with. The cell step runs on the vector kernel where the
+// CPU has AVX2 (or full-speed AVX-512), else on fixed-size Eigen types that the
+// compiler unrolls and vectorises for the baseline instruction set.
 class LstmLayer final
 {
 public:
@@ -46,10 +46,21 @@ public:
         hidden output is in getOutputs(). Audio thread. */
     void step (float x, float g) noexcept;
 
-    /** Chooses the AVX2 kernel (only where the CPU runs it) or the portable
-        step; returns whether the AVX2 kernel is now in use. The choice is
-        made at construction; this is for tests and benchmarks. */
-    bool useVectorKernel (bool wanted) noexcept;
+    /** The ways a step can run: portable code, or the vector kernel on eight
+        or sixteen lanes (see LstmCellKernel). */
+    enum class Kernel
+    {
+        portable,
+        eightLanes,
+        sixteenLanes
+    };
+
+    /** Whether this CPU runs `kernel`. */
+    static bool runsOnThisCpu (Kernel kernel) noexcept;
+
+    /** Switches to `kernel` if this CPU runs it; returns whether it did. The
+        fastest one is chosen at construction; this is for tests and benchmarks. */
+    bool useKernel (Kernel kernel) noexcept;
 
     /** Hidden output of the last step (what the dense layer reads). */
     const HiddenVector& getOutputs() const noexcept { return outputs; }

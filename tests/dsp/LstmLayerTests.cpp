@@ -190,28 +190,31 @@ TEST (LstmLayer, StateDelayFollowsTheSampleRate)
     }
 }
 
-// Both steps: the AVX2 kernel where this CPU runs it, and the portable one.
-std::vector<bool> kernelsOnThisCpu()
+// Every step this CPU runs: the portable one, and the vector kernel on eight and
+// sixteen lanes where it has them.
+std::vector<LstmLayer::Kernel> kernelsOnThisCpu()
 {
-    if (LstmCellKernel::isSupportedByThisCpu())
-        return { false, true };
-    return { false };
+    std::vector<LstmLayer::Kernel> kernels;
+    for (const auto kernel : { LstmLayer::Kernel::portable, LstmLayer::Kernel::eightLanes, LstmLayer::Kernel::sixteenLanes })
+        if (LstmLayer::runsOnThisCpu (kernel))
+            kernels.push_back (kernel);
+    return kernels;
 }
 
 TEST (LstmLayer, MatchesATextbookLstmWithDelayedFeedbackAtEveryRate)
 {
     const auto model = randomModel (42, 0.6f);
-    for (const bool vectorKernel : kernelsOnThisCpu())
+    for (const auto kernel : kernelsOnThisCpu())
     {
         for (double fs : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
         {
-            SCOPED_TRACE (testing::Message() << fs << " Hz, vector kernel " << vectorKernel);
+            SCOPED_TRACE (testing::Message() << fs << " Hz, kernel " << static_cast<int> (kernel));
             LstmLayer layer;
             DenseLayer dense;
             layer.loadWeights (model);
             dense.loadWeights (model);
             layer.setStateDelay (static_cast<float> (delayFor (fs)));
-            ASSERT_EQ (layer.useVectorKernel (vectorKernel), vectorKernel);
+            ASSERT_TRUE (layer.useKernel (kernel));
 
             ReferenceLstm reference (model, static_cast<double> (static_cast<float> (delayFor (fs))));
             double worst = 0.0;
@@ -239,12 +242,12 @@ TEST (LstmLayer, SaturatedGatesMatchTheTextbookLstmOnBothKernels)
     for (auto& row : model["state_dict"]["rec.weight_hh_l0"])
         for (auto& w : row)
             w = w.get<float>() * 0.02f;
-    for (const bool vectorKernel : kernelsOnThisCpu())
+    for (const auto kernel : kernelsOnThisCpu())
     {
-        SCOPED_TRACE (vectorKernel);
+        SCOPED_TRACE (static_cast<int> (kernel));
         LstmLayer layer;
         layer.loadWeights (model);
-        layer.useVectorKernel (vectorKernel);
+        ASSERT_TRUE (layer.useKernel (kernel));
         ReferenceLstm reference (model, 1.0);
         double worst = 0.0;
         for (int n = 0; n < 300; ++n)
@@ -259,18 +262,49 @@ TEST (LstmLayer, SaturatedGatesMatchTheTextbookLstmOnBothKernels)
     }
 }
 
+// Sixteen lanes run the same multiply-adds in the same order as eight, so a CPU
+// that has both sounds the same whichever it uses.
+TEST (LstmLayer, SixteenLanesGiveTheSameBitsAsEight)
+{
+    if (! LstmLayer::runsOnThisCpu (LstmLayer::Kernel::sixteenLanes))
+        GTEST_SKIP() << "no full-speed 512-bit vectors on this CPU";
+
+    const auto model = randomModel (21, 0.7f);
+    for (const float delay : { 1.0f, 2.5f })
+    {
+        SCOPED_TRACE (delay);
+        LstmLayer eight, sixteen;
+        for (auto* layer : { &eight, &sixteen })
+        {
+            layer->loadWeights (model);
+            layer->setStateDelay (delay);
+        }
+        ASSERT_TRUE (eight.useKernel (LstmLayer::Kernel::eightLanes));
+        ASSERT_TRUE (sixteen.useKernel (LstmLayer::Kernel::sixteenLanes));
+
+        for (int n = 0; n < 2000; ++n)
+        {
+            const float x = 0.9f * static_cast<float> (std::sin (0.03 * n) * std::sin (0.0007 * n));
+            const float g = static_cast<float> (n % 500) / 500.0f;
+            eight.step (x, g);
+            sixteen.step (x, g);
+            ASSERT_EQ (eight.getOutputs(), sixteen.getOutputs()) << "at step " << n;
+        }
+    }
+}
+
 TEST (LstmLayer, ResetClearsTheRecurrentState)
 {
     const auto model = randomModel (3);
-    for (const bool vectorKernel : kernelsOnThisCpu())
+    for (const auto kernel : kernelsOnThisCpu())
     {
         for (const float delay : { 1.0f, 2.0f })
         {
-            SCOPED_TRACE (testing::Message() << "delay " << delay << ", vector kernel " << vectorKernel);
+            SCOPED_TRACE (testing::Message() << "delay " << delay << ", kernel " << static_cast<int> (kernel));
             LstmLayer layer;
             layer.loadWeights (model);
             layer.setStateDelay (delay);
-            layer.useVectorKernel (vectorKernel);
+            ASSERT_TRUE (layer.useKernel (kernel));
 
             layer.step (0.0f, 0.0f);
             const LstmLayer::HiddenVector fromRest = layer.getOutputs();
@@ -289,12 +323,12 @@ TEST (LstmLayer, ResetClearsTheRecurrentState)
 TEST (LstmLayer, StepsBeforeAnyStateDelayWasSet)
 {
     const auto model = randomModel (11);
-    for (const bool vectorKernel : kernelsOnThisCpu())
+    for (const auto kernel : kernelsOnThisCpu())
     {
-        SCOPED_TRACE (vectorKernel);
+        SCOPED_TRACE (static_cast<int> (kernel));
         LstmLayer layer;
         layer.loadWeights (model);
-        layer.useVectorKernel (vectorKernel);
+        ASSERT_TRUE (layer.useKernel (kernel));
         ReferenceLstm reference (model, 1.0);
         for (int n = 0; n < 20; ++n)
         {
