@@ -89,7 +89,7 @@ void PlateReverb::Ring::prepare (float fs) noexcept
     position = 0;
 
     for (int i = 0; i < numTaps; ++i)
-        taps[(size_t) i] = wholeSamples (fs, tapOffsets[(size_t) i], length - 1);
+        tapDistances[(size_t) i] = wholeSamples (fs, tapOffsets[(size_t) i], length - 1);
 }
 
 void PlateReverb::Ring::push (float x) noexcept
@@ -98,10 +98,6 @@ void PlateReverb::Ring::push (float x) noexcept
 
     if (++position >= length)
         position = 0;
-
-    for (int i = 0; i < numTaps; ++i)
-        if (++taps[(size_t) i] >= length)
-            taps[(size_t) i] = 0;
 }
 
 float PlateReverb::Allpass::process (float x) noexcept
@@ -207,7 +203,7 @@ void PlateReverb::reset() noexcept
     {
         ring->position = 0;
         for (int i = 0; i < ring->numTaps; ++i)
-            ring->taps[(size_t) i] = wholeSamples (sampleRate > 0.0f ? sampleRate : placeholderRate,
+            ring->tapDistances[(size_t) i] = wholeSamples (sampleRate > 0.0f ? sampleRate : placeholderRate,
                                                    ring->tapOffsets[(size_t) i], ring->length - 1);
     }
 

@@ -75,7 +75,7 @@ public:
         LazyZeroedBuffer buffer;
         int length = 0;
         int position = 0;
-        std::array<int, 7> taps {};
+        std::array<int, 7> tapDistances {}; // from the write position, each below `length`
         std::array<float, 7> tapOffsets {};
         int numTaps = 0;
         float seconds = 0.0f;
@@ -83,7 +83,13 @@ public:
         Ring (int capacity, float lengthSeconds, std::initializer_list<float> offsets);
         void prepare (float fs) noexcept;
         float front() const noexcept { return buffer[(size_t) position]; }
-        float tap (int index) const noexcept { return buffer[(size_t) taps[(size_t) index]]; }
+        float tap (int index) const noexcept
+        {
+            auto at = position + tapDistances[(size_t) index];
+            if (at >= length)
+                at -= length;
+            return buffer[(size_t) at];
+        }
         void push (float x) noexcept;
     };
 
