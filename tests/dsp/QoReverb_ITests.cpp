@@ -119,7 +119,7 @@ TEST_F (ReverbFixture, PreparingAtAnotherRateKeepsEveryTapInsideItsLine)
         {
             EXPECT_LT (ring->position, std::max (1, ring->length)) << rate;
             for (int i = 0; i < ring->numTaps; ++i)
-                EXPECT_LT (ring->taps[(size_t) i], std::max (1, ring->length)) << rate;
+                EXPECT_LT (ring->tapDistances[(size_t) i], std::max (1, ring->length)) << rate;
         }
 
         for (auto sample : left)
