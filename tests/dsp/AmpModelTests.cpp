@@ -119,7 +119,11 @@ TEST (AmpModel, SilenceInGivesSilenceOutAfterTheStartUpFade)
     }
 }
 
-TEST (AmpModel, HarmonicDistortionRisesWithGain)
+// Turning the gain up from the clean end adds distortion. Not strictly rising over the
+// whole knob: the high-gain amplifier the second channel learned nearly cancels the
+// fundamental of a loud tone in the middle of its range (its THD there is several times
+// that at full gain), and the model follows it.
+TEST (AmpModel, HarmonicDistortionRisesFromTheCleanEnd)
 {
     for (const char* name : modelNames)
     {
@@ -129,7 +133,7 @@ TEST (AmpModel, HarmonicDistortionRisesWithGain)
             GTEST_SKIP() << "placeholder model: no trained weights yet";
 
         constexpr int period = 200; // 240 Hz at 48 kHz
-        double previous = -1.0;
+        double clean = -1.0;
         for (float gain : { 0.0f, 0.5f, 1.0f })
         {
             Model model (name);
@@ -147,8 +151,10 @@ TEST (AmpModel, HarmonicDistortionRisesWithGain)
                 harmonics += std::pow (harmonic (tail, period, k), 2.0);
             const double thd = std::sqrt (harmonics) / harmonic (tail, period, 1);
 
-            EXPECT_GT (thd, previous) << "gain " << gain;
-            previous = thd;
+            if (gain == 0.0f)
+                clean = thd;
+            else
+                EXPECT_GT (thd, 2.0 * clean) << "gain " << gain;
         }
     }
 }

@@ -10,7 +10,9 @@ cosine over a fixed wall-clock budget; the model with the lowest validation
 ESR is kept and exported in the plug-in's JSON layout.
 
 Usage: python3 tools/ampmodel/train.py CHANNEL [--minutes 35] [--threads 1] [--seed 1]
-                                             [--lr 5e-3] [--resume | --init MODEL.json]
+                                             [--lr 5e-3] [--resume [--resume-from RUN.pt] | --init MODEL.json]
+                                             [--silence-weight 50] [--silence-cost 10] [--worst 0]
+                                             [--high-gain 0]
 Output: work/ch<CHANNEL>_seed<SEED>.json (the best model), .pt (its weights)
 and .val (its validation ESR); evaluate.py picks the best run per channel.
 """
@@ -107,10 +109,12 @@ def silence_output(net, seconds=1.0):
     return out[:, -n // 4:].abs().max(dim=1).values.tolist()
 
 
-def score(per_gain, silence):
-    """What the run keeps its best model by: the mean validation ESR, plus a
-    steep cost for an output in silence above 5e-4."""
-    return float(np.mean(per_gain)) + 10.0 * max(0.0, max(silence) - 5e-4)
+def score(per_gain, silence, worst=0.0, silence_cost=10.0):
+    """What the run keeps its best model by: the mean validation ESR (plus
+    `worst` times the worst gain's, for a channel whose aim binds at one end
+    of the knob), plus a steep cost for an output in silence above 5e-4."""
+    return (float(np.mean(per_gain)) + worst * float(np.max(per_gain))
+            + silence_cost * max(0.0, max(silence) - 5e-4))
 
 
 def main():
@@ -121,8 +125,20 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--lr", type=float, default=5e-3)
     parser.add_argument("--resume", action="store_true", help="start from this run's best weights")
+    parser.add_argument("--resume-from", help="with --resume: the weights (.pt) of another run")
     parser.add_argument("--init", help="start from the weights of this model file (e.g. the committed model)")
+    parser.add_argument("--silence-weight", type=float, default=SILENCE_WEIGHT,
+                        help="extra weight of the error where the corpus is digital silence")
+    parser.add_argument("--silence-cost", type=float, default=10.0,
+                        help="score cost per unit of output in silence above 5e-4")
+    parser.add_argument("--worst", type=float, default=0.0,
+                        help="weight of the worst gain's validation ESR in the score")
+    parser.add_argument("--high-gain", type=float, default=0.0,
+                        help="draw gain settings with weight 1 + H * gain (0: uniform)")
     args = parser.parse_args()
+    keep_score = lambda per_gain, silence: score(per_gain, silence, args.worst, args.silence_cost)  # noqa: E731
+    gain_odds = 1.0 + args.high_gain * np.array(common.GAIN_SETTINGS)
+    gain_odds /= gain_odds.sum()
 
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
@@ -138,7 +154,7 @@ def main():
 
     net = ampnet.AmpNet()
     if args.resume:
-        net.load_state_dict(torch.load(ckpt_path))
+        net.load_state_dict(torch.load(args.resume_from or ckpt_path))
     elif args.init:
         net = ampnet.load_model(args.init)
     opt = torch.optim.Adam(net.parameters(), lr=args.lr)
@@ -150,7 +166,7 @@ def main():
     if args.resume or args.init:
         per_gain = evaluate(net, val_pieces)
         silence = silence_output(net)
-        best = score(per_gain, silence)
+        best = keep_score(per_gain, silence)
         torch.save(net.state_dict(), ckpt_path)
         ampnet.save_model(net, out_path)
         with open(val_path, "w") as f:
@@ -170,11 +186,11 @@ def main():
             group["lr"] = lr
 
         starts = rng.integers(0, len(x) - seg_len, BATCH)
-        kn = rng.integers(0, len(common.GAIN_SETTINGS), BATCH)
+        kn = rng.choice(len(common.GAIN_SETTINGS), BATCH, p=gain_odds)
         ks = torch.from_numpy(kn)
         idx = starts[:, None] + np.arange(seg_len)
         xb = torch.from_numpy(np.asarray(x[idx]))
-        silent = torch.from_numpy(silent_input[idx]).float() * SILENCE_WEIGHT
+        silent = torch.from_numpy(silent_input[idx]).float() * args.silence_weight
         yb = torch.empty(BATCH, seg_len)
         for k in np.unique(kn):
             yb[kn == k] = torch.from_numpy(np.asarray(ys[k][idx[kn == k]]))
@@ -200,7 +216,7 @@ def main():
             next_val = time.time() - start_time + float(os.environ.get("VAL_EVERY", 180))
             per_gain = evaluate(net, val_pieces)
             silence = silence_output(net)
-            mean = score(per_gain, silence)
+            mean = keep_score(per_gain, silence)
             marker = ""
             if mean < best:
                 best = mean
