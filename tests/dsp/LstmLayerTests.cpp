@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace
@@ -233,6 +234,31 @@ TEST (LstmLayer, MatchesATextbookLstmWithDelayedFeedbackAtEveryRate)
     }
 }
 
+namespace
+{
+/** The largest difference of any hidden output from the textbook LSTM over `steps` steps
+    with the inputs input(n) = (x, g), for a layer on `kernel` that nobody prepared (plain
+    recurrence). */
+template <typename Input>
+double worstDeviationFromTheTextbook (const nlohmann::json& model, LstmLayer::Kernel kernel, int steps, Input input)
+{
+    LstmLayer layer;
+    layer.loadWeights (model);
+    EXPECT_TRUE (layer.useKernel (kernel));
+    ReferenceLstm reference (model, 1.0);
+    double worst = 0.0;
+    for (int n = 0; n < steps; ++n)
+    {
+        const auto [x, g] = input (n);
+        layer.step (x, g);
+        const auto expected = reference.step (x, g);
+        for (int j = 0; j < H; ++j)
+            worst = std::max (worst, std::abs (layer.getOutputs()[j] - expected[static_cast<size_t> (j)]));
+    }
+    return worst;
+}
+} // namespace
+
 // Gate sums far below zero take the logistic's exponential tail, far above
 // zero its saturation; large input weights and biases push every gate there
 // (the feedback stays small, so the recurrence itself is not chaotic).
@@ -245,20 +271,8 @@ TEST (LstmLayer, SaturatedGatesMatchTheTextbookLstmOnBothKernels)
     for (const auto kernel : kernelsOnThisCpu())
     {
         SCOPED_TRACE (static_cast<int> (kernel));
-        LstmLayer layer;
-        layer.loadWeights (model);
-        ASSERT_TRUE (layer.useKernel (kernel));
-        ReferenceLstm reference (model, 1.0);
-        double worst = 0.0;
-        for (int n = 0; n < 300; ++n)
-        {
-            const float x = static_cast<float> (std::sin (0.07 * n));
-            layer.step (x, 1.0f);
-            const auto expected = reference.step (x, 1.0);
-            for (int j = 0; j < H; ++j)
-                worst = std::max (worst, std::abs (layer.getOutputs()[j] - expected[static_cast<size_t> (j)]));
-        }
-        EXPECT_LT (worst, 1e-5);
+        const auto sine = [] (int n) { return std::pair { static_cast<float> (std::sin (0.07 * n)), 1.0f }; };
+        EXPECT_LT (worstDeviationFromTheTextbook (model, kernel, 300, sine), 1e-5);
     }
 }
 
@@ -326,16 +340,8 @@ TEST (LstmLayer, StepsBeforeAnyStateDelayWasSet)
     for (const auto kernel : kernelsOnThisCpu())
     {
         SCOPED_TRACE (static_cast<int> (kernel));
-        LstmLayer layer;
-        layer.loadWeights (model);
-        ASSERT_TRUE (layer.useKernel (kernel));
-        ReferenceLstm reference (model, 1.0);
-        for (int n = 0; n < 20; ++n)
-        {
-            layer.step (0.5f, 0.5f);
-            const auto expected = reference.step (0.5, 0.5);
-            ASSERT_NEAR (layer.getOutputs()[0], expected[0], 1e-5);
-        }
+        const auto constant = [] (int) { return std::pair { 0.5f, 0.5f }; };
+        EXPECT_LT (worstDeviationFromTheTextbook (model, kernel, 20, constant), 1e-5);
     }
 }
 
