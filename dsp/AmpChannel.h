@@ -44,6 +44,10 @@ public:
     void applyStartupFade (float* samples, int count) noexcept;
 
     const LstmLayer& getLstm() const noexcept { return lstm; }
+
+    /** Runs the model on `kernel` if this CPU has it (see LstmLayer::useKernel); returns
+        whether it does. For tests and benchmarks; audio stopped. */
+    bool useKernel (LstmLayer::Kernel kernel) noexcept { return lstm.useKernel (kernel); }
     float getCurrentGain() const noexcept { return gainCurrent; }
     bool isFadeActive() const noexcept { return fadeActive; }
 

@@ -14,6 +14,14 @@ void DelayLine::prepare (float newSampleRate) noexcept
     sampleRate = newSampleRate;
 }
 
+void DelayLine::setLength (int samples) noexcept
+{
+    size = std::clamp (samples, 2, static_cast<int> (buffer.size()));
+    maxDelay = size - 1;
+    makeResident();
+    reset();
+}
+
 void DelayLine::reset() noexcept
 {
     std::fill (buffer.data(), buffer.data() + size, 0.0f);

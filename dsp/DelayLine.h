@@ -9,8 +9,9 @@
     returns the input of d samples ago, interpolated linearly towards the older neighbour.
 
     The buffer is allocated once at construction and never resized, so nothing on the audio
-    thread allocates; a long line's memory only becomes resident as it is written. Per
-    sample: any number of `read` calls, then `advanceRead`, then `write`. */
+    thread allocates; a long line's memory only becomes resident when its owner prepares it
+    (setLength or makeResident), never on the audio thread. Per sample: any number of `read`
+    calls, then `advanceRead`, then `write`. */
 class DelayLine final
 {
 public:
@@ -23,8 +24,18 @@ public:
     /** Takes the running sample rate (Hz); the allocation stays as it is. */
     void prepare (float newSampleRate) noexcept;
 
-    /** Zero-fills the whole buffer and returns both positions to 0. Costs a pass over the
-        whole allocation, so large lines should not be reset on the audio thread. */
+    /** Wraps the ring at `samples` (2 … the capacity), so delays up to `samples` - 1 can be
+        read, zero-fills that span and returns both positions to 0. The span becomes
+        resident: writing and reading it later takes no page fault, and memory past it is
+        never touched. Message thread, audio stopped. */
+    void setLength (int samples) noexcept;
+
+    /** Makes the ring's current span resident without changing it (see setLength).
+        Message thread, audio stopped. */
+    void makeResident() noexcept { buffer.makeResident (static_cast<size_t> (size)); }
+
+    /** Zero-fills the ring's span and returns both positions to 0. Costs a pass over the
+        span, so large lines should not be reset on the audio thread. */
     void reset() noexcept;
 
     /** Zero-fills `count` samples starting at `start` (clamped to the buffer), so a caller can

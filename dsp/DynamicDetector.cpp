@@ -24,6 +24,11 @@ void DynamicDetector::prepare (float newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     w = (float) (6.283185307179586 / (double) newSampleRate);
+
+    // The rings wrap at their full size at every rate: all of them is reached, and made
+    // resident here rather than page by page on the audio thread.
+    for (auto* ring : { &lowSquares, &highSquares, &decisions })
+        ring->makeResident (ring->size());
 }
 
 void DynamicDetector::setCrossover (float balance) noexcept

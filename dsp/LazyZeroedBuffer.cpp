@@ -1,11 +1,14 @@
 #include "LazyZeroedBuffer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
  #include <sys/mman.h>
+ #include <unistd.h>
  #define VESKA_HAS_MMAP 1
 #else
  #define VESKA_HAS_MMAP 0
@@ -67,6 +70,34 @@ LazyZeroedBuffer& LazyZeroedBuffer::operator= (LazyZeroedBuffer&& other) noexcep
         mappedBytes = std::exchange (other.mappedBytes, 0);
     }
     return *this;
+}
+
+void LazyZeroedBuffer::makeResident (size_t countToMake) noexcept
+{
+    const auto floats = std::min (countToMake, count);
+    if (floats == 0)
+        return;
+
+#if VESKA_HAS_MMAP
+    const auto pageBytes = (size_t) std::max (4096L, sysconf (_SC_PAGESIZE));
+#else
+    const size_t pageBytes = 4096;
+#endif
+
+#if defined(MADV_POPULATE_WRITE)
+    // One call maps every page writable (Linux 5.14 and later); older kernels refuse it, and
+    // the pages are touched one by one instead.
+    if (mappedBytes > 0 && madvise (samples, floats * sizeof (float), MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+
+    // Rewriting one float of each page with its own value faults the page in as written
+    // (a read alone would only map the shared zero page) and leaves the contents as they are.
+    const auto stride = pageBytes / sizeof (float);
+    const auto firstInPage = (size_t) (((uintptr_t) samples % pageBytes) / sizeof (float));
+    volatile float* const touched = samples;
+    for (size_t i = 0; i < floats; i = i - (i + firstInPage) % stride + stride)
+        touched[i] = touched[i];
 }
 
 void LazyZeroedBuffer::release() noexcept

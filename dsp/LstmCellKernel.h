@@ -1,13 +1,15 @@
 #pragma once
 
+#include "LstmCellSteps.h"
+
 #include <array>
 
 // The arithmetic of one LSTM cell step (2 inputs, 20 hidden units) on
 // eight-float AVX2 vectors with fused multiply-adds, or on sixteen-float
 // AVX-512 vectors where the CPU runs them at full speed. The shipped binary is
-// built for baseline x86-64; this kernel is compiled for those instruction sets
-// on its own and used only where the CPU reports them (LstmLayer keeps its
-// portable step for every other machine).
+// built for baseline x86-64; the two steps are compiled for those instruction
+// sets in files of their own (LstmCellSteps.h) and used only where the CPU
+// reports them (LstmLayer keeps its portable step for every other machine).
 //
 // The weights are repacked so that the four gates of a hidden unit sit in the
 // same lane, with no padding (80 rows): for eight lanes, units 0-15 as whole
@@ -20,10 +22,10 @@
 class LstmCellKernel final
 {
 public:
-    static constexpr int hiddenSize = 20;
-    static constexpr int inputSize = 2;
-    static constexpr int columns = inputSize + hiddenSize + 1; // inputs, fed-back h, bias
-    static constexpr int packedRows = 4 * hiddenSize;
+    static constexpr int hiddenSize = LstmCellSteps::hiddenSize;
+    static constexpr int inputSize = LstmCellSteps::inputSize;
+    static constexpr int columns = LstmCellSteps::columns; // inputs, fed-back h, bias
+    static constexpr int packedRows = LstmCellSteps::packedRows;
 
     /** True when this CPU runs AVX2 and FMA (the kernel must not run otherwise). */
     static bool isSupportedByThisCpu() noexcept;
@@ -49,11 +51,6 @@ public:
                float* hiddenOut) const noexcept;
 
 private:
-    void stepEight (float x, float g, const float* fedHidden, const float* previousCell, float* cellOut,
-                    float* hiddenOut) const noexcept;
-    void stepSixteen (float x, float g, const float* fedHidden, const float* previousCell, float* cellOut,
-                      float* hiddenOut) const noexcept;
-
     alignas (64) std::array<float, columns * packedRows> packedEight {};
     alignas (64) std::array<float, columns * packedRows> packedSixteen {};
     bool wide = hasFullSpeedWideVectors();

@@ -128,6 +128,13 @@ float PlateReverb::ModulatedAllpass::process (float x) noexcept
     return a - g * v;
 }
 
+std::array<PlateReverb::Ring*, 12> PlateReverb::rings() noexcept
+{
+    return { &tank[0], &tank[1], &tank[2], &tank[3], &earlyLeft, &earlyRight, &diffusers[0].ring,
+             &diffusers[1].ring, &diffusers[2].ring, &diffusers[3].ring, &tankAllpasses[0].ring,
+             &tankAllpasses[1].ring };
+}
+
 //==============================================================================
 PlateReverb::PlateReverb()
     : tank { Ring (36000, 0.15f, { 0.067f, 0.011f, 0.121f }), Ring (36000, 0.12f, { 0.036f, 0.089f, 0.0f }),
@@ -144,22 +151,32 @@ PlateReverb::PlateReverb()
     modulated[1].baseSeconds = 0.03f;
     modulated[1].rateHz = 0.8f;
 
-    for (auto* ring : { &tank[0], &tank[1], &tank[2], &tank[3], &earlyLeft, &earlyRight, &diffusers[0].ring,
-                        &diffusers[1].ring, &diffusers[2].ring, &diffusers[3].ring, &tankAllpasses[0].ring,
-                        &tankAllpasses[1].ring })
+    for (auto* ring : rings())
         clearSpans.push_back ({ ring->buffer.data(), (int) ring->buffer.size() });
 
     for (auto& allpass : modulated)
         clearSpans.push_back ({ allpass.line.buffer.data(), allpass.line.size });
 
     // Lengths for the 48 kHz placeholder; `sampleRate` stays 0 so the first preparation runs.
-    // The fresh buffers read as zero already: the clear that prepare starts is done.
-    prepare (placeholderRate);
+    // The fresh buffers read as zero already: the clear that setRate starts is done. Nothing
+    // is made resident before a real preparation.
+    setRate (placeholderRate);
     sampleRate = 0.0f;
     clearSpan = (int) clearSpans.size();
 }
 
 void PlateReverb::prepare (float newSampleRate) noexcept
+{
+    setRate (newSampleRate);
+
+    for (auto* ring : rings())
+        ring->buffer.makeResident ((size_t) ring->length);
+
+    for (auto& allpass : modulated)
+        allpass.line.makeResident();
+}
+
+void PlateReverb::setRate (float newSampleRate) noexcept
 {
     if ((int) newSampleRate == (int) sampleRate || newSampleRate <= 0.0f)
         return;
@@ -175,9 +192,7 @@ void PlateReverb::prepare (float newSampleRate) noexcept
         filter.design (sampleRate, BiquadFilter::limitedFrequency (dampingHz, sampleRate));
 
     size_t span = 0;
-    for (auto* ring : { &tank[0], &tank[1], &tank[2], &tank[3], &earlyLeft, &earlyRight, &diffusers[0].ring,
-                        &diffusers[1].ring, &diffusers[2].ring, &diffusers[3].ring, &tankAllpasses[0].ring,
-                        &tankAllpasses[1].ring })
+    for (auto* ring : rings())
     {
         ring->prepare (sampleRate);
         // Only the first `length` samples (at least one) are ever read at this rate.
@@ -197,9 +212,7 @@ void PlateReverb::reset() noexcept
 
     // Positions return to their start as well, so every tap keeps its distance from the
     // write position whatever lengths an earlier rate left behind.
-    for (auto* ring : { &tank[0], &tank[1], &tank[2], &tank[3], &earlyLeft, &earlyRight, &diffusers[0].ring,
-                        &diffusers[1].ring, &diffusers[2].ring, &diffusers[3].ring, &tankAllpasses[0].ring,
-                        &tankAllpasses[1].ring })
+    for (auto* ring : rings())
     {
         ring->position = 0;
         for (int i = 0; i < ring->numTaps; ++i)

@@ -21,8 +21,9 @@ class PlateReverb final
 public:
     PlateReverb();
 
-    /** Sets every length and tap for the rate (Hz) and starts a clear. Does nothing when the
-        integer rate is unchanged. Audio stopped. */
+    /** Sets every length and tap for the rate (Hz) and starts a clear (neither when the
+        integer rate is unchanged), and makes resident what the rings reach at that rate, so
+        the audio thread takes no page fault in them. Audio stopped. */
     void prepare (float newSampleRate) noexcept;
 
     /** Starts a clear of every buffer; filters, positions and LFO phases return to 0 at once.
@@ -125,6 +126,9 @@ public:
     std::array<ModulatedAllpass, 2> modulated;
 
 private:
+    void setRate (float newSampleRate) noexcept;
+    /** Every plain ring (tank, early reflections, diffusers, tank all-passes). */
+    std::array<Ring*, 12> rings() noexcept;
     void stepClear() noexcept;
 
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;

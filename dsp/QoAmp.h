@@ -60,6 +60,10 @@ public:
         thread while audio is stopped; throws on malformed text. */
     void loadModel (int channel, const char* text, size_t length);
 
+    /** Runs both channels' models on `kernel` if this CPU has it; returns whether they do.
+        For tests and benchmarks; audio stopped. */
+    bool useKernel (LstmLayer::Kernel kernel) noexcept { return channel1.useKernel (kernel) && channel2.useKernel (kernel); }
+
     const ShelfCoefficients& getBassCoefficients (int channel) const noexcept { return bass[index (channel)]; }
     const PeakCoefficients& getMiddleCoefficients (int channel) const noexcept { return middle[index (channel)]; }
     const ShelfCoefficients& getTrebleCoefficients (int channel) const noexcept { return treble[index (channel)]; }

@@ -49,6 +49,7 @@ void QoChorus_I::prepare (double newSampleRate)
     }
 
     ring.prepare (sampleRate);
+    ring.makeResident(); // the audio thread clears and writes it
 
     writeFilter.w = w;
     writeFilter.type = BiquadFilter::lowPass;

@@ -28,8 +28,15 @@ void QoDelay_I::prepare (double newSampleRate)
     sampleRate = (float) newSampleRate;
     w = juce::MathConstants<float>::twoPi / sampleRate;
 
+    // The lines wrap at what this rate reaches, and that span is made resident (and zeroed)
+    // here, so the audio thread never faults a page in and memory past it stays untouched.
     for (auto& line : lines)
+    {
         line.prepare (sampleRate);
+        line.setLength (reachedSamples (sampleRate));
+    }
+    writtenSinceReset = 0;
+    clearFrom = lines[0].size;
 
     msPerSample = sampleRate * 0.001f;
     rampSteps = (int) (msPerSample * glideMilliseconds);
@@ -158,7 +165,7 @@ void QoDelay_I::startClear() noexcept
     // read. Only that part needs clearing, and of it only what has been written since the
     // lines were last clean.
     const int size = lines[0].size;
-    audibleLength = juce::jmin (size, (int) std::ceil (sampleRate * (longestDelaySeconds + modulationSeconds)) + 2);
+    audibleLength = juce::jmin (size, reachedSamples (sampleRate));
     clearFrom = juce::jmin (clearFrom, size - writtenSinceReset);
     writtenSinceReset = 0;
 

@@ -109,6 +109,13 @@ private:
     void stepClear() noexcept;
     int clearEnd() const noexcept { return juce::jmin (audibleLength, lines[0].size - writtenSinceReset); }
 
+    /** How far back reads reach at a rate: the longest delay plus the modulation swing,
+        and one neighbour for the interpolation. */
+    static int reachedSamples (float rate) noexcept
+    {
+        return (int) std::ceil (rate * (longestDelaySeconds + modulationSeconds)) + 2;
+    }
+
     /** The delay time for the next sample: the target, or one step of the glide towards it. */
     float nextDelay (float target) noexcept;
 

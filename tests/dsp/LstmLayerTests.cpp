@@ -307,6 +307,56 @@ TEST (LstmLayer, SixteenLanesGiveTheSameBitsAsEight)
     }
 }
 
+// The kernel's bits after 500 steps with random weights, as the optimised build gave them
+// before the kernel's helpers were built for their instruction set on their own: an
+// unoptimised build (and either lane width) must give the same, since every operation is an
+// intrinsic in a fixed order.
+TEST (LstmLayer, VectorKernelGivesTheStoredBitsInEveryBuild)
+{
+    if (! LstmCellKernel::isSupportedByThisCpu())
+        GTEST_SKIP() << "no AVX2 on this CPU";
+
+    static constexpr float expectedHidden[H] {
+        -0x1.f0266ap-3f, -0x1.f7a69p-4f, -0x1.630d6ap-3f, 0x1.4b6d62p-2f, -0x1.4c6cb8p-3f,
+        0x1.6d68f2p-4f, -0x1.ac22e2p-7f, 0x1.aae546p-4f, 0x1.52e2a2p-3f, 0x1.3632e8p-2f,
+        -0x1.0234bap-4f, -0x1.8e04fp-4f, -0x1.1596f4p-3f, -0x1.faf6e2p-5f, -0x1.1081c2p-3f,
+        -0x1.223b4cp-3f, 0x1.025b7ap-3f, 0x1.c8c6c8p-3f, 0x1.a282fap-7f, 0x1.98e7dap-3f,
+    };
+    static constexpr float expectedCell[H] {
+        -0x1.e4c95cp-2f, -0x1.06d5dep-2f, -0x1.6f5ffap-1f, 0x1.2f5118p-1f, -0x1.29b472p-2f,
+        0x1.987c0ap-3f, -0x1.3e4afap-6f, 0x1.891428p-3f, 0x1.050a1p-2f, 0x1.762d8ap-1f,
+        -0x1.fa7b52p-4f, -0x1.f3b52ap-3f, -0x1.99dc7p-2f, -0x1.fba74ap-3f, -0x1.586ed6p-2f,
+        -0x1.a6f3fcp-3f, 0x1.723e8ap-2f, 0x1.0b591ap-1f, 0x1.47bdeap-6f, 0x1.83b43ep-2f,
+    };
+
+    Lcg rng{ 2024u };
+    std::vector<float> weights (LstmCellKernel::packedRows * LstmCellKernel::columns);
+    for (auto& w : weights)
+        w = rng.next (0.6f);
+
+    for (const bool wide : { false, true })
+    {
+        LstmCellKernel kernel;
+        if (kernel.useWideVectors (wide) != wide)
+            continue;
+        SCOPED_TRACE (wide ? "sixteen lanes" : "eight lanes");
+        kernel.setWeights (weights.data());
+
+        std::array<float, H> hidden {}, cell {};
+        for (int n = 0; n < 500; ++n)
+        {
+            const float x = 0.9f * static_cast<float> ((n * 37) % 101 - 50) / 50.0f;
+            const float g = static_cast<float> (n % 100) / 100.0f;
+            kernel.step (x, g, hidden.data(), cell.data(), cell.data(), hidden.data());
+        }
+        for (int j = 0; j < H; ++j)
+        {
+            EXPECT_EQ (hidden[(size_t) j], expectedHidden[j]) << "hidden " << j;
+            EXPECT_EQ (cell[(size_t) j], expectedCell[j]) << "cell " << j;
+        }
+    }
+}
+
 TEST (LstmLayer, ResetClearsTheRecurrentState)
 {
     const auto model = randomModel (3);

@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int renderLength = 48000;
+constexpr int renderLength = 24000;
 
 /** Plucked-string-like notes with a little noise: enough level to open the gate and drive
     the amplifier, deterministic. */
@@ -20,7 +20,7 @@ std::vector<float> guitarLikeSignal()
     {
         const int note = i / noteLength;
         const double t = (double) (i % noteLength) / 48000.0;
-        const double envelope = std::exp (-6.0 * t);
+        const double envelope = std::exp (-12.0 * t);
         const double tone = std::sin (juce::MathConstants<double>::twoPi * notes[note] * t)
                             + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 3.0 * notes[note] * t);
         signal[(size_t) i] = (float) (0.4 * envelope * tone) + 0.01f * (2.0f * random.nextFloat() - 1.0f);
@@ -28,9 +28,11 @@ std::vector<float> guitarLikeSignal()
     return signal;
 }
 
-/** One second through the whole chain with every effect on, in blocks of 256 with one odd
-    block of 100 early on; the left then the right output. */
-std::vector<float> renderWholeChain()
+/** Half a second through the whole chain with every effect on, the amplifier on `channel`
+    (1 or 2) and its model on `kernel`, in blocks of 256 with one odd block of 100 early
+    on; the left then the right output. The delay is set short, so its echoes and their
+    feedback fall inside the render. */
+std::vector<float> renderWholeChain (int channel, LstmLayer::Kernel kernel)
 {
     test::PreparedProcessor prepared;
     auto& processor = prepared.processor;
@@ -39,8 +41,14 @@ std::vector<float> renderWholeChain()
                             ParameterIds::isAmpOn, ParameterIds::isCabOn, ParameterIds::isChorusOn,
                             ParameterIds::isPhaserOn, ParameterIds::isDelayOn, ParameterIds::isReverbOn })
         test::setParameter (processor, id, 1.0f);
+    test::setParameter (processor, ParameterIds::ch1orCh2, channel == 2 ? 1.0f : 0.0f);
+    test::setParameter (processor, ParameterIds::delayTimeDivision, 2.0f);
+    EXPECT_TRUE (processor.amp.useKernel (kernel));
 
-    const auto input = guitarLikeSignal();
+    auto input = guitarLikeSignal();
+    if (std::getenv ("VESKA_PERTURB") != nullptr) // TEMPORARY
+        for (auto& v : input)
+            v = std::nextafter (v, 2.0f);
     std::vector<float> output ((size_t) (2 * renderLength));
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -59,47 +67,60 @@ std::vector<float> renderWholeChain()
     return output;
 }
 
-juce::File wholeChainFixture()
+/** The stored render of a channel on a kind of step: the portable one, or the vector
+    kernel (whose eight and sixteen lanes give the same bits). */
+juce::File wholeChainFixture (int channel, LstmLayer::Kernel kernel)
 {
-    return juce::File (VESKA_TEST_FIXTURES).getChildFile ("chain").getChildFile ("whole_chain_every_effect_on.f32");
+    const auto path = kernel == LstmLayer::Kernel::portable ? "portable" : "vector";
+    return juce::File (VESKA_TEST_FIXTURES)
+        .getChildFile ("chain")
+        .getChildFile (juce::String ("whole_chain_channel") + juce::String (channel) + "_" + path + ".f32");
 }
 } // namespace
 
-// The stored render was made by the chain before its inner loops were reworked for speed
-// (FFT library, vector kernels, lazily cleared buffers): the sound must stay the same to
-// within float rounding. VESKA_WRITE_CHAIN_FIXTURE=1 rewrites the file from the current code.
+// Each stored render was made by the code before a change, never by the change itself:
+// the sound must stay the same to within float rounding. Where a change is meant to alter
+// the sound, VESKA_WRITE_CHAIN_FIXTURE=1 writes new renders; make them with the code as it
+// was before the change that is to be checked, or they only confirm themselves.
 TEST (ChainRender, wholeChainWithEveryEffectOnMatchesTheStoredRender)
 {
-    const auto output = renderWholeChain();
-
-    if (std::getenv ("VESKA_WRITE_CHAIN_FIXTURE") != nullptr)
-    {
-        wholeChainFixture().getParentDirectory().createDirectory();
-        ASSERT_TRUE (wholeChainFixture().replaceWithData (output.data(), output.size() * sizeof (float)));
-    }
-
-    juce::MemoryBlock stored;
-    ASSERT_TRUE (wholeChainFixture().loadFileAsData (stored));
-    ASSERT_EQ (stored.getSize(), output.size() * sizeof (float));
-    const auto* expected = static_cast<const float*> (stored.getData());
-
-    float peak = 0.0f, largestDifference = 0.0f;
-    size_t worst = 0;
-    for (size_t i = 0; i < output.size(); ++i)
-    {
-        ASSERT_TRUE (std::isfinite (output[i])) << i;
-        peak = std::max (peak, std::abs (expected[i]));
-        if (const auto difference = std::abs (output[i] - expected[i]); difference > largestDifference)
+    for (const int channel : { 1, 2 })
+        for (const auto kernel : { LstmLayer::Kernel::portable, LstmLayer::Kernel::eightLanes, LstmLayer::Kernel::sixteenLanes })
         {
-            largestDifference = difference;
-            worst = i;
-        }
-    }
+            if (! LstmLayer::runsOnThisCpu (kernel))
+                continue;
 
-    // Rounding differences (another FFT library, fused multiply-adds) pass through the
-    // amplifier model's recurrence and the gain stages after it: they stay below -80 dB of
-    // the peak, where a changed behaviour shows at -40 dB or above.
-    EXPECT_GT (peak, 0.1f);
-    EXPECT_LE (largestDifference, 1.0e-4f * peak) << "at sample " << worst % renderLength << " of channel "
-                                                   << worst / renderLength;
+            SCOPED_TRACE (testing::Message() << "channel " << channel << ", kernel " << static_cast<int> (kernel));
+            const auto output = renderWholeChain (channel, kernel);
+            const auto fixture = wholeChainFixture (channel, kernel);
+
+            if (std::getenv ("VESKA_WRITE_CHAIN_FIXTURE") != nullptr && kernel != LstmLayer::Kernel::sixteenLanes)
+            {
+                fixture.getParentDirectory().createDirectory();
+                ASSERT_TRUE (fixture.replaceWithData (output.data(), output.size() * sizeof (float)));
+            }
+
+            juce::MemoryBlock stored;
+            ASSERT_TRUE (fixture.loadFileAsData (stored));
+            ASSERT_EQ (stored.getSize(), output.size() * sizeof (float));
+            const auto* expected = static_cast<const float*> (stored.getData());
+
+            float peak = 0.0f, largestDifference = 0.0f;
+            size_t worst = 0;
+            for (size_t i = 0; i < output.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (output[i])) << i;
+                peak = std::max (peak, std::abs (expected[i]));
+                if (const auto difference = std::abs (output[i] - expected[i]); difference > largestDifference)
+                {
+                    largestDifference = difference;
+                    worst = i;
+                }
+            }
+
+            std::printf ("TEMP channel %d kernel %d peak %g largest %g ratio %g at %d\n", channel, (int) kernel, peak, largestDifference, largestDifference / peak, (int) worst);
+            EXPECT_GT (peak, 0.1f);
+            EXPECT_LE (largestDifference, 1.0e-4f * peak) << "at sample " << worst % renderLength << " of output "
+                                                             << worst / renderLength;
+        }
 }

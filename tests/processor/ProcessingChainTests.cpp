@@ -1,6 +1,9 @@
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
+#include "processor/ParameterIds.h"
+
+#include <sys/resource.h>
 
 
 namespace
@@ -314,5 +317,55 @@ TEST (ProcessingChain, processBlockNeverAllocatesAfterPrepare)
         }
         EXPECT_EQ (allocations, 0) << (standalone ? "standalone" : "plug-in");
         processor.setPlayHead (nullptr);
+    }
+}
+
+namespace
+{
+long minorFaultsOfThisThread()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+/** Writes a stretch of this thread's stack, as a real-time host does before it starts
+    audio, so first use of the stack is not counted against the chain. */
+[[gnu::noinline]] void touchStack()
+{
+    volatile char stack[512 * 1024];
+    for (size_t i = 0; i < sizeof (stack); i += 1024)
+        stack[i] = 0;
+}
+} // namespace
+
+// Every buffer the audio thread writes or reads is resident once prepare has run: a page
+// fault on the audio thread can wait for the system under memory pressure (a dropout).
+// Seven seconds cover the delay's six-second lines and every reverb ring once over.
+TEST (ProcessingChain, processBlockTakesNoPageFaultAfterPrepare)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        test::PreparedProcessor prepared (rate, 256);
+        auto& processor = prepared.processor;
+        for (auto* parameter : processor.getParameters())
+            if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+                *toggle = true;
+        test::setParameter (processor, "fxVisible", 0.0f);
+        test::setParameter (processor, ParameterIds::delayBpm, 40.0f);
+        test::setParameter (processor, ParameterIds::delayTimeDivision, 14.0f); // 4 beats: 6 s
+        test::setParameter (processor, ParameterIds::delayFeedback, 1.0f);
+        test::setParameter (processor, ParameterIds::reverbLevel, 1.0f);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        touchStack();
+
+        const long before = minorFaultsOfThisThread();
+        for (int block = 0; block < (int) (7.0 * rate) / 256; ++block)
+        {
+            fill (buffer, 0.5f, 0.1f);
+            processor.processBlock (buffer, midi);
+        }
+        EXPECT_EQ (minorFaultsOfThisThread() - before, 0) << rate << " Hz";
     }
 }
