@@ -4,6 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 /** Feeds `input` through a line, reading at `delay` before each write. */
@@ -19,6 +22,21 @@ std::vector<float> runLine (DelayLine& line, const std::vector<float>& input, fl
     }
 
     return output;
+}
+
+/** How many of the pages that hold floats [first, first + count) of `data` are resident. */
+int residentPages (const float* data, size_t first, size_t count)
+{
+    const auto page = (uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto begin = (uintptr_t) (data + first) / page * page;
+    const auto end = (uintptr_t) (data + first + count);
+    std::vector<unsigned char> flags ((end - begin + page - 1) / page);
+    if (mincore ((void*) begin, end - begin, flags.data()) != 0)
+        return -1;
+    int resident = 0;
+    for (auto flag : flags)
+        resident += flag & 1;
+    return resident;
 }
 
 std::vector<float> ramp (int length)
@@ -111,4 +129,49 @@ TEST (DelayLine, DefaultLineHoldsSixSecondsAt192kHz)
     EXPECT_EQ (line.size, 1316572);
     EXPECT_EQ (line.maxDelay, 1316571);
     EXPECT_GE (line.maxDelay, 6 * 192000);
+}
+
+TEST (DelayLine, SetLengthWrapsTheRingThereAndClearsIt)
+{
+    struct Case
+    {
+        int requested, size;
+    };
+    for (const auto c : { Case { 50, 50 }, Case { 1, 2 }, Case { 5000, 1000 } })
+    {
+        SCOPED_TRACE (c.requested);
+        DelayLine line (1000);
+        runLine (line, ramp (1500), 3.0f);
+        line.setLength (c.requested);
+
+        EXPECT_EQ (line.size, c.size);
+        EXPECT_EQ (line.maxDelay, c.size - 1);
+        EXPECT_EQ (line.writeIndex, 0);
+        EXPECT_EQ (line.readBase, 0);
+        for (float delay = 1.0f; delay < (float) c.size; delay += 1.0f)
+            ASSERT_EQ (line.read (delay), 0.0f) << delay;
+
+        // Many wraps later the longest delay still reads what was written that long ago.
+        const auto longest = (float) (c.size - 1);
+        const auto output = runLine (line, ramp (3 * c.size + 7), longest);
+        EXPECT_EQ (output.back(), (float) (3 * c.size + 7) - longest);
+    }
+}
+
+// A long line costs no memory until it is given its length, and then exactly its span is
+// resident, so the audio thread never faults a page of it in.
+TEST (DelayLine, OnlyTheSpanSetIsMadeResident)
+{
+    DelayLine line;
+    const auto capacity = line.buffer.size();
+    EXPECT_EQ (residentPages (line.buffer.data(), 0, capacity), 0);
+
+    const int span = 6 * 48000 + 100;
+    line.setLength (span);
+    const auto page = (size_t) sysconf (_SC_PAGESIZE) / sizeof (float);
+    EXPECT_EQ (residentPages (line.buffer.data(), 0, (size_t) span), (int) ((span + page - 1) / page));
+
+    // Past the page that holds the span's end, nothing has been touched.
+    const auto pastSpan = ((size_t) span + page - 1) / page * page;
+    EXPECT_EQ (residentPages (line.buffer.data(), pastSpan, capacity - pastSpan), 0);
 }

@@ -259,8 +259,9 @@ TEST (Delay, switchingOnCutsTheOldTailAndStaleEchoes)
 
 TEST (Delay, resetOverStaleLinesClearsInBoundedStepsAndThenSoundsLikeAFreshDelay)
 {
-    // At 192 kHz with a 6 s echo the reads reach 1,152,000 samples back, past where 1.5 s of
-    // earlier noise was written (from the top of the 1,316,572-sample lines down).
+    // At 192 kHz with a 6 s echo the reads reach 1,152,000 samples back, over all of the 1.5 s
+    // of earlier noise (written from the top of the lines down; they wrap at what this rate
+    // reaches).
     const DelaySettings settings { 192000.0, 40.0f, 14.0f, false, false, 1.0f, 0.5f, false };
     auto used = makeDelay (settings);
     juce::Random random (3);
@@ -291,10 +292,9 @@ TEST (Delay, resetOverStaleLinesClearsInBoundedStepsAndThenSoundsLikeAFreshDelay
         clearingBlocks += used->delay.isClearing() ? 1 : 0;
     }
 
-    // Only the stale part that reads can reach is cleared, at most the budget per block: the
-    // noise reaches 123,718 samples into the audible part of each line.
-    const int audible = (int) std::ceil (192000.0 * (QoDelay_I::longestDelaySeconds + QoDelay_I::modulationSeconds)) + 2;
-    const int stale = audible - (DelayLine::defaultCapacity - noise.getNumSamples());
+    // Only the stale part that reads can reach is cleared, at most the budget per block: all
+    // of the noise, and nothing of the lines' untouched rest.
+    const int stale = noise.getNumSamples();
     EXPECT_EQ (clearingBlocks, (2 * stale + QoDelay_I::clearBudget - 1) / QoDelay_I::clearBudget - 1);
     EXPECT_GE (clearingBlocks, 2);
 

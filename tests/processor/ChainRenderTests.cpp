@@ -45,10 +45,7 @@ std::vector<float> renderWholeChain (int channel, LstmLayer::Kernel kernel)
     test::setParameter (processor, ParameterIds::delayTimeDivision, 2.0f);
     EXPECT_TRUE (processor.amp.useKernel (kernel));
 
-    auto input = guitarLikeSignal();
-    if (std::getenv ("VESKA_PERTURB") != nullptr) // TEMPORARY
-        for (auto& v : input)
-            v = std::nextafter (v, 2.0f);
+    const auto input = guitarLikeSignal();
     std::vector<float> output ((size_t) (2 * renderLength));
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -118,9 +115,13 @@ TEST (ChainRender, wholeChainWithEveryEffectOnMatchesTheStoredRender)
                 }
             }
 
-            std::printf ("TEMP channel %d kernel %d peak %g largest %g ratio %g at %d\n", channel, (int) kernel, peak, largestDifference, largestDifference / peak, (int) worst);
+            // The gate, the compressor and the model's recurrence carry a rounding change far:
+            // moving every input sample by one ulp moves these renders by up to 1.3e-4 of the
+            // peak (both channels, both steps). The limit leaves a margin of about 7 for such
+            // changes anywhere in the chain and stays ten times below -40 dB, where a changed
+            // behaviour shows. The two steps' own approximations differ by up to 8.7e-5.
             EXPECT_GT (peak, 0.1f);
-            EXPECT_LE (largestDifference, 1.0e-4f * peak) << "at sample " << worst % renderLength << " of output "
+            EXPECT_LE (largestDifference, 1.0e-3f * peak) << "at sample " << worst % renderLength << " of output "
                                                              << worst / renderLength;
         }
 }
