@@ -5,8 +5,9 @@
 
 // The helpers are inlined here (flatten) so the running sums stay in registers; they are
 // correct called on their own too, as in an unoptimised build.
-__attribute__ ((flatten)) void LstmCellSteps::eightLanes (const float* packed, float x, float g, const float* fedHidden, const float* previousCell,
-                                float* cellOut, float* hiddenOut) noexcept
+__attribute__ ((flatten)) void LstmCellSteps::eightLanes (const float* packed, float x, float g, const float* fedHidden,
+                                                          const float* previousCell, float* cellOut,
+                                                          float* hiddenOut) noexcept
 {
     EightLanes::V sums[packedRows / 8];
     gateSums<EightLanes> (packed, x, g, fedHidden, sums);

@@ -9,8 +9,9 @@
 
 // The helpers are inlined here (flatten) so the running sums stay in registers; they are
 // correct called on their own too, as in an unoptimised build.
-__attribute__ ((flatten)) void LstmCellSteps::sixteenLanes (const float* packed, float x, float g, const float* fedHidden,
-                                  const float* previousCell, float* cellOut, float* hiddenOut) noexcept
+__attribute__ ((flatten)) void LstmCellSteps::sixteenLanes (const float* packed, float x, float g,
+                                                            const float* fedHidden, const float* previousCell,
+                                                            float* cellOut, float* hiddenOut) noexcept
 {
     SixteenLanes::V sums[packedRows / 16];
     gateSums<SixteenLanes> (packed, x, g, fedHidden, sums);
