@@ -368,9 +368,9 @@ TEST (ProcessingChain, processBlockTakesNoPageFaultAfterPrepare)
         }
         const long faults = minorFaultsOfThisThread() - before;
 #if defined(__SANITIZE_ADDRESS__)
-        // The sanitized build takes page faults that the same code built without the
-        // sanitizer does not (about 3,800 at 44.1 kHz and 7,700 at 96 kHz over these seven
-        // seconds; its shadow memory is mapped as the chain first reaches it): the count is
+        // The sanitized build keeps taking page faults of its own as it runs (about 3,800 at
+        // 44.1 kHz and 7,700 at 96 kHz in every seven seconds, a second pass as many as the
+        // first), which the same code built without the sanitizer does not: the count is
         // held exactly only in builds without it, the optimised build among them.
         std::printf ("%g Hz: %ld minor faults under AddressSanitizer\n", rate, faults);
 #else
