@@ -69,6 +69,22 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
     return count;
 }
 
+/** Counts the repaints that a component and its children ask for; a repaint otherwise
+    reaches the window's peer, which tests have not got. */
+struct RepaintRequests final : public juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate ({}); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+};
+
 class EditorTest : public ::testing::Test
 {
 protected:
@@ -377,5 +393,44 @@ TEST_F (EditorTest, MeterAndTunerRepaintsDoNotDrawThePanelsAgain)
     }
     EXPECT_EQ (editor.getPaintCounts().paints, tunerShown.paints + 3);
     EXPECT_EQ (editor.getPaintCounts().panelRenders, tunerShown.panelRenders);
+}
+TEST_F (EditorTest, PaintingWithNothingChangedAsksForNoFurtherPaint)
+{
+    test::OpenEditor open (processor);
+    auto& editor = open.get();
+    editor.setVisible (true);
+    juce::Image screen (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+    // A paint that changes what it paints (a colour set one way, then the other) makes the
+    // window paint again and again while nothing happens.
+    const auto showAndCheck = [&] (const char* what)
+    {
+        {
+            juce::Graphics g (screen);
+            editor.paintEntireComponent (g, false);
+        }
+        auto* requests = new RepaintRequests();
+        editor.setCachedComponentImage (requests);
+        {
+            juce::Graphics g (screen);
+            editor.paintEntireComponent (g, false);
+        }
+        EXPECT_TRUE (requests->areas.isEmpty()) << what << ": " << requests->areas.getBounds().toString();
+        editor.setCachedComponentImage (nullptr);
+    };
+
+    test::setParameter (processor, ParameterIds::isAmpOn, 1.0f);
+    for (int page : { 1, 0, 2, 3 })
+    {
+        clickPage (editor, page);
+        showAndCheck (("page " + juce::String (page)).toRawUTF8());
+    }
+
+    auto& topBar = childOf<TopBarComponent> (editor);
+    topBar.onStageModeClicked();
+    showAndCheck ("stage mode");
+    childOf<StageModeComponent> (editor).setVisible (false);
+    topBar.onDynamicControlClicked();
+    showAndCheck ("dynamic control");
 }
 } // namespace
