@@ -139,11 +139,18 @@ void AmpComponent::paint (juce::Graphics&)
     const bool channel1Lit = ampOn && ! channel2;
     const bool channel2Lit = ampOn && channel2;
 
+    // Each label gets its colour once: a label set to one colour and then to another would
+    // repaint, and so ask for this paint again, without end.
     for (int i = 0; i < numLabels; ++i)
-        labels[(size_t) i].setColour (juce::Label::textColourId, (i < 6 ? channel1Lit : channel2Lit) ? TextColour : grey);
+    {
+        auto colour = (i < 6 ? channel1Lit : channel2Lit) ? TextColour : grey;
+        if (i == 0)
+            colour = channel1Lit ? channel1Colour : BackgroundColour;
+        else if (i == 6)
+            colour = channel2Lit ? channel2Colour : BackgroundColour;
 
-    labels[0].setColour (juce::Label::textColourId, channel1Lit ? channel1Colour : BackgroundColour);
-    labels[6].setColour (juce::Label::textColourId, channel2Lit ? channel2Colour : BackgroundColour);
+        labels[(size_t) i].setColour (juce::Label::textColourId, colour);
+    }
 
     for (const auto index : channel1Sliders)
         setSliderColours (sliders[(size_t) index], channel1Lit ? TextColour : grey, channel1Lit ? channel1Colour : BackgroundColour);

@@ -284,7 +284,60 @@ void QoPluginAudioProcessorEditor::resized()
     dynControl.setBounds (overlayArea);
 }
 
+int QoPluginAudioProcessorEditor::cardPowerBits() const
+{
+    const auto bits = [this] (const auto& powerIds)
+    {
+        int result = 0;
+        for (size_t i = 0; i < powerIds.size(); ++i)
+        {
+            const auto* power = audioProcessor.parameters.getRawParameterValue (powerIds[i]);
+            if (power == nullptr || power->load() != 0.0f)
+                result |= 1 << i;
+        }
+        return result;
+    };
+
+    switch (audioProcessor.currentPage)
+    {
+        case 0: return 0;
+        case 2: return bits (modPowerIds);
+        case 3: return bits (echoPowerIds);
+        default: return bits (homePowerIds);
+    }
+}
+
 void QoPluginAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    ++paintCounts.paints;
+
+    // The image has the display's own pixels, so a scaled display shows it as sharp as a
+    // direct drawing.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const PanelImageKey key { getWidth(), getHeight(), audioProcessor.currentPage, cardPowerBits(), scale };
+
+    if (panelImage.isNull() || ! (key == panelImageKey))
+    {
+        const auto imageWidth = juce::jmax (1, juce::roundToInt ((float) key.width * scale));
+        const auto imageHeight = juce::jmax (1, juce::roundToInt ((float) key.height * scale));
+        if (panelImage.isNull() || panelImage.getWidth() != imageWidth || panelImage.getHeight() != imageHeight)
+            panelImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, false);
+
+        juce::Graphics imageGraphics (panelImage);
+        imageGraphics.addTransform (juce::AffineTransform::scale ((float) imageWidth / (float) juce::jmax (1, key.width),
+                                                                  (float) imageHeight / (float) juce::jmax (1, key.height)));
+        paintPanels (imageGraphics);
+        panelImageKey = key;
+        ++paintCounts.panelRenders;
+    }
+
+    if (panelImage.getWidth() == getWidth() && panelImage.getHeight() == getHeight())
+        g.drawImageAt (panelImage, 0, 0);
+    else
+        g.drawImage (panelImage, getLocalBounds().toFloat());
+}
+
+void QoPluginAudioProcessorEditor::paintPanels (juce::Graphics& g)
 {
     g.fillAll (PanelColour.darker (0.12f));
 

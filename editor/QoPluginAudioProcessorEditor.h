@@ -44,8 +44,26 @@ public:
     /** Stores the current size in the processor for the next editor and the saved state. */
     ~QoPluginAudioProcessorEditor() override;
 
+    /** Draws the panels, their shadows and the page switch from an image that is drawn
+        again only when the size, the page, a shown card's power or the display scale
+        changes: the blurred shadows are far too costly for the repaints the meters and the
+        tuner cause behind them many times a second. */
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Draws the panels, their shadows and the page switch straight into g, as paint shows
+        them; the source of paint's image. */
+    void paintPanels (juce::Graphics& g);
+
+    /** How often paint ran, and how often it had to draw its image again. For diagnostics
+        and tests; message thread only. */
+    struct PaintCounts
+    {
+        int paints = 0;
+        int panelRenders = 0;
+    };
+
+    const PaintCounts& getPaintCounts() const noexcept { return paintCounts; }
 
     /** Makes exactly the cards (or the tuner panel) of the processor's currentPage visible. */
     void showCurrentPage();
@@ -68,6 +86,22 @@ private:
     void showStageModePanel();
     void showAudioSettingsPanel();
     void useNativeTitleBarOfMainWindow();
+
+    /** The on/off state of the current page's card panels, one bit per card. */
+    int cardPowerBits() const;
+
+    /** What the panel image shows; any difference means drawing it again. */
+    struct PanelImageKey
+    {
+        int width = 0, height = 0, page = -1, cardPowers = 0;
+        float scale = 0.0f;
+
+        bool operator== (const PanelImageKey& other) const noexcept
+        {
+            return width == other.width && height == other.height && page == other.page
+                   && cardPowers == other.cardPowers && scale == other.scale;
+        }
+    };
 
     QoPluginAudioProcessor& audioProcessor;
     QoLookAndFeel lookAndFeel;
@@ -103,6 +137,9 @@ private:
 
     juce::DropShadow panelShadow;
     juce::DropShadow discShadow;
+    juce::Image panelImage;
+    PanelImageKey panelImageKey;
+    PaintCounts paintCounts;
     juce::Font pageGlyphFont;
     std::array<juce::String, 4> pageGlyphs;
     std::array<juce::Rectangle<int>, 4> pageButtonAreas;

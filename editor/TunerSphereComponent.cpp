@@ -21,6 +21,10 @@ TunerSphereComponent::~TunerSphereComponent() = default;
 
 void TunerSphereComponent::setNote (const juce::String& note, bool isSharp, float cents)
 {
+    const auto oldRing = ringColour;
+    const auto oldMarker = markerColour;
+    const auto oldMarkerBounds = markerBounds;
+
     if (note.isNotEmpty())
     {
         noteLabel.setText (note, juce::dontSendNotification);
@@ -40,7 +44,10 @@ void TunerSphereComponent::setNote (const juce::String& note, bool isSharp, floa
         markerColour = juce::Colours::transparentBlack;
     }
 
-    repaint();
+    // Polled many times a second: an unchanged display costs no repaint of the panels
+    // behind it. The labels repaint themselves when their text changes.
+    if (ringColour != oldRing || markerColour != oldMarker || markerBounds != oldMarkerBounds)
+        repaint();
 }
 
 void TunerSphereComponent::paint (juce::Graphics& g)

@@ -12,7 +12,7 @@ public:
     ~TunerSphereComponent() override;
 
     /** Shows a note (an empty text clears the display) with its sharp sign and its deviation
-        in cents (−50 … +50), then repaints. */
+        in cents (−50 … +50); repaints only when the display changes. */
     void setNote (const juce::String& note, bool isSharp, float cents);
 
     void paint (juce::Graphics& g) override;

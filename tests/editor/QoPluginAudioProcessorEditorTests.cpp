@@ -8,7 +8,9 @@
 #include "support/ProcessorFixture.h"
 #include "support/ScopedDisplayHeight.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -33,6 +35,55 @@ std::vector<juce::TextButton*> pageButtonsOf (juce::Component& editor)
             buttons.push_back (button);
     return buttons;
 }
+
+/** Pixels of the editor's own painting at the given display scale, through paint (its
+    image) or drawn straight. */
+juce::Image editorPanels (QoPluginAudioProcessorEditor& editor, float scale, bool direct)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor.getWidth() * scale),
+                       juce::roundToInt ((float) editor.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    if (direct)
+        editor.paintPanels (g);
+    else
+        editor.paint (g);
+    return image;
+}
+
+/** Number of pixels that differ (-1 for images of different sizes); the first one is
+    reported. */
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (pixelsA.getPixelColour (x, y) != pixelsB.getPixelColour (x, y) && count++ == 0)
+                ADD_FAILURE() << "first difference at " << x << "," << y << ": " << pixelsA.getPixelColour (x, y).toString()
+                              << " instead of " << pixelsB.getPixelColour (x, y).toString();
+    return count;
+}
+
+/** Counts the repaints that a component and its children ask for; a repaint otherwise
+    reaches the window's peer, which tests have not got. */
+struct RepaintRequests final : public juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate ({}); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+};
 
 class EditorTest : public ::testing::Test
 {
@@ -262,5 +313,124 @@ TEST_F (EditorTest, TopBarActionsShowTheirOverlays)
     // Outside the standalone program there are no devices to show.
     topBar.onAudioSettingsClicked();
     EXPECT_FALSE (childOf<IOSettingsComponent> (editor).isVisible());
+}
+TEST_F (EditorTest, PanelImageKeepsTheDirectDrawingsPixelsThroughEveryChange)
+{
+    test::OpenEditor open (processor);
+    auto& editor = open.get();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        float scale;
+    };
+    const std::vector<Step> steps {
+        { "opened on Home", [] {}, 1.0f },
+        { "compressor switched on", [&] { test::setParameter (processor, ParameterIds::isCompOn, 1.0f); }, 1.0f },
+        { "Mod page", [&] { clickPage (editor, 2); }, 1.0f },
+        { "chorus switched on", [&] { test::setParameter (processor, ParameterIds::isChorusOn, 1.0f); }, 1.0f },
+        { "Echo page", [&] { clickPage (editor, 3); }, 1.0f },
+        { "Tuner page", [&] { clickPage (editor, 0); }, 1.0f },
+        { "largest size", [&] { editor.setSize (1560, 1200); }, 1.0f },
+        { "Home at the smallest size", [&] { clickPage (editor, 1); editor.setSize (806, 620); }, 1.0f },
+        { "display scale 2", [] {}, 2.0f },
+    };
+
+    auto lastRenders = editor.getPaintCounts().panelRenders;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+
+        const auto cached = editorPanels (editor, step.scale, false);
+        EXPECT_EQ (differingPixels (cached, editorPanels (editor, step.scale, true)), 0);
+
+        // Drawn once for the change, and not again for a repaint without one.
+        EXPECT_EQ (editor.getPaintCounts().panelRenders, lastRenders + 1);
+        editorPanels (editor, step.scale, false);
+        EXPECT_EQ (editor.getPaintCounts().panelRenders, lastRenders + 1);
+        lastRenders = editor.getPaintCounts().panelRenders;
+    }
+}
+
+TEST_F (EditorTest, MeterAndTunerRepaintsDoNotDrawThePanelsAgain)
+{
+    test::OpenEditor open (processor);
+    auto& editor = open.get();
+    juce::Image screen (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+    // What a repaint of one component's area paints, as the window's peer does it.
+    const auto repaintAreaOf = [&] (juce::Component& child)
+    {
+        juce::Graphics g (screen);
+        g.reduceClipRegion (editor.getLocalArea (&child, child.getLocalBounds()));
+        editor.paintEntireComponent (g, false);
+    };
+
+    repaintAreaOf (editor);
+    const auto opened = editor.getPaintCounts();
+
+    // The meters cover their area: the editor behind them is not painted at all.
+    for (auto& meter : childOf<BottomBarComponent> (editor).meters)
+    {
+        meter.clipVisible = true;
+        meter.clipHoldCount = MeterComponent::clipHoldPaints;
+        repaintAreaOf (meter);
+        EXPECT_EQ (meter.clipHoldCount, MeterComponent::clipHoldPaints - 1) << "the meter itself was painted";
+    }
+    EXPECT_EQ (editor.getPaintCounts().paints, opened.paints);
+
+    // The tuner's note display shows the panel through: it is painted from the image.
+    clickPage (editor, 0);
+    repaintAreaOf (editor);
+    const auto tunerShown = editor.getPaintCounts();
+    auto& sphere = childOf<TunerComponent> (editor).sphere;
+    for (const auto cents : { -20.0f, 0.0f, 20.0f })
+    {
+        sphere.setNote ("E", false, cents);
+        repaintAreaOf (sphere);
+    }
+    EXPECT_EQ (editor.getPaintCounts().paints, tunerShown.paints + 3);
+    EXPECT_EQ (editor.getPaintCounts().panelRenders, tunerShown.panelRenders);
+}
+TEST_F (EditorTest, PaintingWithNothingChangedAsksForNoFurtherPaint)
+{
+    test::OpenEditor open (processor);
+    auto& editor = open.get();
+    editor.setVisible (true);
+    juce::Image screen (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+    // A paint that changes what it paints (a colour set one way, then the other) makes the
+    // window paint again and again while nothing happens.
+    const auto showAndCheck = [&] (const char* what)
+    {
+        {
+            juce::Graphics g (screen);
+            editor.paintEntireComponent (g, false);
+        }
+        auto* requests = new RepaintRequests();
+        editor.setCachedComponentImage (requests);
+        {
+            juce::Graphics g (screen);
+            editor.paintEntireComponent (g, false);
+        }
+        EXPECT_TRUE (requests->areas.isEmpty()) << what << ": " << requests->areas.getBounds().toString();
+        editor.setCachedComponentImage (nullptr);
+    };
+
+    test::setParameter (processor, ParameterIds::isAmpOn, 1.0f);
+    for (int page : { 1, 0, 2, 3 })
+    {
+        clickPage (editor, page);
+        showAndCheck (("page " + juce::String (page)).toRawUTF8());
+    }
+
+    auto& topBar = childOf<TopBarComponent> (editor);
+    topBar.onStageModeClicked();
+    showAndCheck ("stage mode");
+    childOf<StageModeComponent> (editor).setVisible (false);
+    topBar.onDynamicControlClicked();
+    showAndCheck ("dynamic control");
 }
 } // namespace
