@@ -9,7 +9,7 @@ bash scripts/setup.sh
 
 BUILD_DIR=${VESKA_BUILD_DIR:-build-release}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESKA_TESTS=OFF -DVESKA_BENCH=ON
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake --build "$BUILD_DIR" -j "${VESKA_JOBS:-$(nproc)}"
 cmake --install "$BUILD_DIR" --prefix "$HOME" >/dev/null
 
 exec "$BUILD_DIR/VESKA_artefacts/Release/Standalone/VESKA" "$@"

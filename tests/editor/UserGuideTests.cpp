@@ -73,3 +73,35 @@ TEST (UserGuide, theShippedGuideListsEveryRemoteActionWithItsDefaultMidiAndOscAs
             << processor.midiActionMap.getText (i, true);
     }
 }
+
+TEST (UserGuide, everyPictureOfTheShippedGuideLiesBesideItAtItsStatedSize)
+{
+    const auto guide = UserGuide::find();
+    ASSERT_TRUE (guide.existsAsFile());
+    const auto folder = guide.getParentDirectory();
+    const auto text = guide.loadFileAsString();
+
+    const auto attribute = [] (const juce::String& tag, const juce::String& name)
+    {
+        return tag.fromFirstOccurrenceOf (" " + name + "=\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    };
+
+    int pictures = 0;
+    for (int at = text.indexOf ("<img "); at >= 0; at = text.indexOf (at + 1, "<img "))
+    {
+        const auto tag = text.substring (at, text.indexOfChar (at, '>'));
+        const auto source = attribute (tag, "src");
+        ++pictures;
+
+        // A relative path inside the guide's folder, so it holds wherever the guide is copied.
+        const auto file = folder.getChildFile (source);
+        EXPECT_TRUE (file.isAChildOf (folder)) << source;
+
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_TRUE (image.isValid()) << source;
+        EXPECT_EQ (juce::String (image.getWidth()), attribute (tag, "width")) << source;
+        EXPECT_EQ (juce::String (image.getHeight()), attribute (tag, "height")) << source;
+    }
+
+    EXPECT_GE (pictures, 8);
+}
