@@ -44,6 +44,8 @@ public:
     void applyStartupFade (float* samples, int count) noexcept;
 
     const LstmLayer& getLstm() const noexcept { return lstm; }
+    /** See LstmLayer::useKernel. Audio stopped. */
+    bool useLstmKernel (LstmLayer::Kernel kernel) noexcept { return lstm.useKernel (kernel); }
     float getCurrentGain() const noexcept { return gainCurrent; }
     bool isFadeActive() const noexcept { return fadeActive; }
 

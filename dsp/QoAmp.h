@@ -60,6 +60,14 @@ public:
         thread while audio is stopped; throws on malformed text. */
     void loadModel (int channel, const char* text, size_t length);
 
+    /** Runs both channels' models on `kernel` if this CPU has it; returns whether it does.
+        The fastest one is chosen at construction; this is for tests and benchmarks. Audio
+        stopped. */
+    bool useLstmKernel (LstmLayer::Kernel kernel) noexcept
+    {
+        return channel1.useLstmKernel (kernel) && channel2.useLstmKernel (kernel);
+    }
+
     const ShelfCoefficients& getBassCoefficients (int channel) const noexcept { return bass[index (channel)]; }
     const PeakCoefficients& getMiddleCoefficients (int channel) const noexcept { return middle[index (channel)]; }
     const ShelfCoefficients& getTrebleCoefficients (int channel) const noexcept { return treble[index (channel)]; }
