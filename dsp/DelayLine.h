@@ -45,26 +45,10 @@ public:
     /** The sample d samples ago (d clamped to 1 … maxDelay; NaN reads at 1), interpolated. */
     float read (float delaySamples) noexcept
     {
-        if (! (delaySamples >= 1.0f))
-            delaySamples = 1.0f;
-        else if (delaySamples > static_cast<float> (maxDelay))
-            delaySamples = static_cast<float> (maxDelay);
-
-        lastDelay = delaySamples;
-        lastWhole = static_cast<int> (delaySamples);
-        lastFraction = delaySamples - static_cast<float> (lastWhole);
-
-        // readBase < size and lastWhole <= maxDelay < size, so one wrap is enough.
-        auto j = readBase + lastWhole;
-        if (j >= size)
-            j -= size;
-        auto j1 = j + 1;
-        if (j1 >= size)
-            j1 -= size;
-
-        const auto a = buffer[static_cast<size_t> (j)];
-        const auto b = buffer[static_cast<size_t> (j1)];
-        return a + (b - a) * lastFraction;
+        lastDelay = clampDelay (delaySamples, maxDelay);
+        lastWhole = static_cast<int> (lastDelay);
+        lastFraction = lastDelay - static_cast<float> (lastWhole);
+        return interpolate (buffer.data(), size, readBase + lastWhole, lastFraction);
     }
 
     /** Moves the read position on after this sample's reads. */
@@ -78,6 +62,77 @@ public:
     {
         buffer[static_cast<size_t> (writeIndex)] = sample;
         writeIndex = (writeIndex > 0 ? writeIndex : size) - 1;
+    }
+
+    /** The line's buffer and positions as plain values, for a per-sample loop: a loop that
+        works on the line's own members must reload them after every write into the buffer
+        (the write might have changed them), one that works on a local cursor keeps them in
+        registers. `read`, `advanceRead` and `write` give exactly the line's own results; hand
+        the positions back with `keep` after the loop. */
+    struct Cursor
+    {
+        float* samples;
+        int size;
+        int maxDelay;
+        int readBase;
+        int writeIndex;
+
+        float read (float delaySamples) const noexcept
+        {
+            const auto d = clampDelay (delaySamples, maxDelay);
+            const auto whole = static_cast<int> (d);
+            return interpolate (samples, size, readBase + whole, d - static_cast<float> (whole));
+        }
+
+        /** A read whose delay was clamped by `clampDelay` and split into whole and fraction
+            beforehand, for a delay that stays the same over many samples. */
+        float readSplit (int whole, float fraction) const noexcept
+        {
+            return interpolate (samples, size, readBase + whole, fraction);
+        }
+
+        void advanceRead() noexcept { readBase = (readBase > 0 ? readBase : size) - 1; }
+
+        void write (float sample) noexcept
+        {
+            samples[static_cast<size_t> (writeIndex)] = sample;
+            writeIndex = (writeIndex > 0 ? writeIndex : size) - 1;
+        }
+    };
+
+    Cursor cursor() noexcept { return { buffer.data(), size, maxDelay, readBase, writeIndex }; }
+
+    /** Takes back the positions a cursor of this line has moved to. */
+    void keep (const Cursor& moved) noexcept
+    {
+        readBase = moved.readBase;
+        writeIndex = moved.writeIndex;
+    }
+
+    /** A delay held to 1 … maxDelay; NaN gives 1. */
+    static float clampDelay (float delaySamples, int maxDelay) noexcept
+    {
+        if (! (delaySamples >= 1.0f))
+            return 1.0f;
+        if (delaySamples > static_cast<float> (maxDelay))
+            return static_cast<float> (maxDelay);
+        return delaySamples;
+    }
+
+    /** Linear interpolation from index j (readBase + whole, below 2 · size) towards j + 1,
+        both wrapped into the ring. */
+    static float interpolate (const float* samples, int size, int j, float fraction) noexcept
+    {
+        // readBase < size and whole <= maxDelay < size, so one wrap is enough.
+        if (j >= size)
+            j -= size;
+        auto j1 = j + 1;
+        if (j1 >= size)
+            j1 -= size;
+
+        const auto a = samples[static_cast<size_t> (j)];
+        const auto b = samples[static_cast<size_t> (j1)];
+        return a + (b - a) * fraction;
     }
 
     float sampleRate = 48000.0f;

@@ -9,6 +9,10 @@ constexpr double twoPi = 6.283185307179586476925;
 
 // Below this the omega function equals exp(x) to double precision.
 constexpr double expOnlyLimit = -3.34145955276862;
+
+// Input step below which the difference quotient is numerically useless. A constant, not
+// a function-local static, so the sample loop checks no guard.
+constexpr double nearlyEqualInputs = 1.0e-12;
 } // namespace
 
 double wrightOmega (double x) noexcept
@@ -84,15 +88,12 @@ double DiodeClipper::antiderivative (double v, double w) const noexcept
 
 double DiodeClipper::clipSample (double x) noexcept
 {
-    // Threshold below which the difference quotient is numerically useless.
-    static const double threshold = std::pow (10.0, -12.0);
-
     const bool positive = x >= 0.0;
     omega = positive ? wrightOmega (x * invNVtPos + kPos) : wrightOmega (kNeg - x * invNVtNeg);
     const double fx = antiderivative (x, omega);
 
     double y = 0.0;
-    if (std::abs (x - prevInput) < threshold)
+    if (std::abs (x - prevInput) < nearlyEqualInputs)
     {
         // Nearly equal inputs: the curve at the midpoint, on the branch of x.
         y = curveOnBranch ((x + prevInput) * 0.5, positive);

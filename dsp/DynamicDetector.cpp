@@ -120,6 +120,21 @@ void DynamicDetector::process (const float* samples, float inputGain, int numSam
     applyWindows();
     auto amount = leadAmount.load (std::memory_order_relaxed);
 
+    // The loop runs on local copies of the running state, handed back at the end: on the
+    // members every store into a ring would force the compiler to reload them. The ring
+    // index of the value leaving a window is index - window + size, below twice the size,
+    // so one conditional subtraction wraps it (no division per sample).
+    float* const lowRing = lowSquares.data();
+    float* const highRing = highSquares.data();
+    float* const decisionRing = decisions.data();
+    const int rmsSpan = rmsWindow, decisionSpan = decisionWindow;
+    const float inverseRms = inverseRmsWindow, inverseDecision = inverseDecisionWindow;
+    const float lowFactor = lowWeight, highFactor = highWeight;
+    double lows = lowSum, highs = highSum, decided = decisionSum;
+    int rmsAt = rmsIndex, rmsCount = rmsWritten, decisionAt = decisionIndex, decisionCount = decisionWritten;
+    float lead = isLead;
+    const auto wrap = [] (int index, int size) { return index >= size ? index - size : index; };
+
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int count = std::min (chunkSize, numSamples - start);
@@ -138,38 +153,46 @@ void DynamicDetector::process (const float* samples, float inputGain, int numSam
             const auto lo = lowChunk[(size_t) i] * lowChunk[(size_t) i];
             const auto hi = highChunk[(size_t) i] * highChunk[(size_t) i];
 
-            if (rmsWritten >= rmsWindow)
+            if (rmsCount >= rmsSpan)
             {
-                const auto leaving = (size_t) ((rmsIndex - rmsWindow + rmsRingSize) % rmsRingSize);
-                lowSum -= lowSquares[leaving];
-                highSum -= highSquares[leaving];
+                const auto leaving = (size_t) wrap (rmsAt - rmsSpan + rmsRingSize, rmsRingSize);
+                lows -= lowRing[leaving];
+                highs -= highRing[leaving];
             }
 
-            lowSquares[(size_t) rmsIndex] = lo;
-            highSquares[(size_t) rmsIndex] = hi;
-            lowSum += lo;
-            highSum += hi;
-            rmsIndex = rmsIndex + 1 < rmsRingSize ? rmsIndex + 1 : 0;
-            rmsWritten = std::min (rmsWritten + 1, rmsRingSize);
+            lowRing[(size_t) rmsAt] = lo;
+            highRing[(size_t) rmsAt] = hi;
+            lows += lo;
+            highs += hi;
+            rmsAt = rmsAt + 1 < rmsRingSize ? rmsAt + 1 : 0;
+            rmsCount = std::min (rmsCount + 1, rmsRingSize);
 
-            const auto low = std::sqrt (std::abs ((float) lowSum) * inverseRmsWindow) * lowWeight;
-            const auto high = std::sqrt (std::abs ((float) highSum) * inverseRmsWindow) * highWeight;
+            const auto low = std::sqrt (std::abs ((float) lows) * inverseRms) * lowFactor;
+            const auto high = std::sqrt (std::abs ((float) highs) * inverseRms) * highFactor;
 
             // Below the floor (silence) the last decision holds.
             if (low >= decisionFloor || high >= decisionFloor)
-                isLead = high >= low ? 1.0f : 0.0f;
+                lead = high >= low ? 1.0f : 0.0f;
 
-            if (decisionWritten >= decisionWindow)
-                decisionSum -= decisions[(size_t) ((decisionIndex - decisionWindow + decisionRingSize) % decisionRingSize)];
+            if (decisionCount >= decisionSpan)
+                decided -= decisionRing[(size_t) wrap (decisionAt - decisionSpan + decisionRingSize, decisionRingSize)];
 
-            decisions[(size_t) decisionIndex] = isLead * isLead;
-            decisionSum += isLead * isLead;
-            decisionIndex = decisionIndex + 1 < decisionRingSize ? decisionIndex + 1 : 0;
-            decisionWritten = std::min (decisionWritten + 1, decisionRingSize);
+            decisionRing[(size_t) decisionAt] = lead * lead;
+            decided += lead * lead;
+            decisionAt = decisionAt + 1 < decisionRingSize ? decisionAt + 1 : 0;
+            decisionCount = std::min (decisionCount + 1, decisionRingSize);
 
-            amount = std::sqrt (std::abs ((float) decisionSum) * inverseDecisionWindow);
+            amount = std::sqrt (std::abs ((float) decided) * inverseDecision);
         }
     }
 
+    lowSum = lows;
+    highSum = highs;
+    decisionSum = decided;
+    rmsIndex = rmsAt;
+    rmsWritten = rmsCount;
+    decisionIndex = decisionAt;
+    decisionWritten = decisionCount;
+    isLead = lead;
     leadAmount.store (amount, std::memory_order_relaxed);
 }

@@ -35,4 +35,15 @@ struct ModulationLfo final
 
         return s * amplitude;
     }
+
+    /** The next `count` values of `step`, in order, into `values`. A loop that has its LFO
+        values ready needs no call to the sine inside, which would make it save and restore
+        every register it holds each sample. */
+    void fill (float* values, int count) noexcept
+    {
+        auto local = *this;
+        for (int i = 0; i < count; ++i)
+            values[i] = local.step();
+        phase = local.phase;
+    }
 };

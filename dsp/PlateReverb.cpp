@@ -14,6 +14,8 @@ constexpr float modulationDepthSeconds = 0.00054f;
 // What each run of the state-variable filters adds to its integrator, so that a dying
 // input never leaves it in denormals.
 constexpr double denormalOffset = 1.0e-25;
+// Samples per pass of the sample loop, which keeps its LFO values in stack arrays.
+constexpr int chunkLength = 256;
 
 int wholeSamples (float fs, float seconds, int largest) noexcept
 {
@@ -92,22 +94,6 @@ void PlateReverb::Ring::prepare (float fs) noexcept
         tapDistances[(size_t) i] = wholeSamples (fs, tapOffsets[(size_t) i], length - 1);
 }
 
-void PlateReverb::Ring::push (float x) noexcept
-{
-    buffer[(size_t) position] = x;
-
-    if (++position >= length)
-        position = 0;
-}
-
-float PlateReverb::Allpass::process (float x) noexcept
-{
-    const auto a = ring.front();
-    const auto v = x - g * a;
-    ring.push (v);
-    return g * v + a;
-}
-
 void PlateReverb::ModulatedAllpass::prepare (float fs) noexcept
 {
     line.prepare (fs);
@@ -119,14 +105,7 @@ void PlateReverb::ModulatedAllpass::prepare (float fs) noexcept
     lfo.amplitude = fs * modulationDepthSeconds;
 }
 
-float PlateReverb::ModulatedAllpass::process (float x) noexcept
-{
-    const auto a = line.read (baseDelay + lfo.step());
-    line.advanceRead();
-    const auto v = x + g * a;
-    line.write (v);
-    return a - g * v;
-}
+
 
 std::array<PlateReverb::Ring*, 12> PlateReverb::rings() noexcept
 {
@@ -275,59 +254,101 @@ void PlateReverb::process (float* left, float* right, int numSamples, bool tailO
         }
     }
 
+    // Everything the sample loop touches is a local copy, handed back at the end: on the
+    // members every store into a ring would force the compiler to reload all of them. The
+    // modulated all-passes' LFO values are ready in stack arrays, so the loop calls nothing.
     const auto k = tailOnly ? 0.0f : 1.0f;
     const auto wet = wetGain;
     const auto gain = outputGain;
-    auto& [t0, t1, t2, t3] = tank;
-    auto& ap1 = tankAllpasses[0];
-    auto& ap2 = tankAllpasses[1];
+    auto inL = inputFilters[0], inR = inputFilters[1];
+    auto damp0 = dampingFilters[0], damp1 = dampingFilters[1];
+    auto earlyL = earlyLeft.cursor(), earlyR = earlyRight.cursor();
+    auto t0 = tank[0].cursor(), t1 = tank[1].cursor(), t2 = tank[2].cursor(), t3 = tank[3].cursor();
+    auto d0 = diffusers[0].ring.cursor(), d1 = diffusers[1].ring.cursor(), d2 = diffusers[2].ring.cursor(),
+         d3 = diffusers[3].ring.cursor();
+    const float g0 = diffusers[0].g, g1 = diffusers[1].g, g2 = diffusers[2].g, g3 = diffusers[3].g;
+    auto ap1 = tankAllpasses[0].ring.cursor(), ap2 = tankAllpasses[1].ring.cursor();
+    const float gAp1 = tankAllpasses[0].g, gAp2 = tankAllpasses[1].g;
+    auto m0 = modulated[0].line.cursor(), m1 = modulated[1].line.cursor();
+    auto backLeft = feedbackLeft, backRight = feedbackRight;
+    float swing0[chunkLength], swing1[chunkLength];
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        const auto inL = left[i];
-        const auto inR = right[i];
-        const auto fL = inputFilters[0].process (k * inL);
-        const auto fR = inputFilters[1].process (k * inR);
+        const int count = std::min (chunkLength, numSamples - start);
+        float* const l = left + start;
+        float* const r = right + start;
+        modulated[0].lfo.fill (swing0, count);
+        modulated[1].lfo.fill (swing1, count);
 
-        // Early reflections: every read of this sample comes before its write.
-        const auto eL = 1.1f * earlyLeft.front() + 0.6f * earlyLeft.tap (1) + 0.4f * earlyLeft.tap (2)
-                        + 0.3f * earlyLeft.tap (3) + 0.3f * earlyLeft.tap (4) + 0.1f * earlyLeft.tap (5)
-                        + 0.5f * (0.4f * fL + 0.2f * fR);
-        earlyLeft.push (0.5f * fL + 0.3f * fR);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto xL = l[i];
+            const auto xR = r[i];
+            const auto fL = inL.process (k * xL);
+            const auto fR = inR.process (k * xR);
 
-        const auto eR = 1.1f * earlyRight.front() + 0.6f * earlyRight.tap (1) + 0.4f * earlyRight.tap (2)
-                        + 0.3f * earlyRight.tap (3) + 0.3f * earlyRight.tap (4) + 0.1f * earlyRight.tap (5)
-                        + 0.5f * (0.2f * fL + 0.4f * fR);
-        earlyRight.push (0.3f * fL + 0.5f * fR);
+            // Early reflections: every read of this sample comes before its write.
+            const auto eL = 1.1f * earlyL.front() + 0.6f * earlyL.tap (1) + 0.4f * earlyL.tap (2)
+                            + 0.3f * earlyL.tap (3) + 0.3f * earlyL.tap (4) + 0.1f * earlyL.tap (5)
+                            + 0.5f * (0.4f * fL + 0.2f * fR);
+            earlyL.push (0.5f * fL + 0.3f * fR);
 
-        auto b = 0.5f * (fL + fR);
-        for (auto& diffuser : diffusers)
-            b = diffuser.process (b);
+            const auto eR = 1.1f * earlyR.front() + 0.6f * earlyR.tap (1) + 0.4f * earlyR.tap (2)
+                            + 0.3f * earlyR.tap (3) + 0.3f * earlyR.tap (4) + 0.1f * earlyR.tap (5)
+                            + 0.5f * (0.2f * fL + 0.4f * fR);
+            earlyR.push (0.3f * fL + 0.5f * fR);
 
-        // Each half hears the other half's output of the previous sample.
-        auto u = modulated[0].process (b + feedbackRight);
-        auto y = t0.front();
-        t0.push (u);
-        u = ap1.process (dampingFilters[0].process (y));
-        const auto endL = t1.front();
-        t1.push (u);
+            auto b = 0.5f * (fL + fR);
+            b = Allpass::process (d0, g0, b);
+            b = Allpass::process (d1, g1, b);
+            b = Allpass::process (d2, g2, b);
+            b = Allpass::process (d3, g3, b);
 
-        auto v = modulated[1].process (b + feedbackLeft);
-        y = t2.front();
-        t2.push (v);
-        v = ap2.process (dampingFilters[1].process (y));
-        const auto endR = t3.front();
-        t3.push (v);
+            // Each half hears the other half's output of the previous sample.
+            auto u = modulated[0].process (m0, swing0[i], b + backRight);
+            auto y = t0.front();
+            t0.push (u);
+            u = Allpass::process (ap1, gAp1, damp0.process (y));
+            const auto endL = t1.front();
+            t1.push (u);
 
-        feedbackLeft = tankDecay * endL;
-        feedbackRight = tankDecay * endR;
+            auto v = modulated[1].process (m1, swing1[i], b + backLeft);
+            y = t2.front();
+            t2.push (v);
+            v = Allpass::process (ap2, gAp2, damp1.process (y));
+            const auto endR = t3.front();
+            t3.push (v);
 
-        const auto tL = 0.6f * (t2.tap (0) + t2.tap (1) - ap2.ring.tap (0) + t3.tap (0) - t0.tap (0) - ap1.ring.tap (0) - t1.tap (0));
-        const auto tR = 0.6f * (t0.tap (2) + t0.tap (1) - ap1.ring.tap (1) + t1.tap (1) - t2.tap (2) - ap2.ring.tap (1) - t3.tap (1));
+            backLeft = tankDecay * endL;
+            backRight = tankDecay * endR;
 
-        const auto wetL = 0.52f * eL + 0.48f * tL;
-        const auto wetR = 0.48f * tR + 0.52f * eR;
-        left[i] = (wet * wetL + inL) * gain;
-        right[i] = (wet * wetR + inR) * gain;
+            const auto tL = 0.6f * (t2.tap (0) + t2.tap (1) - ap2.tap (0) + t3.tap (0) - t0.tap (0) - ap1.tap (0) - t1.tap (0));
+            const auto tR = 0.6f * (t0.tap (2) + t0.tap (1) - ap1.tap (1) + t1.tap (1) - t2.tap (2) - ap2.tap (1) - t3.tap (1));
+
+            const auto wetL = 0.52f * eL + 0.48f * tL;
+            const auto wetR = 0.48f * tR + 0.52f * eR;
+            l[i] = (wet * wetL + xL) * gain;
+            r[i] = (wet * wetR + xR) * gain;
+        }
     }
+
+    inputFilters = { inL, inR };
+    dampingFilters = { damp0, damp1 };
+    earlyLeft.keep (earlyL);
+    earlyRight.keep (earlyR);
+    tank[0].keep (t0);
+    tank[1].keep (t1);
+    tank[2].keep (t2);
+    tank[3].keep (t3);
+    diffusers[0].ring.keep (d0);
+    diffusers[1].ring.keep (d1);
+    diffusers[2].ring.keep (d2);
+    diffusers[3].ring.keep (d3);
+    tankAllpasses[0].ring.keep (ap1);
+    tankAllpasses[1].ring.keep (ap2);
+    modulated[0].line.keep (m0);
+    modulated[1].line.keep (m1);
+    feedbackLeft = backLeft;
+    feedbackRight = backRight;
 }

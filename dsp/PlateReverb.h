@@ -81,17 +81,37 @@ public:
         int numTaps = 0;
         float seconds = 0.0f;
 
+        /** The ring's buffer, length, position and taps as plain values for the sample loop,
+            which keeps them in registers (on the members it would reload them after every
+            store of a float); hand the position back with `keep`. */
+        struct Cursor
+        {
+            float* samples;
+            int length;
+            int position;
+            std::array<int, 7> tapDistances;
+
+            float front() const noexcept { return samples[(size_t) position]; }
+            float tap (int index) const noexcept
+            {
+                auto at = position + tapDistances[(size_t) index];
+                if (at >= length)
+                    at -= length;
+                return samples[(size_t) at];
+            }
+            void push (float x) noexcept
+            {
+                samples[(size_t) position] = x;
+
+                if (++position >= length)
+                    position = 0;
+            }
+        };
+
         Ring (int capacity, float lengthSeconds, std::initializer_list<float> offsets);
         void prepare (float fs) noexcept;
-        float front() const noexcept { return buffer[(size_t) position]; }
-        float tap (int index) const noexcept
-        {
-            auto at = position + tapDistances[(size_t) index];
-            if (at >= length)
-                at -= length;
-            return buffer[(size_t) at];
-        }
-        void push (float x) noexcept;
+        Cursor cursor() noexcept { return { buffer.data(), length, position, tapDistances }; }
+        void keep (const Cursor& moved) noexcept { position = moved.position; }
     };
 
     /** Ring plus all-pass arithmetic; its taps read the stored v values. */
@@ -99,7 +119,14 @@ public:
     {
         Ring ring;
         float g = 0.0f;
-        float process (float x) noexcept;
+        /** One sample through an all-pass of coefficient g on a cursor of its ring. */
+        static float process (Ring::Cursor& ring, float g, float x) noexcept
+        {
+            const auto a = ring.front();
+            const auto v = x - g * a;
+            ring.push (v);
+            return g * v + a;
+        }
     };
 
     /** All-pass whose delay swings around its base with its own LFO. */
@@ -114,7 +141,16 @@ public:
         float rateHz = 1.0f;
 
         void prepare (float fs) noexcept;
-        float process (float x) noexcept;
+        /** One sample through the all-pass on a cursor of its line, at the base delay plus
+            swing (this sample's LFO value). */
+        float process (DelayLine::Cursor& cursor, float swing, float x) const noexcept
+        {
+            const auto a = cursor.read (baseDelay + swing);
+            cursor.advanceRead();
+            const auto v = x + g * a;
+            cursor.write (v);
+            return a - g * v;
+        }
     };
 
     std::array<StateVariableFilter, 2> inputFilters;

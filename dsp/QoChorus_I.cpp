@@ -1,11 +1,14 @@
 #include "QoChorus_I.h"
 #include "../processor/ParameterIds.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr float writeFilterHz = 4500.0f;
+// Samples per pass of the voice loop, which keeps its LFO values in stack arrays.
+constexpr int chunkLength = 256;
 const char* const listenedIds[] = { ParameterIds::isChorusOn, ParameterIds::chorusLevel, ParameterIds::chorusRate,
                                     ParameterIds::chorusDepth };
 } // namespace
@@ -125,43 +128,56 @@ void QoChorus_I::applyPendingReset() noexcept
         reset();
 }
 
-std::array<float, QoChorus_I::numVoices> QoChorus_I::stepVoices (float input) noexcept
+template <typename Mix>
+void QoChorus_I::runVoices (float* samples, int numSamples, const Mix& mix) noexcept
 {
-    std::array<float, numVoices> taps {};
+    // A local cursor keeps the ring's positions in registers; the LFO values and the
+    // filtered input are ready before the per-sample loop, so it calls nothing.
+    auto line = ring.cursor();
+    float swing[numVoices][chunkLength];
+    float filtered[chunkLength];
 
-    for (size_t i = 0; i < numVoices; ++i)
-        taps[i] = ring.read (voiceLfos[i].step() + baseDelays[i]);
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const int count = juce::jmin (chunkLength, numSamples - start);
+        float* const x = samples + start;
+        for (size_t v = 0; v < numVoices; ++v)
+            voiceLfos[v].fill (swing[v], count);
+        std::copy (x, x + count, filtered);
+        writeFilter.process (filtered, count);
 
-    ring.advanceRead();
+        for (int i = 0; i < count; ++i)
+        {
+            const auto t0 = line.read (swing[0][i] + baseDelays[0]);
+            const auto t1 = line.read (swing[1][i] + baseDelays[1]);
+            const auto t2 = line.read (swing[2][i] + baseDelays[2]);
+            line.advanceRead();
+            line.write (filtered[i]);
+            mix (start + i, x[i], t0, t1, t2);
+        }
+    }
 
-    auto filtered = input;
-    writeFilter.process (&filtered, 1);
-    ring.write (filtered);
-    return taps;
+    ring.keep (line);
 }
 
 void QoChorus_I::processMono (float* samples, int numSamples) noexcept
 {
     applyPendingReset();
+    const auto wet = wetMix, dry = dryGain, gain = outputGain;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = samples[i];
-        const auto t = stepVoices (x);
-        samples[i] = ((t[0] + t[1] + t[2]) * wetMix + x * dryGain) * outputGain;
-    }
+    runVoices (samples, numSamples, [&] (int i, float x, float t0, float t1, float t2)
+               { samples[i] = ((t0 + t1 + t2) * wet + x * dry) * gain; });
 }
 
 void QoChorus_I::processStereo (float* left, float* right, int numSamples) noexcept
 {
     applyPendingReset();
+    const auto wet = wetMix, dryFactor = dryGain, gain = outputGain;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = left[i];
-        const auto t = stepVoices (x);
-        const auto dry = x * dryGain;
-        left[i] = ((crossGain * t[2] + t[1] + t[0]) * wetMix + dry) * outputGain;
-        right[i] = ((crossGain * t[0] + t[1] + t[2]) * wetMix + dry) * outputGain;
-    }
+    runVoices (left, numSamples, [&] (int i, float x, float t0, float t1, float t2)
+               {
+                   const auto dry = x * dryFactor;
+                   left[i] = ((crossGain * t2 + t1 + t0) * wet + dry) * gain;
+                   right[i] = ((crossGain * t0 + t1 + t2) * wet + dry) * gain;
+               });
 }

@@ -72,8 +72,10 @@ public:
     std::atomic<float>* chorusLevelValue = nullptr;
 
 private:
-    /** Reads the three voice taps, then writes the filtered input. */
-    std::array<float, numVoices> stepVoices (float input) noexcept;
+    /** Per sample: reads the three voice taps, writes the filtered input, then hands
+        mix (index, input, tap 0, tap 1, tap 2) the results. */
+    template <typename Mix>
+    void runVoices (float* samples, int numSamples, const Mix& mix) noexcept;
     void applyPendingReset() noexcept;
 
     std::atomic<bool> resetPending { false };

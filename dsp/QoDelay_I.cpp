@@ -15,6 +15,8 @@ constexpr float modulatedTapGain = 0.2f;
 constexpr float feedbackScale = 0.7f;
 constexpr float highPassHz = 80.0f;
 constexpr float lowPassHz = 3000.0f;
+// Samples per pass of the loops that keep their LFO values in a stack array.
+constexpr int chunkLength = 256;
 } // namespace
 
 QoDelay_I::QoDelay_I()
@@ -230,31 +232,35 @@ void QoDelay_I::process (float* left, float* right, int numSamples, bool withInp
     }
 }
 
-float QoDelay_I::nextDelay (float target) noexcept
+float QoDelay_I::glide (float target, float& current, int& stepsLeft) noexcept
 {
-    if (rampSteps <= 0)
+    if (stepsLeft <= 0)
         return target;
 
-    currentDelay += (target - currentDelay) / (float) rampSteps;
-    --rampSteps;
-    return currentDelay;
+    current += (target - current) / (float) stepsLeft;
+    --stepsLeft;
+    return current;
 }
+
+// The loops below work on local copies of the lines' positions, the glide, the filter
+// memories and the LFO, and hand them back at the end: on the members themselves every
+// write into a line would force the compiler to reload all of them.
 
 template <bool muted>
 void QoDelay_I::processDigital (float* left, float* right, int numSamples, float input, float gain, float target,
                                 bool stereo) noexcept
 {
-    auto& leftLine = lines[0];
-    auto& rightLine = lines[1];
+    auto leftLine = lines[0].cursor();
+    auto rightLine = lines[1].cursor();
+    auto current = currentDelay;
+    auto stepsLeft = rampSteps;
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto step = [&] (int i, const auto& readTap)
     {
-        const float d = nextDelay (target);
-
         const float xL = left[i], xR = right[i];
-        const float tapL = muted ? 0.0f : leftLine.read (d);
+        const float tapL = muted ? 0.0f : readTap (leftLine);
         leftLine.advanceRead();
-        const float tapR = muted ? 0.0f : rightLine.read (d);
+        const float tapR = muted ? 0.0f : readTap (rightLine);
         rightLine.advanceRead();
 
         if (stereo)
@@ -270,35 +276,79 @@ void QoDelay_I::processDigital (float* left, float* right, int numSamples, float
 
         left[i] = xL + tapL;
         right[i] = xR + tapR;
+    };
+
+    int i = 0;
+    for (; i < numSamples && stepsLeft > 0; ++i)
+    {
+        const float d = glide (target, current, stepsLeft);
+        step (i, [d] (const DelayLine::Cursor& line) { return line.read (d); });
     }
+
+    // Past the glide the delay is the target: clamped and split once, not every sample.
+    const float d = DelayLine::clampDelay (target, leftLine.maxDelay);
+    const int whole = (int) d;
+    const float fraction = d - (float) whole;
+    const bool sameLimit = leftLine.maxDelay == rightLine.maxDelay;
+    for (; i < numSamples; ++i)
+        step (i, [&] (const DelayLine::Cursor& line)
+              { return sameLimit ? line.readSplit (whole, fraction) : line.read (target); });
+
+    lines[0].keep (leftLine);
+    lines[1].keep (rightLine);
+    currentDelay = current;
+    rampSteps = stepsLeft;
 }
 
 template <bool muted>
 void QoDelay_I::processAnalog (float* left, float* right, int numSamples, float input, float gain, float target,
                                bool stereo) noexcept
 {
-    auto& leftLine = lines[0];
-    auto& rightLine = lines[1];
+    auto leftLine = lines[0].cursor();
+    auto rightLine = lines[1].cursor();
+    auto current = currentDelay;
+    auto stepsLeft = rampSteps;
+    const auto high = highPass;
+    const auto low = lowPass;
+    float highMemory[2][4], lowMemory[2][4];
+    std::copy (&highPassMemory[0][0], &highPassMemory[0][0] + 8, &highMemory[0][0]);
+    std::copy (&lowPassMemory[0][0], &lowPassMemory[0][0] + 8, &lowMemory[0][0]);
 
-    for (int i = 0; i < numSamples; ++i)
+    float swing[chunkLength];
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        const float d = nextDelay (target);
+        const int count = juce::jmin (chunkLength, numSamples - start);
+        lfo.fill (swing, count);
+        float* const l = left + start;
+        float* const r = right + start;
 
-        const float m = d + lfo.step();
-        const float xL = left[i], xR = right[i];
-        const float tapL = muted ? 0.0f : leftLine.read (d) + modulatedTapGain * leftLine.read (m);
-        leftLine.advanceRead();
-        const float tapR = muted ? 0.0f : rightLine.read (d) + modulatedTapGain * rightLine.read (m);
-        rightLine.advanceRead();
+        for (int i = 0; i < count; ++i)
+        {
+            const float d = glide (target, current, stepsLeft);
 
-        const float intoLeft = gain * (stereo ? tapR : tapL) + input * xL;
-        const float intoRight = stereo ? tapL : input * xR + gain * tapR;
-        leftLine.write (lowPass.process (highPass.process (intoLeft, highPassMemory[0]), lowPassMemory[0]));
-        rightLine.write (lowPass.process (highPass.process (intoRight, highPassMemory[1]), lowPassMemory[1]));
+            const float m = d + swing[i];
+            const float xL = l[i], xR = r[i];
+            const float tapL = muted ? 0.0f : leftLine.read (d) + modulatedTapGain * leftLine.read (m);
+            leftLine.advanceRead();
+            const float tapR = muted ? 0.0f : rightLine.read (d) + modulatedTapGain * rightLine.read (m);
+            rightLine.advanceRead();
 
-        left[i] = xL + tapL;
-        right[i] = xR + tapR;
+            const float intoLeft = gain * (stereo ? tapR : tapL) + input * xL;
+            const float intoRight = stereo ? tapL : input * xR + gain * tapR;
+            leftLine.write (low.process (high.process (intoLeft, highMemory[0]), lowMemory[0]));
+            rightLine.write (low.process (high.process (intoRight, highMemory[1]), lowMemory[1]));
+
+            l[i] = xL + tapL;
+            r[i] = xR + tapR;
+        }
     }
+
+    std::copy (&highMemory[0][0], &highMemory[0][0] + 8, &highPassMemory[0][0]);
+    std::copy (&lowMemory[0][0], &lowMemory[0][0] + 8, &lowPassMemory[0][0]);
+    lines[0].keep (leftLine);
+    lines[1].keep (rightLine);
+    currentDelay = current;
+    rampSteps = stepsLeft;
 }
 
 //==============================================================================

@@ -116,8 +116,9 @@ private:
         return (int) std::ceil (rate * (longestDelaySeconds + modulationSeconds)) + 2;
     }
 
-    /** The delay time for the next sample: the target, or one step of the glide towards it. */
-    float nextDelay (float target) noexcept;
+    /** The delay time for the next sample: the target, or one step of the glide (its
+        current value and the steps left) towards it. */
+    static float glide (float target, float& current, int& stepsLeft) noexcept;
 
     template <bool muted>
     void processDigital (float* left, float* right, int numSamples, float input, float gain, float target,

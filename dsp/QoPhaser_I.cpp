@@ -9,6 +9,8 @@ namespace
 {
 constexpr float leftCentreHz = 1600.0f;
 constexpr float rightCentreHz = 1800.0f;
+// Samples per pass of the loops that keep their LFO values and coefficients in stack arrays.
+constexpr int chunkLength = 256;
 } // namespace
 
 QoPhaser_I::QoPhaser_I()
@@ -121,6 +123,16 @@ float QoPhaser_I::runCascade (Cascade& cascade, float input, float coefficient) 
     return u;
 }
 
+void QoPhaser_I::fillCoefficients (const float* swing, float centreHz, float* coefficients, int count) const noexcept
+{
+    for (int i = 0; i < count; ++i)
+        coefficients[i] = coefficientFor (swing[i] + centreHz);
+}
+
+// The loops below take their LFO values and coefficients from stack arrays filled before
+// them, and run on local copies of the cascades: no call inside (which would make the loop
+// save every register each sample), no state reloaded after each store.
+
 void QoPhaser_I::processMono (float* samples, int numSamples, int position) noexcept
 {
     if (! isEnabled() || mode() != position)
@@ -129,14 +141,24 @@ void QoPhaser_I::processMono (float* samples, int numSamples, int position) noex
     applyPendingReset();
     const auto wet = mix;
     const auto gain = outputGain;
+    auto cascade = leftCascade;
+    float swing[chunkLength], coefficients[chunkLength];
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        const auto s = lfo.step();
-        const auto x = samples[i];
-        const auto y = runCascade (leftCascade, x, coefficientFor (s + leftCentreHz));
-        samples[i] = (y * wet + x) * gain;
+        const int count = std::min (chunkLength, numSamples - start);
+        float* const x = samples + start;
+        lfo.fill (swing, count);
+        fillCoefficients (swing, leftCentreHz, coefficients, count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto y = runCascade (cascade, x[i], coefficients[i]);
+            x[i] = (y * wet + x[i]) * gain;
+        }
     }
+
+    leftCascade = cascade;
 }
 
 void QoPhaser_I::processStereo (float* left, float* right, int numSamples) noexcept
@@ -144,15 +166,30 @@ void QoPhaser_I::processStereo (float* left, float* right, int numSamples) noexc
     applyPendingReset();
     const auto wet = mix;
     const auto gain = outputGain;
+    auto cascadeL = leftCascade;
+    auto cascadeR = rightCascade;
+    float swing[chunkLength], coefficientsL[chunkLength], coefficientsR[chunkLength];
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        const auto s = lfo.step();
-        const auto xL = left[i];
-        const auto xR = right[i];
-        const auto yL = runCascade (leftCascade, xL, coefficientFor (s + leftCentreHz));
-        const auto yR = runCascade (rightCascade, xR, coefficientFor (s + rightCentreHz));
-        left[i] = (yL * wet + xL) * gain;
-        right[i] = (yR * wet + xR) * gain;
+        const int count = std::min (chunkLength, numSamples - start);
+        float* const l = left + start;
+        float* const r = right + start;
+        lfo.fill (swing, count);
+        fillCoefficients (swing, leftCentreHz, coefficientsL, count);
+        fillCoefficients (swing, rightCentreHz, coefficientsR, count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto xL = l[i];
+            const auto xR = r[i];
+            const auto yL = runCascade (cascadeL, xL, coefficientsL[i]);
+            const auto yR = runCascade (cascadeR, xR, coefficientsR[i]);
+            l[i] = (yL * wet + xL) * gain;
+            r[i] = (yR * wet + xR) * gain;
+        }
     }
+
+    leftCascade = cascadeL;
+    rightCascade = cascadeR;
 }

@@ -71,6 +71,8 @@ private:
     void applyPendingReset() noexcept;
     static float runCascade (Cascade& cascade, float input, float coefficient) noexcept;
     float coefficientFor (float cornerHz) const noexcept;
+    /** coefficientFor (swing[i] + centreHz) for i below count. */
+    void fillCoefficients (const float* swing, float centreHz, float* coefficients, int count) const noexcept;
 
     Cascade leftCascade, rightCascade;
     std::atomic<bool> resetPending { false };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "dsp/DelayLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -174,4 +175,34 @@ TEST (DelayLine, OnlyTheSpanSetIsMadeResident)
     // Past the page that holds the span's end, nothing has been touched.
     const auto pastSpan = ((size_t) span + page - 1) / page * page;
     EXPECT_EQ (residentPages (line.buffer.data(), pastSpan, capacity - pastSpan), 0);
+}
+
+TEST (DelayLine, CursorCarriedOverBlocksGivesTheLineOwnResults)
+{
+    // Sample loops run on a cursor and hand its positions back after each block; across
+    // wraps, block ends and clamped delays they must hear exactly what the line hears.
+    const auto input = ramp (200);
+    for (float delay : { 0.0f, NAN, 1.0f, 3.25f, 14.5f, 15.0f, 1.0e9f })
+    {
+        DelayLine own (16), carried (16);
+        const auto expected = runLine (own, input, delay);
+
+        const auto d = DelayLine::clampDelay (delay, carried.maxDelay);
+        const auto whole = static_cast<int> (d);
+        for (size_t start = 0; start < input.size(); start += 7)
+        {
+            auto cursor = carried.cursor();
+            for (size_t i = start; i < std::min (input.size(), start + 7); ++i)
+            {
+                // Alternate the per-sample read and the read of a delay split beforehand.
+                const auto heard = i % 2 == 0 ? cursor.read (delay) : cursor.readSplit (whole, d - static_cast<float> (whole));
+                ASSERT_EQ (heard, expected[i]) << "delay " << delay << " sample " << i;
+                cursor.advanceRead();
+                cursor.write (input[i]);
+            }
+            carried.keep (cursor);
+        }
+        EXPECT_EQ (carried.writeIndex, own.writeIndex);
+        EXPECT_EQ (carried.readBase, own.readBase);
+    }
 }

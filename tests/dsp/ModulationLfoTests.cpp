@@ -2,6 +2,7 @@
 #include "dsp/ModulationLfo.h"
 
 #include <cmath>
+#include <vector>
 
 TEST (ModulationLfo, StepsASineScaledByItsAmplitude)
 {
@@ -39,4 +40,23 @@ TEST (ModulationLfo, RateChangeKeepsThePhaseAndResetReturnsToZero)
 
     lfo.reset();
     EXPECT_EQ (lfo.step(), 0.0f);
+}
+
+TEST (ModulationLfo, FillGivesTheValuesOfStepAndMovesThePhaseAlike)
+{
+    ModulationLfo stepped, filled;
+    for (auto* lfo : { &stepped, &filled })
+    {
+        lfo->prepare (48000.0f);
+        lfo->setFrequency (3000.0f); // wraps the phase every 16 samples
+        lfo->amplitude = 2.5f;
+    }
+
+    std::vector<float> values (100);
+    filled.fill (values.data(), 60);
+    filled.fill (values.data() + 60, 40);
+
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ (values[i], stepped.step()) << i;
+    EXPECT_EQ (filled.phase, stepped.phase);
 }

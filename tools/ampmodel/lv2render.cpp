@@ -6,7 +6,11 @@
 // block length), and nothing more.
 //
 // lv2render --plugin URI [--rate 48000] [--block 256] [--warmup 1.0]
-//           [--set symbol=value]... input.f32 output.f32
+//           [--set symbol=value]... [--time] input.f32 output.f32
+//
+// --time prints the CPU seconds the render of the input took on this thread (after
+// the warm-up, the file reads and writes left out; time spent waiting for a core on
+// a busy machine not counted), for comparing the plug-in's speed with VESKA's.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -26,6 +30,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <time.h>
 
 namespace
 {
@@ -91,6 +97,13 @@ struct SyncWorker
     }
 };
 
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1.0e-9 * static_cast<double>(now.tv_nsec);
+}
+
 [[noreturn]] void fail(const std::string& message)
 {
     std::fprintf(stderr, "lv2render: %s\n", message.c_str());
@@ -125,6 +138,7 @@ int main(int argc, char** argv)
     double rate = 48000.0;
     int block = 256;
     double warmupSeconds = 1.0;
+    bool printTime = false;
     std::map<std::string, float> settings;
 
     for (int i = 1; i < argc; ++i)
@@ -143,6 +157,8 @@ int main(int argc, char** argv)
             block = std::atoi(next().c_str());
         else if (arg == "--warmup")
             warmupSeconds = std::atof(next().c_str());
+        else if (arg == "--time")
+            printTime = true;
         else if (arg == "--set")
         {
             const auto s = next();
@@ -159,7 +175,7 @@ int main(int argc, char** argv)
             fail("unexpected argument " + arg);
     }
     if (uri.empty() || inPath.empty() || outPath.empty() || block < 1 || rate <= 0.0)
-        fail("usage: lv2render --plugin URI [--rate hz] [--block n] [--warmup s] [--set sym=value]... in.f32 out.f32");
+        fail("usage: lv2render --plugin URI [--rate hz] [--block n] [--warmup s] [--set sym=value]... [--time] in.f32 out.f32");
 
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all(world);
@@ -297,6 +313,7 @@ int main(int argc, char** argv)
     for (long b = 0; b < warmupBlocks; ++b)
         runBlock(static_cast<uint32_t>(block));
 
+    const double renderStart = threadCpuSeconds();
     for (size_t pos = 0; pos < input.size(); pos += static_cast<size_t>(block))
     {
         const size_t n = std::min(static_cast<size_t>(block), input.size() - pos);
@@ -305,6 +322,7 @@ int main(int argc, char** argv)
         runBlock(static_cast<uint32_t>(block)); // whole blocks keep the plug-in's fixed block length
         std::copy(audioOut.begin(), audioOut.begin() + static_cast<long>(n), output.begin() + static_cast<long>(pos));
     }
+    const double renderTime = threadCpuSeconds() - renderStart;
 
     lilv_instance_deactivate(instance);
     lilv_instance_free(instance);
@@ -316,5 +334,7 @@ int main(int argc, char** argv)
         if (!std::isfinite(v))
             fail("the plug-in produced a non-finite sample");
     writeRaw(outPath, output);
+    if (printTime)
+        std::printf("%.6f\n", renderTime);
     return 0;
 }
