@@ -59,7 +59,7 @@ juce::StringArray drawnRowTexts (juce::DirectoryContentsDisplayComponent& list)
     auto& box = dynamic_cast<juce::ListBox&> (list);
     box.updateContent(); // the list box learns of new rows asynchronously otherwise
     juce::StringArray texts;
-    for (int row = 0; row < box.getNumRows(); ++row)
+    for (int row = 0; row < list.directoryContentsList.getNumFiles(); ++row)
         if (auto* item = box.getComponentForRowNumber (row))
             texts.add (test::textOf (test::recordText (*item)));
     texts.sort (false);

@@ -406,7 +406,7 @@ TEST_F (RemoteActions, twoInstancesOnOneDataFolderKeepBothEditsAndBackUpOnlyTheB
     const auto backup = test::presetFolder().getChildFile ("StageMode.json.broken");
     const auto secondBackup = test::presetFolder().getChildFile ("StageMode.json.broken.1");
     const auto sceneName = [] (int scene)
-    { return juce::JSON::parse (test::stageModeFile())["scenes"]["scene_" + juce::String (scene)]["name"].toString(); };
+    { return StageModeDocument::getSceneText (juce::JSON::parse (test::stageModeFile()), scene, "name"); };
 
     // Both load the broken file and hold the default.
     QoPluginAudioProcessor first, second;
@@ -414,14 +414,14 @@ TEST_F (RemoteActions, twoInstancesOnOneDataFolderKeepBothEditsAndBackUpOnlyTheB
     second.setSceneName ("SECOND'S EDIT");
     second.learnMidiForAction (juce::MidiMessage::programChange (1, 50), 4);
     ASSERT_EQ (backup.loadFileAsString(), broken);
-    ASSERT_EQ (sceneName (1), "SECOND'S EDIT");
+    ASSERT_EQ (sceneName (0), "SECOND'S EDIT");
 
     // The first one's edits go into the file the second one wrote, which stays in place.
     first.currentSceneIndex = 1;
     first.setSceneName ("FIRST'S EDIT");
     first.learnMidiForAction (juce::MidiMessage::programChange (1, 40), 3);
-    EXPECT_EQ (sceneName (1), "SECOND'S EDIT");
-    EXPECT_EQ (sceneName (2), "FIRST'S EDIT");
+    EXPECT_EQ (sceneName (0), "SECOND'S EDIT");
+    EXPECT_EQ (sceneName (1), "FIRST'S EDIT");
     EXPECT_EQ (juce::JSON::parse (test::stageModeFile())["MIDI"]["slot_2"].toString(), first.midiActionMap.getText (3, true));
     EXPECT_TRUE (first.midiActionMap.getText (3, true).isNotEmpty());
     EXPECT_EQ (StageModeDocument::getSceneText (first.stageModeDocument, 0, "name"), "SECOND'S EDIT");
@@ -436,7 +436,7 @@ TEST_F (RemoteActions, twoInstancesOnOneDataFolderKeepBothEditsAndBackUpOnlyTheB
     ASSERT_TRUE (test::stageModeFile().replaceWithText (brokenAgain));
     third.setSceneName ("THIRD'S EDIT");
     EXPECT_EQ (backup.loadFileAsString(), brokenAgain);
-    EXPECT_EQ (sceneName (1), "THIRD'S EDIT");
+    EXPECT_EQ (sceneName (0), "THIRD'S EDIT");
 }
 
 TEST_F (RemoteActions, numbersOutOfRangeLeaveTheActionUnassigned)
