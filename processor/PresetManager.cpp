@@ -36,11 +36,22 @@ void PresetManager::setActivePreset (const juce::File& file, bool load, bool cle
     // A member timer rather than a free-standing delayed call: it dies with the processor,
     // so it can never fire into an instance a host has already deleted. A second preset
     // made active within the guard extends it.
+    loadingGuardStartMs = juce::Time::getMillisecondCounterHiRes();
     startTimer (loadingGuardMs);
 }
 
 void PresetManager::timerCallback()
 {
+    // The framework's timer thread counts a timer just started from its own last wake-up,
+    // so the first call can come up to about 100 ms early: the guard ends only once its
+    // whole time has passed, and waits out the rest otherwise.
+    const auto remainingMs = loadingGuardMs - (juce::Time::getMillisecondCounterHiRes() - loadingGuardStartMs);
+    if (remainingMs > 0.0)
+    {
+        startTimer (juce::jmax (1, (int) std::ceil (remainingMs)));
+        return;
+    }
+
     stopTimer();
     processor.isLoadingState = false;
 }

@@ -56,4 +56,6 @@ private:
     void timerCallback() override;
 
     QoPluginAudioProcessor& processor;
+    /** When the running loading guard started (Time::getMillisecondCounterHiRes). */
+    std::atomic<double> loadingGuardStartMs { 0.0 };
 };

@@ -84,7 +84,7 @@ void StageModeController::loadStageModeFile()
 {
     auto result = StageModeDocument::load (processor.stageModeFile, embeddedDefaultDocument());
     processor.stageModeDocument = result.document;
-    fileToMoveAside = result.fileIsUnusable;
+    documentStandsIn = result.usesDefault;
     setUpRemoteControl();
 }
 
@@ -93,29 +93,58 @@ bool StageModeController::writeStageModeFile()
     if (! StageModeDocument::isUsable (processor.stageModeDocument))
         return false;
 
-    // The user's file that did not load holds their scenes and assignments: it is kept
-    // beside the new one, and when it cannot be moved nothing is written over it.
-    if (fileToMoveAside)
-    {
-        if (StageModeDocument::moveAside (processor.stageModeFile) == juce::File())
-            return false;
+    // A file that does not load holds the user's scenes and assignments (the one that
+    // failed at load, or another put there since): it is kept beside the new one, and
+    // when it cannot be moved nothing is written over it. A file that loads was written
+    // by another instance after ours failed; it is not moved aside.
+    if (documentStandsIn && processor.stageModeFile.exists()
+        && ! StageModeDocument::isUsable (StageModeDocument::read (processor.stageModeFile))
+        && StageModeDocument::moveAside (processor.stageModeFile) == juce::File())
+        return false;
 
-        fileToMoveAside = false;
-    }
+    const bool written = StageModeDocument::write (processor.stageModeDocument, processor.stageModeFile);
+    if (written)
+        documentStandsIn = false;
 
-    return StageModeDocument::write (processor.stageModeDocument, processor.stageModeFile);
+    return written;
+}
+
+bool StageModeController::takeUpFileThatLoadsNow()
+{
+    if (! documentStandsIn)
+        return false;
+
+    auto document = StageModeDocument::read (processor.stageModeFile);
+    if (! StageModeDocument::isUsable (document))
+        return false;
+
+    StageModeDocument::upgrade (document);
+    processor.stageModeDocument = document;
+    documentStandsIn = false;
+    readAssignments();
+    return true;
 }
 
 void StageModeController::setCurrentSceneText (const juce::String& key, const juce::String& text)
 {
+    const bool tookUpFile = takeUpFileThatLoadsNow();
+
     if (StageModeDocument::setSceneText (processor.stageModeDocument, processor.currentSceneIndex, key, text))
         writeStageModeFile();
+
+    // After the edit, so that the panel showing it reads the document that holds it.
+    if (tookUpFile)
+        notifyListeners();
 }
 
 void StageModeController::setUpRemoteControl()
 {
     connectOscPort();
+    readAssignments();
+}
 
+void StageModeController::readAssignments()
+{
     processor.oscAddresses.clear();
     processor.oscAddressTexts.clear();
 
@@ -368,6 +397,8 @@ void StageModeController::learnMidiForAction (const juce::MidiMessage& event, in
     if (actionIndex < 0 || actionIndex >= QoPluginAudioProcessor::numRemoteActions)
         return;
 
+    const bool tookUpFile = takeUpFileThatLoadsNow();
+
     auto& map = processor.midiActionMap;
     const int moved = map.assign (event, actionIndex);
 
@@ -381,5 +412,9 @@ void StageModeController::learnMidiForAction (const juce::MidiMessage& event, in
                                          map.getText (moved, true));
 
     writeStageModeFile();
+
+    if (tookUpFile)
+        notifyListeners();
+
     repaintEditor();
 }

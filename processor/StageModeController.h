@@ -38,12 +38,16 @@ public:
     void loadStageModeFile();
 
     /** Writes the document over the stage-mode file (safely; a failed write keeps the old
-        file). A file that did not load is first moved aside to a backup beside it; when
-        that fails nothing is written. Answers whether the file was written. */
+        file). While the document held is the default standing in for a file that did not
+        load, a file on disk that does not load at the time of the write is first moved
+        aside to a backup beside it; when that fails nothing is written. Answers whether
+        the file was written. */
     bool writeStageModeFile();
 
     /** Sets a text property of the current scene ("name", "slot_1_name", …) and writes
-        the file. */
+        the file. While the default stands in for a file that did not load and the file
+        on disk loads now (written by another instance or mended by the user), the edit
+        goes into that file's document, which this instance then holds. */
     void setCurrentSceneText (const juce::String& key, const juce::String& text);
 
     /** True while this instance holds the OSC port. */
@@ -82,6 +86,8 @@ public:
 
 private:
     void setUpRemoteControl();
+    void readAssignments();
+    bool takeUpFileThatLoadsNow();
     void connectOscPort();
     void timerCallback() override;
     void toggleParameter (const juce::String& parameterId);
@@ -92,8 +98,11 @@ private:
 
     QoPluginAudioProcessor& processor;
     OscDatagramReceiver oscReceiver;
-    /** The stage-mode file exists but did not load: the next write moves it aside first. */
-    bool fileToMoveAside = false;
+    /** The document held is the default, standing in for a stage-mode file that was
+        missing or did not load, until it is first written. Another instance on the same
+        data folder may have written or moved the file since: what is on disk is looked
+        at again before each edit and write, never judged by how the load went. */
+    bool documentStandsIn = false;
 
     JUCE_DECLARE_NON_COPYABLE (StageModeController)
 };

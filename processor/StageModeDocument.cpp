@@ -32,13 +32,12 @@ juce::DynamicObject* getObject (const juce::var& document, const juce::String& n
 StageModeDocument::LoadResult StageModeDocument::load (const juce::File& file, const juce::String& defaultText)
 {
     LoadResult result;
-    result.document = parse (file.existsAsFile() ? file.loadFileAsString() : juce::String());
+    result.document = read (file);
 
     if (! isUsable (result.document))
     {
         result.document = parse (defaultText);
         result.usesDefault = true;
-        result.fileIsUnusable = file.exists();
     }
 
     result.upgradesApplied = upgrade (result.document);
@@ -64,6 +63,11 @@ juce::var StageModeDocument::parse (const juce::String& text)
         return {};
 
     return document;
+}
+
+juce::var StageModeDocument::read (const juce::File& file)
+{
+    return file.existsAsFile() ? parse (file.loadFileAsString()) : juce::var();
 }
 
 bool StageModeDocument::isUsable (const juce::var& document)

@@ -22,11 +22,9 @@ public:
     {
         juce::var document;
         /** The file was missing, unreadable or malformed: the embedded default is held and
-            the file was left as it is. */
+            the file was left as it is (a file that exists holds the user's own work, which
+            moveAside keeps before anything is written over it). */
         bool usesDefault = false;
-        /** The file exists but gave no usable document: it holds the user's own work, which
-            moveAside must keep before anything is written over it. */
-        bool fileIsUnusable = false;
         /** Upgrades the document needed (0, 1 or 2). */
         int upgradesApplied = 0;
         /** The upgraded document was written back. */
@@ -40,6 +38,10 @@ public:
 
     /** Parses a text; void when it is not a usable document. */
     static juce::var parse (const juce::String& text);
+
+    /** Parses a file's text as it is now, without upgrading it; void when the file is
+        missing or does not hold a usable document. */
+    static juce::var read (const juce::File& file);
 
     /** True when the tree is an object holding the objects "MIDI", "OSC" and "scenes". */
     static bool isUsable (const juce::var& document);

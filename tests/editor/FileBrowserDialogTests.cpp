@@ -5,6 +5,7 @@
 #include "editor/FileBrowserDialog.h"
 #include "editor/TopBarComponent.h"
 #include "support/DataFolderFixture.h"
+#include "support/GlyphRecorder.h"
 #include "support/MessagePump.h"
 
 #include <optional>
@@ -49,6 +50,20 @@ juce::StringArray listedNames (juce::DirectoryContentsDisplayComponent& list)
         names.add (list.directoryContentsList.getFile (i).getFileName());
     names.sort (true);
     return names;
+}
+
+/** The texts the list's rows draw with their look and feel, sorted (white space draws
+    nothing, so names show without it). */
+juce::StringArray drawnRowTexts (juce::DirectoryContentsDisplayComponent& list)
+{
+    auto& box = dynamic_cast<juce::ListBox&> (list);
+    box.updateContent(); // the list box learns of new rows asynchronously otherwise
+    juce::StringArray texts;
+    for (int row = 0; row < list.directoryContentsList.getNumFiles(); ++row)
+        if (auto* item = box.getComponentForRowNumber (row))
+            texts.add (test::textOf (test::recordText (*item)));
+    texts.sort (false);
+    return texts;
 }
 
 /** Selects the listed rows of the given files (several when the list allows it). */
@@ -96,9 +111,9 @@ TEST (FileBrowserDialog, listsFoldersAndMatchingFilesDrawnByTheProjectsLookAndFe
     auto& list = listedContents (dialog);
     EXPECT_EQ (listedNames (list), juce::StringArray ({ "a.wav", "B.WAV", "c.Wav", "Vintage Cabs" }));
 
-    // The list alone fills the browser; its rows read as upper-case names without extension.
+    // The list alone fills the browser; its rows show upper-case names without extension.
     EXPECT_EQ (dynamic_cast<juce::Component&> (list).getBounds(), dialog.browser.getLocalBounds());
-    EXPECT_EQ (QoLookAndFeel::fileRowText (browsed.mixed.getFullPathName()), "C");
+    EXPECT_EQ (drawnRowTexts (list), juce::StringArray ({ "A", "B", "C", "VINTAGECABS" }));
 }
 
 TEST (FileBrowserDialog, importChoosesOneFileOrOneFolderAndCancelChoosesNothing)
@@ -107,13 +122,14 @@ TEST (FileBrowserDialog, importChoosesOneFileOrOneFolderAndCancelChoosesNothing)
     struct Case
     {
         juce::File selected;
+        const char* shown;
         bool open;
         juce::Array<juce::File> handedOver;
     };
     const Case cases[] = {
-        { browsed.folderItem, true, { browsed.folderItem } },
-        { browsed.upper, true, { browsed.upper } },
-        { browsed.lower, false, {} },
+        { browsed.folderItem, "VINTAGE CABS", true, { browsed.folderItem } },
+        { browsed.upper, "B", true, { browsed.upper } },
+        { browsed.lower, "A", false, {} },
     };
 
     for (const auto& c : cases)
@@ -134,7 +150,7 @@ TEST (FileBrowserDialog, importChoosesOneFileOrOneFolderAndCancelChoosesNothing)
         selectItems (list, { c.selected });
         EXPECT_EQ (dialog.chosenItems(), juce::Array<juce::File> ({ c.selected }));
         EXPECT_TRUE (dialog.openButton.isEnabled());
-        EXPECT_EQ (dialog.chosenLabel.getText(), QoLookAndFeel::fileRowText (c.selected.getFullPathName()));
+        EXPECT_EQ (dialog.chosenLabel.getText(), c.shown);
 
         (c.open ? dialog.openButton : dialog.cancelButton).triggerClick();
         EXPECT_TRUE (test::pumpMessagesUntil ([&] { return calls > 0; }));

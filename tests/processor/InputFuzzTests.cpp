@@ -319,5 +319,5 @@ TEST (InputFuzz, hostMidiOfAnyShapeLeavesActionsAndLearningWorking)
     ASSERT_EQ (processor.midiLearnActionIndex, -1);
     const int scene = processor.currentSceneIndex;
     test::sendMidi (processor, { juce::MidiMessage::programChange (1, 5) });
-    EXPECT_EQ (processor.currentSceneIndex, (scene + 1) % 64);
+    EXPECT_EQ (processor.currentSceneIndex, (scene + 1) % StageModeDocument::numScenes);
 }

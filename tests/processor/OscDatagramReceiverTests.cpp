@@ -4,6 +4,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
 #include "processor/OscDatagramReceiver.h"
+#include "processor/StageModeDocument.h"
 
 namespace
 {
@@ -305,7 +306,7 @@ TEST (OscDatagramReceiver, malformedDatagramsFromTheNetworkRunNothingAndTheNextV
 
     test::pumpMessages (50);
     EXPECT_EQ (counter.stageModeChanges, probes);
-    EXPECT_EQ (processor.currentSceneIndex, probes % 64);
+    EXPECT_EQ (processor.currentSceneIndex, probes % StageModeDocument::numScenes);
     EXPECT_EQ (counter.parameterChanges, 0);
     EXPECT_EQ (processor.delay.lastTapTime, tapTime);
 

@@ -286,24 +286,23 @@ TEST (Presets, badFilesAndFoldersChangeNothing)
     EXPECT_NE (test::valueOf (f.processor, "gain_1"), 0.42f);
 }
 
-TEST (Presets, theLoadingGuardLastsAbout200Milliseconds)
+TEST (Presets, theLoadingGuardHoldsItsWhole200Milliseconds)
 {
     PresetFixture f;
-    test::pumpMessagesUntil ([&f] { return ! f.processor.isLoadingState; });
+    ASSERT_TRUE (test::pumpMessagesUntil ([&f] { return ! f.processor.isLoadingState; }));
 
-    const auto start = juce::Time::getMillisecondCounter();
-    f.processor.setActivePreset (f.factory ("Jazz_Clean.xml"), true, true);
-    EXPECT_TRUE (f.processor.isLoadingState);
-    test::pumpMessages (100);
-    // Only meaningful while the load itself was quick: a loaded machine can
-    // spend most of the 200 ms inside the load.
-    if (juce::Time::getMillisecondCounter() - start < 180u)
+    // The framework's timer thread may have last woken at any moment before the guard
+    // starts, which is what could cut it short: a few rounds meet different moments.
+    // The guard is seen cleared only after it cleared, so a busy machine can only make the
+    // measured time longer.
+    for (int round = 0; round < 3; ++round)
     {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        f.processor.setActivePreset (f.factory ("Jazz_Clean.xml"), true, true);
         EXPECT_TRUE (f.processor.isLoadingState);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&f] { return ! f.processor.isLoadingState; }));
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, (double) PresetManager::loadingGuardMs) << round;
     }
-    EXPECT_TRUE (test::pumpMessagesUntil ([&f] { return ! f.processor.isLoadingState; }));
-    // The timer and the millisecond counter round apart: 199 is a 200 ms guard too.
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 195u);
 }
 
 TEST (Presets, theLoadingGuardNeverFiresIntoADeletedProcessor)

@@ -399,6 +399,46 @@ TEST_F (RemoteActions, aFileThatDidNotLoadIsMovedAsideBeforeTheFirstWrite)
     EXPECT_EQ (juce::JSON::parse (test::stageModeFile())["scenes"]["scene_1"]["slot_1_name"].toString(), "ONE");
 }
 
+TEST_F (RemoteActions, twoInstancesOnOneDataFolderKeepBothEditsAndBackUpOnlyTheBrokenFile)
+{
+    const auto broken = test::defaultStageModeText().replace ("\"name\": \"SCENE 1\",", "\"name\": \"MY GIG\",,");
+    test::freshDataFolder (broken);
+    const auto backup = test::presetFolder().getChildFile ("StageMode.json.broken");
+    const auto secondBackup = test::presetFolder().getChildFile ("StageMode.json.broken.1");
+    const auto sceneName = [] (int scene)
+    { return StageModeDocument::getSceneText (juce::JSON::parse (test::stageModeFile()), scene, "name"); };
+
+    // Both load the broken file and hold the default.
+    QoPluginAudioProcessor first, second;
+
+    second.setSceneName ("SECOND'S EDIT");
+    second.learnMidiForAction (juce::MidiMessage::programChange (1, 50), 4);
+    ASSERT_EQ (backup.loadFileAsString(), broken);
+    ASSERT_EQ (sceneName (0), "SECOND'S EDIT");
+
+    // The first one's edits go into the file the second one wrote, which stays in place.
+    first.currentSceneIndex = 1;
+    first.setSceneName ("FIRST'S EDIT");
+    first.learnMidiForAction (juce::MidiMessage::programChange (1, 40), 3);
+    EXPECT_EQ (sceneName (0), "SECOND'S EDIT");
+    EXPECT_EQ (sceneName (1), "FIRST'S EDIT");
+    EXPECT_EQ (juce::JSON::parse (test::stageModeFile())["MIDI"]["slot_2"].toString(), first.midiActionMap.getText (3, true));
+    EXPECT_TRUE (first.midiActionMap.getText (3, true).isNotEmpty());
+    EXPECT_EQ (StageModeDocument::getSceneText (first.stageModeDocument, 0, "name"), "SECOND'S EDIT");
+    EXPECT_EQ (first.midiActionMap.getText (4, true), second.midiActionMap.getText (4, true));
+    EXPECT_EQ (backup.loadFileAsString(), broken);
+    EXPECT_FALSE (secondBackup.exists());
+
+    // A file put there since that does not load either is kept too, not written over.
+    test::freshDataFolder (broken);
+    QoPluginAudioProcessor third;
+    const juce::String brokenAgain ("{ \"MIDI\": {} ");
+    ASSERT_TRUE (test::stageModeFile().replaceWithText (brokenAgain));
+    third.setSceneName ("THIRD'S EDIT");
+    EXPECT_EQ (backup.loadFileAsString(), brokenAgain);
+    EXPECT_EQ (sceneName (0), "THIRD'S EDIT");
+}
+
 TEST_F (RemoteActions, numbersOutOfRangeLeaveTheActionUnassigned)
 {
     auto text = test::defaultStageModeText();

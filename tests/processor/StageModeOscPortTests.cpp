@@ -1,6 +1,6 @@
-// These tests take UDP ports (their suite name holds "OscPort", which makes CTest run them
-// one at a time) and talk to them with a real OSC client, Debian's oscsend. Only the first
-// takes the real port 9093; the others use a free port the system hands out.
+// These tests take UDP ports and talk to them with a real OSC client, Debian's oscsend.
+// They use a free port the system hands out, so another program holding the real port
+// (a running VESKA, say) never stops them.
 
 #include "support/MessagePump.h"
 #include "support/OscTestPort.h"
@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr int realOscPort = 9093;
-
 /** Sends one OSC message to 127.0.0.1:port with oscsend; arguments as oscsend takes them. */
 bool oscsend (int port, const juce::String& address, const juce::StringArray& typesAndValues = {})
 {
@@ -36,20 +34,21 @@ bool portCanBeTakenWithReuse (int port)
 
 TEST (StageModeOscPort, oscsendMessagesRunTheirActions)
 {
-    // Another program holding the port (a running VESKA, say) is no fault of the code under test.
-    if (! test::udpPortIsFree (realOscPort))
-        GTEST_SKIP() << "UDP port " << realOscPort << " is held by another program; this test needs it free";
+    // Users' controllers and peers send to this port.
+    EXPECT_EQ (test::shippedOscPort, 9093);
 
+    const int oscPort = test::findFreeUdpPort();
+    ASSERT_GT (oscPort, 0);
     test::freshDataFolder (test::defaultStageModeText());
-    test::ScopedOscPort port (realOscPort);
+    test::ScopedOscPort port (oscPort);
     QoPluginAudioProcessor processor;
     test::switchEverythingOff (processor);
-    ASSERT_TRUE (processor.isOscConnected()) << "the instance did not take the free port " << realOscPort;
+    ASSERT_TRUE (processor.isOscConnected()) << "the instance did not take the free port " << oscPort;
 
-    ASSERT_TRUE (oscsend (realOscPort, "/VESKA/delay", { "f", "1.0" }));
+    ASSERT_TRUE (oscsend (oscPort, "/VESKA/delay", { "f", "1.0" }));
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rawValue (processor, "isDelayOn") == 1.0f; }));
 
-    ASSERT_TRUE (oscsend (realOscPort, "/VESKA/slot_1"));
+    ASSERT_TRUE (oscsend (oscPort, "/VESKA/slot_1"));
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.currentSlotIndex == 0; }));
     EXPECT_EQ (processor.activePresetFile, test::presetFolder().getChildFile ("Factory/Funky_Clean.xml"));
     const float delayOfThePreset = rawValue (processor, "isDelayOn");
@@ -57,8 +56,8 @@ TEST (StageModeOscPort, oscsendMessagesRunTheirActions)
     // Another case, a wildcard pattern or another prefix runs nothing; arguments of any
     // type are ignored.
     for (const auto* address : { "/VESKA/DELAY", "/VESKA/*", "/OTHER/delay" })
-        ASSERT_TRUE (oscsend (realOscPort, address, { "i", "1" }));
-    ASSERT_TRUE (oscsend (realOscPort, "/VESKA/next_scene", { "sdT", "text", "2.5" }));
+        ASSERT_TRUE (oscsend (oscPort, address, { "i", "1" }));
+    ASSERT_TRUE (oscsend (oscPort, "/VESKA/next_scene", { "sdT", "text", "2.5" }));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return processor.currentSceneIndex == 1; }));
     EXPECT_EQ (rawValue (processor, "isDelayOn"), delayOfThePreset);
 }

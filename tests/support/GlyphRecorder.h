@@ -15,6 +15,7 @@ public:
     {
         juce::Rectangle<float> ink;
         juce::Font font;
+        int glyphNumber;
     };
 
     explicit GlyphRecorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
@@ -30,7 +31,7 @@ public:
             juce::AffineTransform::scale (height * font.getHorizontalScale(), height).followedBy (transform));
 
         if (! outline.isEmpty())
-            glyphs.push_back ({ outline.getBoundsTransformed (toImage), font });
+            glyphs.push_back ({ outline.getBoundsTransformed (toImage), font, glyphNumber });
 
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
     }
@@ -65,6 +66,32 @@ DrawnText recordText (int width, int height, Paint&& paint)
         drawn.narrowestScale = juce::jmin (drawn.narrowestScale, glyph.font.getHorizontalScale());
     }
     return drawn;
+}
+
+/** The characters the drawn glyphs show, in drawing order: for each glyph the first
+    printable ASCII character its font draws with that glyph ('?' when none does). White
+    space draws no glyph, so it never appears. */
+inline juce::String textOf (const DrawnText& drawn)
+{
+    juce::String text;
+    for (const auto& glyph : drawn.glyphs)
+    {
+        auto typeface = glyph.font.getTypefacePtr();
+        juce::juce_wchar shown = '?';
+        for (juce::juce_wchar character = '!'; character <= '~'; ++character)
+        {
+            juce::Array<int> numbers;
+            juce::Array<float> offsets;
+            typeface->getGlyphPositions (juce::String::charToString (character), numbers, offsets);
+            if (numbers.size() == 1 && numbers[0] == glyph.glyphNumber)
+            {
+                shown = character;
+                break;
+            }
+        }
+        text += juce::String::charToString (shown);
+    }
+    return text;
 }
 
 /** The text a component paints, in its own coordinates. */

@@ -23,13 +23,8 @@ struct ScopedOscPort
     }
 };
 
-/** True when a socket without address reuse can bind the UDP port now (nobody holds it). */
-inline bool udpPortIsFree (int port)
-{
-    juce::DatagramSocket probe (false);
-    probe.setEnablePortReuse (false);
-    return probe.bindToPort (port);
-}
+/** The OSC port the program ships with, as it stood before the test program turned OSC off. */
+extern const int shippedOscPort;
 
 /** A UDP port that nobody held a moment ago (one the system hands out), for tests that
     must not compete with other programs for the real OSC port. */
