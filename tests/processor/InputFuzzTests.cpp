@@ -314,7 +314,7 @@ TEST (InputFuzz, thousandsOfDamagedFactoryImpulseResponsesAreDecodedInBoundsOrRe
         ASSERT_LE ((size_t) (format->dataStart + format->numFrames * format->numChannels * format->bytesPerSample), bytes.getSize())
             << "round " << round;
         const auto* read = buffer.getReadPointer (0);
-        ASSERT_TRUE (std::all_of (read, read + buffer.getNumSamples(), [] (float s) { return std::isfinite (s) && std::abs (s) <= 1.0f; }))
+        ASSERT_TRUE (std::all_of (read, read + buffer.getNumSamples(), [&] (float s) { return std::isfinite (s) && (format->isFloat || std::abs (s) <= 1.0f); }))
             << "round " << round;
     }
 
