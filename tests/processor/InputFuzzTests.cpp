@@ -263,7 +263,9 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
 
         juce::MemoryBlock afterwards;
         file.loadFileAsData (afterwards);
-        ASSERT_TRUE (afterwards == bytes) << "the user's file stays as it was, round " << round;
+        ASSERT_TRUE (afterwards.getSize() == bytes.getSize()
+                     && (bytes.getSize() == 0 || std::memcmp (afterwards.getData(), bytes.getData(), bytes.getSize()) == 0))
+            << "the user's file stays as it was, round " << round;
 
         // The convolution's loader reads an accepted file on its own thread.
         std::fill (samples.begin(), samples.end(), 0.1f);
