@@ -1,5 +1,6 @@
 #include "CabIrSelection.h"
 #include "ConvolutionQueuePool.h"
+#include "IrWavReader.h"
 #include "../processor/ParameterIds.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -9,44 +10,21 @@
 namespace
 {
 constexpr auto loadOptions = std::make_tuple (juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no,
-                                              (size_t) 0, juce::dsp::Convolution::Normalise::yes);
+                                              juce::dsp::Convolution::Normalise::yes);
 
-constexpr double minimumIrRate = 8000.0;
-constexpr double maximumIrRate = 768000.0;
-
-/** True when the file is a RIFF WAVE file whose chunks all lie inside it. The framework's
-    WAV reader trusts each chunk's size (it allocates by it and does arithmetic on it that
-    overflows for absurd ones), so no other file may reach it. */
-bool hasChunksInsideFile (const juce::File& file)
+/** The default impulse response compiled into the program, decoded. */
+IrWavReader::Samples embeddedDefaultIr()
 {
-    juce::FileInputStream input (file);
-    const auto fileSize = input.getTotalLength();
-    char header[12];
-
-    if (! input.openedOk() || fileSize < 12 || input.read (header, 12) != 12
-        || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
-        return false;
-
-    for (juce::int64 position = 12; position + 8 <= fileSize;)
+    int size = 0;
+    if (const auto* data = BinaryData::getNamedResource ("CHP_AmericanClassic_wav", size); data != nullptr && size > 0)
     {
-        juce::uint32 sizeField = 0;
-        if (! input.setPosition (position + 4) || input.read (&sizeField, 4) != 4)
-            return false;
-
-        const auto chunkSize = (juce::int64) juce::ByteOrder::swapIfBigEndian (sizeField);
-        if (chunkSize > fileSize - position - 8)
-            return false;
-
-        position += 8 + chunkSize + (chunkSize & 1);
+        juce::MemoryInputStream input (data, (size_t) size, false);
+        if (auto samples = IrWavReader::read (input))
+            return std::move (*samples);
     }
 
-    return true;
-}
-
-/** The default impulse response compiled into the program. */
-const char* embeddedDefaultIr (int& size) noexcept
-{
-    return BinaryData::getNamedResource ("CHP_AmericanClassic_wav", size);
+    jassertfalse;
+    return {};
 }
 } // namespace
 
@@ -54,7 +32,8 @@ CabIrSelection::CabIrSelection()
     : loaderQueue (ConvolutionQueuePool::take()),
       convolution (std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSize }, *loaderQueue))
 {
-    source.embedded = true;
+    auto samples = embeddedDefaultIr();
+    source = { std::move (samples.buffer), samples.sampleRate, true };
 }
 
 CabIrSelection::~CabIrSelection()
@@ -73,23 +52,8 @@ bool CabIrSelection::isUsableIrFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    // Impulse responses are WAV files. The reader believes the sizes in the header and the
-    // convolution's loader allocates as many samples as it announces, resampled to the
-    // processing rate: the file must hold every sample it announces, at a rate audio
-    // interfaces run at (a rate of a few hertz would blow a short file up a thousandfold).
-    auto stream = file.createInputStream();
-    if (stream == nullptr || ! hasChunksInsideFile (file))
-        return false;
-
-    juce::WavAudioFormat wav;
-    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-    if (reader == nullptr || reader->numChannels == 0 || reader->sampleRate < minimumIrRate
-        || reader->sampleRate > maximumIrRate)
-        return false;
-
-    const auto bytesPerFrame = juce::jmax ((juce::int64) 1, (juce::int64) reader->numChannels * reader->bitsPerSample / 8);
-    return reader->lengthInSamples > 0 && reader->lengthInSamples <= file.getSize() / bytesPerFrame
-           && reader->lengthInSamples <= std::numeric_limits<int>::max();
+    juce::FileInputStream input (file);
+    return input.openedOk() && IrWavReader::readFormat (input).has_value();
 }
 
 juce::String CabIrSelection::resolveIrPath (const juce::String& fullPath) const
@@ -100,12 +64,34 @@ juce::String CabIrSelection::resolveIrPath (const juce::String& fullPath) const
     return defaultIr;
 }
 
-CabIrSelection::IrSource CabIrSelection::sourceFor (const juce::String& chosenPath) const
+CabIrSelection::IrSource CabIrSelection::sourceFor (const juce::String& chosenPath)
 {
-    if (juce::File::isAbsolutePath (chosenPath) && isUsableIrFile (juce::File (chosenPath)))
-        return { juce::File (chosenPath), false };
+    // The samples are decoded here, on the message thread, by a reader that looks at
+    // nothing but the format and the data: the convolution's loader only ever gets a
+    // buffer, never a file to parse.
+    if (juce::File::isAbsolutePath (chosenPath) && juce::File (chosenPath).existsAsFile())
+    {
+        juce::FileInputStream input ((juce::File (chosenPath)));
+        if (input.openedOk())
+            if (auto samples = IrWavReader::read (input))
+                return { std::move (samples->buffer), samples->sampleRate, false };
+    }
 
-    return { {}, true };
+    auto samples = embeddedDefaultIr();
+    return { std::move (samples.buffer), samples.sampleRate, true };
+}
+
+void CabIrSelection::install (IrSource&& chosen)
+{
+    juce::AudioBuffer<float> copy (chosen.samples);
+    const auto rate = chosen.sampleRate;
+    {
+        const juce::SpinLock::ScopedLockType lock (sourceLock);
+        std::swap (source, chosen);
+        std::swap (handOff, copy);
+        handOffRate = rate;
+    }
+    // The replaced buffers are freed here, outside the lock the audio thread tries.
 }
 
 void CabIrSelection::setDefaultIr (const juce::String& fullPath)
@@ -113,9 +99,7 @@ void CabIrSelection::setDefaultIr (const juce::String& fullPath)
     defaultIr = fullPath;
     currentIr = fullPath;
 
-    const auto chosen = sourceFor (currentIr);
-    const juce::SpinLock::ScopedLockType lock (sourceLock);
-    source = chosen;
+    install (sourceFor (currentIr));
 }
 
 void CabIrSelection::setIrFile (const juce::String& fullPath)
@@ -128,11 +112,7 @@ void CabIrSelection::setIrFile (const juce::String& fullPath)
         return;
 
     currentIr = chosenPath;
-    const auto chosen = sourceFor (currentIr);
-    {
-        const juce::SpinLock::ScopedLockType lock (sourceLock);
-        source = chosen;
-    }
+    install (sourceFor (currentIr));
     irPending.store (true);
 
     onChange();
@@ -146,29 +126,21 @@ void CabIrSelection::prepare (double sampleRate, int blockSize)
     irPending.store (false);
 
     // Loading before prepare makes prepare install the response, so the very first block
-    // is already filtered.
-    {
-        const juce::SpinLock::ScopedLockType lock (sourceLock);
-        queueLoad (source);
-    }
+    // is already filtered. Only this thread writes source, so it is read without the lock.
+    queueLoad (juce::AudioBuffer<float> (source.samples), source.sampleRate);
     convolution->prepare ({ sampleRate, (juce::uint32) preparedBlockSize, 1 });
 
     cabGain = sampleRate >= 96000.0 ? 2.0f : 2.8f;
 }
 
-void CabIrSelection::queueLoad (const IrSource& irSource) noexcept
+void CabIrSelection::queueLoad (juce::AudioBuffer<float>&& samples, double samplesRate) noexcept
 {
-    const auto [stereo, trim, size, normalise] = loadOptions;
-
-    if (! irSource.embedded)
-    {
-        convolution->loadImpulseResponse (irSource.file, stereo, trim, size, normalise);
+    if (samples.getNumSamples() == 0)
         return;
-    }
 
-    int dataSize = 0;
-    if (const auto* data = embeddedDefaultIr (dataSize); data != nullptr && dataSize > 0)
-        convolution->loadImpulseResponse (data, (size_t) dataSize, stereo, trim, size, normalise);
+    // The buffer moves into the loader's job: no allocation, no copy on this thread.
+    const auto [stereo, trim, normalise] = loadOptions;
+    convolution->loadImpulseResponse (std::move (samples), samplesRate, stereo, trim, normalise);
 }
 
 void CabIrSelection::loadPendingIr() noexcept
@@ -178,7 +150,7 @@ void CabIrSelection::loadPendingIr() noexcept
         return;
 
     irPending.store (false);
-    queueLoad (source);
+    queueLoad (std::move (handOff), handOffRate);
 }
 
 void CabIrSelection::process (float* samples, int numSamples) noexcept

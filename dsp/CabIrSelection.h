@@ -15,13 +15,13 @@ class ConvolutionMessageQueue;
 
 /** The cabinet: which impulse response is chosen, and the mono convolution with it.
 
-    The message thread chooses a file (setIrFile); the audio thread hands it to the
-    convolution's own background loader at its next block with the cabinet on, and the
-    convolution cross-fades to the new response when it is ready. The audio thread
-    never reads a file, waits for a lock or allocates.
+    The message thread chooses a file (setIrFile) and decodes its samples; the audio thread
+    hands them to the convolution's own background loader at its next block with the
+    cabinet on, and the convolution cross-fades to the new response when it is ready. The
+    audio thread never reads a file, waits for a lock or allocates.
 
     A file that cannot be used as an impulse response (missing, a folder, empty, not
-    audio) is replaced by the default file, and when that is unusable too by the
+    audio, or audio in a form the cabinet does not read) is replaced by the default file, and when that is unusable too by the
     default response compiled into the program, so the cabinet always filters. */
 class CabIrSelection final
 {
@@ -45,9 +45,10 @@ public:
         names a usable audio file, else the default. Reads the file's header. */
     juce::String resolveIrPath (const juce::String& fullPath) const;
 
-    /** True when the file exists, is not a folder and reads as WAV audio with at least one
-        sample and one channel at 8 … 768 kHz, all the samples its header announces inside
-        the file. Reads the file's header. */
+    /** True when the file exists, is not a folder and is a WAV file in a form the cabinet
+        reads (IrWavReader: 1 or 2 channels, 8/16/24/32-bit integer or 32-bit float samples,
+        8 … 768 kHz, a data chunk inside the file, at most 20 s). Reads the file's headers;
+        metadata chunks are skipped unread. */
     static bool isUsableIrFile (const juce::File& file);
 
     /** Prepares the convolution for the rate and the longest block, with the current
@@ -89,20 +90,28 @@ public:
     std::atomic<float>* isCabOnValue = nullptr;
 
 private:
-    /** What the convolution loads: a file, or the compiled-in default. */
+    /** What the convolution loads: the decoded first channel of the current file, or of
+        the compiled-in default. */
     struct IrSource
     {
-        juce::File file;
+        juce::AudioBuffer<float> samples;
+        double sampleRate = 0.0;
         bool embedded = false;
     };
 
-    IrSource sourceFor (const juce::String& chosenPath) const;
-    void queueLoad (const IrSource& irSource) noexcept;
+    static IrSource sourceFor (const juce::String& chosenPath);
+    /** Makes chosen the current source and a copy of its samples the next hand-off. */
+    void install (IrSource&& chosen);
+    void queueLoad (juce::AudioBuffer<float>&& samples, double samplesRate) noexcept;
 
     // The loader queue outlives the convolution that pushes to it.
     std::unique_ptr<juce::dsp::ConvolutionMessageQueue> loaderQueue;
     std::unique_ptr<juce::dsp::Convolution> convolution;
-    juce::SpinLock sourceLock; // the message thread writes source, the audio thread only try-locks
+    juce::SpinLock sourceLock; // the message thread writes source and handOff, the audio thread only try-locks
     IrSource source;
+    // A copy of source's samples that the audio thread moves into the loader's job, so it
+    // neither copies nor allocates; empty once handed over.
+    juce::AudioBuffer<float> handOff;
+    double handOffRate = 0.0;
     int preparedBlockSize = 0;
 };

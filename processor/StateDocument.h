@@ -13,10 +13,12 @@ class StateDocument final
 public:
     /** The document of a block, or null when the block is not a state document of the given
         type: shorter than 9 bytes, without the magic, with a length of 0 or less, text that
-        is not valid UTF-8 or not XML, or a root tag that differs from stateType other than in
-        letter case. The root tag is set to stateType exactly, and parameter values that are
-        not finite numbers are removed (the parameter then takes its default). Never reads
-        past sizeInBytes. Any thread. */
+        is not valid UTF-8, not plain XML (a DOCTYPE, references other than the five named
+        and numeric ones) or nested deeper than 32 elements, or a root tag that differs from
+        stateType other than in letter case. The root tag is set to stateType exactly, text
+        between elements is dropped, and parameter values that are not finite numbers are
+        removed (the parameter then takes its default). Never reads past sizeInBytes; the
+        stack it uses does not grow with the input. Any thread. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, const juce::Identifier& stateType);
 
     /** The document held in a file, as read(); null when the file cannot be read. */

@@ -291,3 +291,26 @@ TEST (HostState, corruptBlocksChangeNothing)
     processor.setStateInformation (nullptr, 0);
     EXPECT_EQ (processor.windowWidth, 1111);
 }
+
+// The parameter tree has no place for text; text between a host state's elements (an
+// edited or foreign-indented document) is dropped, and the elements around it still load.
+TEST (HostState, textBetweenElementsIsDroppedAndTheParametersStillLoad)
+{
+    test::installShippedContent();
+    QoPluginAudioProcessor processor;
+    const auto block = rawBlock ("<VESKA_STATE>a note<PARAM id=\"gain_1\" value=\"0.3\"/><![CDATA[more]]>"
+                                 "<PARAM id=\"odDrive\" value=\"0.7\">inside &amp; out</PARAM>\n</VESKA_STATE>");
+
+    const auto document = StateDocument::read (block.getData(), (int) block.getSize(), "VESKA_STATE");
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getNumChildElements(), 2);
+    for (auto* child : document->getChildIterator())
+    {
+        EXPECT_FALSE (child->isTextElement());
+        EXPECT_EQ (child->getNumChildElements(), 0) << child->getStringAttribute ("id");
+    }
+
+    restore (processor, block);
+    EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.3f);
+    EXPECT_FLOAT_EQ (test::valueOf (processor, "odDrive"), 0.7f);
+}

@@ -8,8 +8,12 @@
 #include "support/MidiInput.h"
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
+#include "support/WavBytes.h"
 #include "dsp/CabIrSelection.h"
+#include "dsp/IrWavReader.h"
 #include "processor/StageModeDocument.h"
+
+#include <BinaryData.h>
 
 namespace
 {
@@ -78,32 +82,19 @@ juce::MemoryBlock wavFile (int channels, int bits, bool withMetadata)
     return block;
 }
 
-/** Offset of a chunk's 4-byte id in a RIFF file, or -1. */
-int findChunk (const juce::MemoryBlock& file, const char* id)
+/** A factory impulse response as shipped: mono 24-bit with the writer's own chunks. */
+juce::MemoryBlock factoryImpulseResponse()
 {
-    const auto* bytes = static_cast<const char*> (file.getData());
-    for (size_t at = 12; at + 8 <= file.getSize();)
-    {
-        if (std::memcmp (bytes + at, id, 4) == 0)
-            return (int) at;
-        juce::uint32 size;
-        std::memcpy (&size, bytes + at + 4, 4);
-        at += 8 + juce::ByteOrder::swapIfBigEndian (size) + (size & 1);
-    }
-    return -1;
-}
-
-void setLittleEndian (juce::MemoryBlock& file, int at, juce::uint32 value, int numBytes)
-{
-    for (int i = 0; i < numBytes; ++i)
-        file[(size_t) (at + i)] = (char) ((value >> (8 * i)) & 0xff);
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource ("CHP_AmericanModern_wav", size);
+    return { data, (size_t) size };
 }
 
 /** A WAV file with a defect for which the file must be refused. */
 juce::MemoryBlock withRefusedDefect (juce::MemoryBlock file, juce::Random& random)
 {
-    const int format = findChunk (file, "fmt ");
-    const int data = findChunk (file, "data");
+    const int format = test::findChunk (file, "fmt ");
+    const int data = test::findChunk (file, "data");
 
     switch (random.nextInt (3))
     {
@@ -111,12 +102,12 @@ juce::MemoryBlock withRefusedDefect (juce::MemoryBlock file, juce::Random& rando
             file.setSize ((size_t) random.nextInt (data + 8));
             break;
         case 1: // no channels
-            setLittleEndian (file, format + 10, 0, 2);
+            test::setLittleEndian (file, format + 10, 0, 2);
             break;
         default: // more sample data announced than the file holds
         {
             const juce::uint32 sizes[] { 0xffffffffu, 0x7ffffffeu, (juce::uint32) file.getSize() * 4 };
-            setLittleEndian (file, data + 4, sizes[random.nextInt ((int) std::size (sizes))], 4);
+            test::setLittleEndian (file, data + 4, sizes[random.nextInt ((int) std::size (sizes))], 4);
             break;
         }
     }
@@ -127,7 +118,7 @@ juce::MemoryBlock withRefusedDefect (juce::MemoryBlock file, juce::Random& rando
 /** A WAV file with an absurd value in a header field, or any byte damage. */
 juce::MemoryBlock withDamagedHeader (juce::MemoryBlock file, juce::Random& random)
 {
-    const int format = findChunk (file, "fmt ");
+    const int format = test::findChunk (file, "fmt ");
     const juce::uint32 absurd[] { 0u, 1u, 7u, 0xffffu, 0xffffffffu, 0x80000000u, (juce::uint32) random.nextInt() };
     const auto value = absurd[random.nextInt ((int) std::size (absurd))];
 
@@ -137,16 +128,16 @@ juce::MemoryBlock withDamagedHeader (juce::MemoryBlock file, juce::Random& rando
         {
             const int fields[][2] { { 8, 2 }, { 10, 2 }, { 12, 4 }, { 16, 4 }, { 20, 2 }, { 22, 2 } };
             const auto* field = fields[random.nextInt ((int) std::size (fields))];
-            setLittleEndian (file, format + field[0], value, field[1]);
+            test::setLittleEndian (file, format + field[0], value, field[1]);
             break;
         }
         case 1: // the size of any chunk, or of the whole file
         {
             const char* ids[] { "fmt ", "data", "bext", "smpl", "RIFF" };
             const auto* id = ids[random.nextInt ((int) std::size (ids))];
-            const int at = std::strcmp (id, "RIFF") == 0 ? 0 : findChunk (file, id);
+            const int at = std::strcmp (id, "RIFF") == 0 ? 0 : test::findChunk (file, id);
             if (at >= 0)
-                setLittleEndian (file, at + 4, value, 4);
+                test::setLittleEndian (file, at + 4, value, 4);
             break;
         }
         default:
@@ -253,7 +244,7 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
     cabinet.prepare (48000.0, 64);
     std::vector<float> samples (64);
 
-    const juce::MemoryBlock seeds[] { wavFile (1, 24, false), wavFile (2, 16, true), wavFile (1, 32, true) };
+    const juce::MemoryBlock seeds[] { wavFile (1, 24, false), wavFile (2, 16, true), wavFile (1, 32, true), factoryImpulseResponse() };
     juce::Random random (20261215);
 
     for (int round = 0; round < 400; ++round)
@@ -269,6 +260,12 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
         {
             ASSERT_EQ (cabinet.currentIr, defaultIr.getFullPathName()) << "round " << round;
         }
+
+        juce::MemoryBlock afterwards;
+        file.loadFileAsData (afterwards);
+        ASSERT_TRUE (afterwards.getSize() == bytes.getSize()
+                     && (bytes.getSize() == 0 || std::memcmp (afterwards.getData(), bytes.getData(), bytes.getSize()) == 0))
+            << "the user's file stays as it was, round " << round;
 
         // The convolution's loader reads an accepted file on its own thread.
         std::fill (samples.begin(), samples.end(), 0.1f);
@@ -286,6 +283,84 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
     }
 
     folder.deleteRecursively();
+}
+
+// The check and the loader share one reader, so thousands of damaged copies of a shipped
+// response can be tried in memory in a moment: each is refused or gives finite samples of
+// an accepted length.
+TEST (InputFuzz, thousandsOfDamagedFactoryImpulseResponsesAreDecodedInBoundsOrRefused)
+{
+    const auto seed = factoryImpulseResponse();
+    juce::Random random (20261217);
+    int accepted = 0;
+
+    for (int round = 0; round < 4000; ++round)
+    {
+        auto bytes = withDamagedHeader (seed, random);
+        if (random.nextInt (4) == 0)
+            bytes = test::mutateBytes (bytes, random);
+
+        juce::MemoryInputStream formatInput (bytes, false);
+        const auto format = IrWavReader::readFormat (formatInput);
+        juce::MemoryInputStream input (bytes, false);
+        const auto samples = IrWavReader::read (input);
+
+        ASSERT_EQ (format.has_value(), samples.has_value()) << "round " << round;
+        if (! samples.has_value())
+            continue;
+
+        ++accepted;
+        const auto& buffer = samples->buffer;
+        ASSERT_EQ (buffer.getNumSamples(), format->numFrames) << "round " << round;
+        ASSERT_LE ((double) buffer.getNumSamples(), IrWavReader::maximumSeconds * samples->sampleRate) << "round " << round;
+        ASSERT_LE ((size_t) (format->dataStart + format->numFrames * format->numChannels * format->bytesPerSample), bytes.getSize())
+            << "round " << round;
+        const auto* read = buffer.getReadPointer (0);
+        ASSERT_TRUE (std::all_of (read, read + buffer.getNumSamples(), [&] (float s) { return std::isfinite (s) && (format->isFloat || std::abs (s) <= 1.0f); }))
+            << "round " << round;
+    }
+
+    // Most damage leaves a readable file (a flipped sample, a changed metadata byte).
+    EXPECT_GT (accepted, 400);
+}
+
+// The shipped default response with two header bytes changed (0x8000 channels) used to
+// take the program down at every start, as the default preset names it.
+TEST (InputFuzz, aDefaultImpulseResponseWithAnImpossibleChannelCountLeavesTheBuiltInOnePlaying)
+{
+    const auto folders = test::installShippedContent();
+    const auto defaultIr = folders.irFolder.getChildFile ("CHP_AmericanClassic.wav");
+    juce::MemoryBlock original;
+    ASSERT_TRUE (defaultIr.loadFileAsData (original));
+
+    auto damaged = original;
+    test::setLittleEndian (damaged, test::findChunk (damaged, "fmt ") + 10, 0x8000, 2);
+    ASSERT_TRUE (defaultIr.replaceWithData (damaged.getData(), damaged.getSize()));
+
+    {
+        test::PreparedProcessor prepared (48000.0, 256);
+        auto& processor = prepared.processor;
+        EXPECT_TRUE (processor.cabinet.isUsingEmbeddedDefault());
+        EXPECT_EQ (processor.cabinet.currentIr, defaultIr.getFullPathName());
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        test::setParameter (processor, "isCabOn", 1.0f);
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (channel, i, random.nextFloat() * 0.4f - 0.2f);
+            processor.processBlock (buffer, midi);
+            ASSERT_TRUE (isFinite (buffer)) << "block " << block;
+        }
+    }
+
+    juce::MemoryBlock afterwards;
+    defaultIr.loadFileAsData (afterwards);
+    EXPECT_TRUE (afterwards == damaged) << "the user's file stays as it was";
+    defaultIr.replaceWithData (original.getData(), original.getSize());
 }
 
 TEST (InputFuzz, hostMidiOfAnyShapeLeavesActionsAndLearningWorking)

@@ -1,3 +1,4 @@
+#include "processor/StateDocument.h"
 #include "support/DataFolderFixture.h"
 #include "support/ProcessorFixture.h"
 
@@ -109,4 +110,107 @@ TEST (StateFuzz, randomAndMutatedBlocksNeverCrashTheRestoreOrThePresetLoader)
     }
 
     presetFile.deleteFile();
+}
+
+namespace
+{
+/** A state document whose root holds a body repeated count times: nesting as deep as the
+    count for a parser that reads the body as one more open element. */
+std::string repeatedInRoot (const std::string& prolog, const std::string& body, int count, const std::string& closing = {})
+{
+    std::string text = prolog + "<VESKA_STATE><PARAM id=\"gain_1\" value=\"0.9\"/>";
+    text.reserve (text.size() + (body.size() + closing.size()) * (size_t) count + 20);
+    for (int i = 0; i < count; ++i)
+        text += body;
+    for (int i = 0; i < count; ++i)
+        text += closing;
+    return text + "</VESKA_STATE>";
+}
+
+juce::MemoryBlock blockOfText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356); // "VC2!"
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// The framework's parser recurses once per nesting level and overflows the stack after a
+// few thousand (under the sanitizers) to some tens of thousands of levels. Every reader of
+// state documents refuses them before parsing; the shapes below would each fool a scan that
+// reads markup differently from the parser.
+TEST (StateFuzz, deeplyNestedDocumentsAreRefusedByEveryReaderAndChangeNothing)
+{
+    const auto folders = test::installShippedContent();
+    constexpr int deep = 100000;
+
+    struct Case { const char* name; std::string text; bool loads; };
+    const Case cases[] = {
+        { "elements nested to the limit", repeatedInRoot ({}, "<a>", 31, "</a>"), true },
+        { "one level more", repeatedInRoot ({}, "<a>", 32, "</a>"), false },
+        { "tags inside CDATA are text", repeatedInRoot ({}, "<![CDATA[<a><a>]]>", 1000), true },
+        { "tags inside a comment", repeatedInRoot ({}, "<!--<a>-->", 1000), true },
+        { "closed elements", repeatedInRoot ({}, "<a>", deep, "</a>"), false },
+        { "elements never closed", repeatedInRoot ({}, "<a>", deep), false },
+        { "a quoted value that looks like an empty tag", repeatedInRoot ({}, "<a x=\"/>\">", deep), false },
+        { "an unknown reference beside a stray quote", repeatedInRoot ({}, "<a x=\"&z\" ;\">", deep), false },
+        { "a comment inside a tag", repeatedInRoot ({}, "<a <!-- c -->>", deep), false },
+        { "a gap after the angle bracket", repeatedInRoot ({}, "< a>", deep), false },
+        { "an entity that holds itself", repeatedInRoot ("<!DOCTYPE VESKA_STATE [<!ENTITY e \"<a>&e;</a>\">]>", "&e;", 10), false },
+        { "an entity that holds an element", repeatedInRoot ("<!DOCTYPE VESKA_STATE [<!ENTITY e \"<a>\">]>", "<a>&e;", deep), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto block = blockOfText (c.text);
+        const auto document = StateDocument::read (block.getData(), (int) block.getSize(), "VESKA_STATE");
+        EXPECT_EQ (document != nullptr, c.loads) << c.name;
+    }
+
+    // Through the host state and the preset loader: a refused document changes nothing.
+    test::PreparedProcessor prepared (48000.0, 128);
+    auto& processor = prepared.processor;
+    const auto userPreset = folders.presetFolder.getChildFile ("User").getChildFile ("Deep.xml");
+    userPreset.getParentDirectory().createDirectory();
+
+    for (const auto& c : cases)
+    {
+        if (c.loads)
+            continue;
+
+        const auto block = blockOfText (c.text);
+        test::setParameter (processor, "gain_1", 0.42f);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.42f) << c.name;
+
+        userPreset.replaceWithData (block.getData(), block.getSize());
+        processor.setActivePreset (userPreset, true, true);
+        EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.42f) << c.name;
+        EXPECT_TRUE (processor.isActivePresetUnchanged()) << c.name;
+
+        juce::MemoryBlock afterwards;
+        userPreset.loadFileAsData (afterwards);
+        EXPECT_TRUE (afterwards == block) << "the user's file stays as it was: " << c.name;
+    }
+    userPreset.deleteFile();
+
+    // The default preset is loaded while the processor is made.
+    const auto defaultPreset = folders.presetFolder.getChildFile ("Default.xml");
+    juce::MemoryBlock shippedDefault;
+    ASSERT_TRUE (defaultPreset.loadFileAsData (shippedDefault));
+    const auto deepDefault = blockOfText (repeatedInRoot ({}, "<a>", deep));
+    defaultPreset.replaceWithData (deepDefault.getData(), deepDefault.getSize());
+    {
+        QoPluginAudioProcessor fresh;
+        const auto* gain = dynamic_cast<juce::RangedAudioParameter*> (fresh.parameters.getParameter ("gain_1"));
+        ASSERT_NE (gain, nullptr);
+        EXPECT_FLOAT_EQ (test::valueOf (fresh, "gain_1"), gain->convertFrom0to1 (gain->getDefaultValue()));
+    }
+    juce::MemoryBlock afterwards;
+    defaultPreset.loadFileAsData (afterwards);
+    EXPECT_TRUE (afterwards == deepDefault);
+    defaultPreset.replaceWithData (shippedDefault.getData(), shippedDefault.getSize());
 }

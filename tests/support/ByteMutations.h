@@ -29,7 +29,7 @@ inline juce::MemoryBlock mutateBytes (const juce::MemoryBlock& seed, juce::Rando
 
         case 2: // random bytes inserted
         {
-            juce::uint8 inserted[16];
+            alignas (4) juce::uint8 inserted[16]; // the framework fills whole ints
             const auto count = (size_t) random.nextInt (16) + 1;
             random.fillBitsRandomly (inserted, count);
             block.insert (inserted, count, randomIndex());
@@ -74,7 +74,8 @@ inline juce::MemoryBlock mutateBytes (const juce::MemoryBlock& seed, juce::Rando
 
         default: // noise of any length, sometimes behind the valid block's first bytes
         {
-            const auto keep = random.nextBool() ? juce::jmin ((size_t) 8, block.getSize()) : 0;
+            // Kept at a 4-byte boundary: the framework fills whole ints.
+            const auto keep = random.nextBool() ? juce::jmin ((size_t) 8, block.getSize()) & ~(size_t) 3 : 0;
             block.setSize (keep + (size_t) random.nextInt (600), true);
             if (block.getSize() > keep)
                 random.fillBitsRandomly (static_cast<juce::uint8*> (block.getData()) + keep, block.getSize() - keep);
