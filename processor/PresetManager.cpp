@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 #include "DefaultContentInstaller.h"
+#include "ParameterIds.h"
 #include "QoPluginAudioProcessor.h"
 #include "StateDocument.h"
 
@@ -153,10 +154,17 @@ bool PresetManager::isActivePresetUnchanged()
     if (document == nullptr)
         return true;
 
+    // Under tempo sync the plug-in editor's delay card copies the host's tempo into the
+    // tempo parameter (Ardour's 120 over the Default preset's 100, at every insertion and
+    // session load): that value is the host's, not an edit of the preset.
+    const auto* tempoSync = parameters.getRawParameterValue (ParameterIds::isDelaySyncOn);
+    const bool tempoIsTheHosts = ! QoPluginAudioProcessor::isStandalone() && tempoSync != nullptr && tempoSync->load() != 0.0f;
+
     for (auto* parameter : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || processor.NonPresetParameterIds.contains (ranged->paramID))
+        if (ranged == nullptr || processor.NonPresetParameterIds.contains (ranged->paramID)
+            || (tempoIsTheHosts && ranged->paramID == ParameterIds::delayBpm))
             continue;
 
         // As a load applies it: a missing entry or value is the default, and a value is

@@ -34,7 +34,8 @@ public:
 
     /** True when the current parameters (all but the five set-up ones, within 0.01) and the
         impulse response equal the active preset as a load would apply it; also true when
-        the active preset cannot be read. */
+        the active preset cannot be read. In the plug-ins the tempo is left out while tempo
+        sync is on, since it is then the host's. */
     bool isActivePresetUnchanged();
 
     /** The full path of the impulse response a preset's "cab_IRid" selects: the file inside

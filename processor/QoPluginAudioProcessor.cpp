@@ -140,10 +140,13 @@ bool QoPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
         return false;
 
+    // The plug-ins take only a stereo input, even for a mono track. Ardour agrees to a mono
+    // input and then still passes two input channels, which JUCE's VST3 wrapper answers with
+    // silence; offered stereo only, every host feeds a mono track's guitar on the left, the
+    // one channel the chain reads.
     const auto inputs = layouts.getMainInputChannels();
     const auto outputs = layouts.getMainOutputChannels();
-    const bool inputAccepted = isStandalone() ? inputs == 1 : (inputs == 1 || inputs == 2);
-    return inputAccepted && outputs == 2 && inputs <= outputs;
+    return inputs == (isStandalone() ? 1 : 2) && outputs == 2;
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "editor/QoPluginAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/QoPluginAudioProcessor.h"
+#include "support/DataFolderFixture.h"
 #include "support/MessagePump.h"
 #include "support/OpenEditor.h"
 #include "support/ProcessorFixture.h"
@@ -432,5 +433,26 @@ TEST_F (EditorTest, PaintingWithNothingChangedAsksForNoFurtherPaint)
     childOf<StageModeComponent> (editor).setVisible (false);
     topBar.onDynamicControlClicked();
     showAndCheck ("dynamic control");
+}
+
+TEST (EditorInAHost, aFreshInstanceShowsItsPresetsPlainNameUntilAnEdit)
+{
+    // Ardour runs at 120 beats per minute, the Default preset's delay at 100 with tempo sync
+    // on: the delay card copies the host's tempo, which is not an edit of the preset.
+    test::ScopedDisplayHeight roomyDisplay { 2000 };
+    const auto folders = test::installShippedContent();
+    QoPluginAudioProcessor processor;
+    processor.hostBpm = 120;
+    test::OpenEditor open (processor);
+    auto& topBar = childOf<TopBarComponent> (open.get());
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::valueOf (processor, ParameterIds::delayBpm) == 120.0f; }));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! processor.isLoadingState; }));
+    topBar.timerCallback();
+    EXPECT_EQ (topBar.presetBox.getText(), "Default");
+
+    test::setParameter (processor, ParameterIds::gain1, test::valueOf (processor, ParameterIds::gain1) + 0.1f);
+    topBar.timerCallback();
+    EXPECT_EQ (topBar.presetBox.getText(), "*Default");
 }
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 #include "support/MessagePump.h"
 
 namespace
@@ -72,6 +74,88 @@ juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const 
     return result;
 }
 
+/** Talks to a loaded plug-in through its VST3 interfaces directly, so a test can make the
+    calls a host other than JUCE makes, in its order and with its channel counts. */
+class DirectVst3Calls final
+{
+public:
+    explicit DirectVst3Calls (juce::AudioPluginInstance& plugin)
+        : component (static_cast<Steinberg::Vst::IComponent*> (plugin.getPlatformSpecificData()))
+    {
+        if (component != nullptr)
+            component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor));
+    }
+
+    ~DirectVst3Calls()
+    {
+        if (processor != nullptr)
+            processor->release();
+    }
+
+    bool isValid() const { return processor != nullptr; }
+
+    void setUp()
+    {
+        Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, blockSize, sampleRate };
+        processor->setupProcessing (setup);
+    }
+
+    /** Returns the plug-in's answer; a host may go on after a refusal. */
+    bool arrange (Steinberg::Vst::SpeakerArrangement input, Steinberg::Vst::SpeakerArrangement output)
+    {
+        const auto result = processor->setBusArrangements (&input, 1, &output, 1) == Steinberg::kResultTrue;
+        component->activateBus (Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 0, true);
+        component->activateBus (Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0, true);
+        return result;
+    }
+
+    void activate (bool shouldBeActive)
+    {
+        if (! shouldBeActive)
+            processor->setProcessing (false);
+        component->setActive (shouldBeActive);
+        if (shouldBeActive)
+            processor->setProcessing (true);
+    }
+
+    /** One block of the buffers' two input and two output channels, whatever the
+        arrangement says. */
+    void process (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)
+    {
+        float* inputs[] = { input.getWritePointer (0), input.getWritePointer (1) };
+        float* outputs[] = { output.getWritePointer (0), output.getWritePointer (1) };
+        Steinberg::Vst::AudioBusBuffers in, out;
+        in.numChannels = 2;
+        in.channelBuffers32 = inputs;
+        out.numChannels = 2;
+        out.channelBuffers32 = outputs;
+
+        Steinberg::Vst::ProcessData data;
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = output.getNumSamples();
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+        processor->process (data);
+    }
+
+private:
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+};
+
+/** A plucked low E, struck again every quarter second: decaying harmonics, peak about 0.4. */
+float guitarSample (int index)
+{
+    const auto time = (double) (index % (int) (sampleRate / 4)) / sampleRate;
+    double sum = 0.0;
+    for (int harmonic = 1; harmonic <= 6; ++harmonic)
+        sum += std::sin (juce::MathConstants<double>::twoPi * 82.41 * harmonic * time) / harmonic;
+    return (float) (0.25 * sum * std::exp (-6.0 * time));
+}
+
 const juce::StringArray expectedNames {
     "InputGaindB", "OutputGaindB", "FxVisible", "IsTunerMuted", "TunerPitch", "IsDynControlOn", "DynBal", "DynSmooth",
     "IsDynOn_0", "DynRhytmVal_0", "DynLeadVal_0", "IsDynOn_1", "DynRhytmVal_1", "DynLeadVal_1", "IsDynOn_2", "DynRhytmVal_2",
@@ -114,7 +198,7 @@ TEST (VeskaHost, publishesTwentyOneNamedPrograms)
         EXPECT_EQ (plugin->getProgramName (i), names[i]);
 }
 
-TEST (VeskaHost, acceptsMonoOrStereoInAndOnlyStereoOut)
+TEST (VeskaHost, acceptsOnlyStereoInAndOut)
 {
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
@@ -122,7 +206,7 @@ TEST (VeskaHost, acceptsMonoOrStereoInAndOnlyStereoOut)
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
     struct Case { juce::AudioChannelSet in, out; bool accepted; };
-    for (const auto& c : { Case { mono, stereo, true }, Case { stereo, stereo, true }, Case { mono, mono, false },
+    for (const auto& c : { Case { mono, stereo, false }, Case { stereo, stereo, true }, Case { mono, mono, false },
                            Case { stereo, juce::AudioChannelSet::createLCR(), false } })
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -303,4 +387,61 @@ TEST (VeskaHost, impulseResponseActivePresetAndHeadphoneProfileSurviveTheHost)
 
     irFile.deleteFile();
     presetFile.deleteFile();
+}
+
+TEST (VeskaHost, aMonoTrackAsArdourDrivesItSoundsLikeAStereoTrack)
+{
+    // Ardour arranges stereo, deactivates, asks for a mono input, activates again and then
+    // still passes two input channels, the guitar on the first.
+    const auto render = [] (Steinberg::Vst::SpeakerArrangement secondInput)
+    {
+        std::vector<float> rendered;
+        auto plugin = loadPlugin();
+        EXPECT_NE (plugin, nullptr);
+        if (plugin == nullptr)
+            return rendered;
+
+        DirectVst3Calls host (*plugin);
+        EXPECT_TRUE (host.isValid());
+        if (! host.isValid())
+            return rendered;
+
+        host.setUp();
+        EXPECT_TRUE (host.arrange (Steinberg::Vst::SpeakerArr::kStereo, Steinberg::Vst::SpeakerArr::kStereo));
+        host.activate (true);
+        host.activate (false);
+        host.arrange (secondInput, Steinberg::Vst::SpeakerArr::kStereo);
+        host.activate (true);
+
+        juce::AudioBuffer<float> input (2, blockSize), output (2, blockSize);
+        const int numBlocks = (int) (0.75 * sampleRate) / blockSize;
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            input.clear();
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (0, i, guitarSample (block * blockSize + i));
+            output.clear();
+            host.process (input, output);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                rendered.push_back (output.getSample (0, i));
+                rendered.push_back (output.getSample (1, i));
+            }
+        }
+        host.activate (false);
+        return rendered;
+    };
+
+    const auto stereo = render (Steinberg::Vst::SpeakerArr::kStereo);
+    const auto mono = render (Steinberg::Vst::SpeakerArr::kMono);
+    ASSERT_EQ (mono.size(), stereo.size());
+
+    float stereoPeak = 0.0f, largestDifference = 0.0f;
+    for (size_t i = 0; i < stereo.size(); ++i)
+    {
+        stereoPeak = std::max (stereoPeak, std::abs (stereo[i]));
+        largestDifference = std::max (largestDifference, std::abs (mono[i] - stereo[i]));
+    }
+    EXPECT_GT (stereoPeak, 0.01f);
+    EXPECT_LE (largestDifference, 1.0e-6f * stereoPeak) << "stereo peak " << stereoPeak;
 }

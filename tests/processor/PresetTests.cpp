@@ -4,6 +4,8 @@
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
+#include <optional>
+
 namespace
 {
 /** A processor over installed content, with a scratch folder for user presets. */
@@ -186,6 +188,41 @@ TEST (Presets, theModifiedMarkerComparesByParameterAndImpulseResponse)
     // Nothing to compare with: no marker.
     f.processor.activePresetFile = f.userFolder.getChildFile ("Gone.xml");
     EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+}
+
+TEST (Presets, underTempoSyncThePluginsTempoIsTheHostsNotAnEdit)
+{
+    // The plug-in editor copies the host's tempo into "delayBpm" while tempo sync is on; the
+    // standalone program has no host tempo, so there the tempo is always the player's.
+    struct Case { const char* name; bool standalone; float sync; bool unchanged; };
+    const Case cases[] = {
+        { "plug-in, sync on", false, 1.0f, true },
+        { "plug-in, sync off", false, 0.0f, false },
+        { "standalone, sync on", true, 1.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::optional<test::ScopedStandaloneMode> standalone;
+        if (c.standalone)
+            standalone.emplace();
+
+        PresetFixture f;
+        const auto preset = f.editedPreset ("Funky_Clean.xml", [&c] (auto& document)
+        {
+            StateDocument::findParam (document, "isDelaySyncOn")->setAttribute ("value", c.sync);
+            StateDocument::findParam (document, "delayBpm")->setAttribute ("value", 100.0);
+        });
+        f.processor.setActivePreset (preset, true, true);
+        ASSERT_TRUE (f.processor.isActivePresetUnchanged()) << c.name;
+
+        test::setParameter (f.processor, "delayBpm", 120.0f);
+        EXPECT_EQ (f.processor.isActivePresetUnchanged(), c.unchanged) << c.name;
+
+        // Any other change still counts.
+        test::setParameter (f.processor, "delayFeedback", test::valueOf (f.processor, "delayFeedback") + 0.1f);
+        EXPECT_FALSE (f.processor.isActivePresetUnchanged()) << c.name;
+    }
 }
 
 TEST (Presets, savingWritesTheCurrentStateAndTheRelativeImpulseResponse)

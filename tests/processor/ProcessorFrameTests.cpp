@@ -26,7 +26,7 @@ TEST (ProcessorFrame, programNames)
         EXPECT_EQ (processor.getProgramName (index), name) << index;
 }
 
-TEST (ProcessorFrame, pluginBusLayouts)
+TEST (ProcessorFrame, pluginsAcceptOnlyStereoInAndOut)
 {
     QoPluginAudioProcessor processor;
     const auto mono = juce::AudioChannelSet::mono();
@@ -35,7 +35,7 @@ TEST (ProcessorFrame, pluginBusLayouts)
 
     struct Case { juce::AudioChannelSet in, out; bool accepted; };
     const std::vector<Case> cases {
-        { mono, stereo, true }, { stereo, stereo, true }, { mono, mono, false }, { stereo, three, false }, { three, stereo, false },
+        { mono, stereo, false }, { stereo, stereo, true }, { mono, mono, false }, { stereo, three, false }, { three, stereo, false },
     };
     for (const auto& c : cases)
     {
