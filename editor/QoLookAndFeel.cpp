@@ -113,10 +113,12 @@ void QoLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
 
 float QoLookAndFeel::outlinedTextWidth (const juce::Button& button)
 {
-    // The outline's stroke ends 0.1125 h inside each end. Letters are narrower than their
-    // advance, so an advance that stays 0.09 h from each end keeps the letters clear of the
-    // stroke, and leaves the default-size stage-mode button its full-height text.
-    return juce::jmax (0.0f, (float) button.getWidth() - 0.18f * (float) button.getHeight());
+    // The outline's stroke ends 0.1125 h inside each end, and its anti-aliased edge lights
+    // every pixel it reaches. One column of background pixels after that, and the letters
+    // only beyond it, keep the text visibly apart from the outline on screen; letters are
+    // narrower than their advance, so the advance may fill what is left.
+    const auto strokePixels = std::ceil (0.1125f * (float) button.getHeight());
+    return juce::jmax (0.0f, (float) button.getWidth() - 2.0f * (strokePixels + 1.0f));
 }
 
 juce::Font QoLookAndFeel::fontFittingWidth (juce::Font font, const juce::StringArray& texts, float maxWidth)

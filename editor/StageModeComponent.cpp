@@ -137,6 +137,7 @@ void StageModeComponent::refreshSceneTexts()
     const int scene = processor.currentSceneIndex;
 
     sceneLabel.setText (StageModeDocument::getSceneText (document, scene, "name"), juce::dontSendNotification);
+    fitSceneName();
 
     for (int k = 0; k < numSlots; ++k)
         slotLabels[(size_t) k].setText (StageModeDocument::getSceneText (document, scene, StageModeDocument::slotNameKey (k)),
@@ -265,6 +266,7 @@ void StageModeComponent::sceneNameEdited()
 {
     const auto text = sceneLabel.getText().toUpperCase();
     sceneLabel.setText (text, juce::dontSendNotification);
+    fitSceneName();
     processor.setSceneName (text);
 }
 
@@ -274,6 +276,18 @@ void StageModeComponent::slotNameEdited (int slot)
     const auto text = label.getText().toUpperCase();
     label.setText (text, juce::dontSendNotification);
     processor.setSlotName (text, slot);
+}
+
+void StageModeComponent::fitSceneName()
+{
+    // The name is centred on the whole panel, and so between the scene buttons; a long one
+    // gets a smaller font that keeps it between them, clear of every button.
+    const auto centre = getWidth() / 2;
+    const auto room = 2 * juce::jmin (centre - previousSceneButton.getRight(), nextSceneButton.getX() - centre);
+    const auto font = QoLookAndFeel::fontFittingWidth (plainDefaultFont (0.55f * (float) sceneLabel.getHeight()),
+                                                       { sceneLabel.getText() }, (float) juce::jmax (0, room));
+    if (sceneLabel.getFont() != font)
+        sceneLabel.setFont (font);
 }
 
 void StageModeComponent::centreEditorText (juce::Label& label)
@@ -318,13 +332,11 @@ void StageModeComponent::resized()
 
     const int titleHeight = (int) (0.3f * height);
     sceneLabel.setBounds (0, 0, getWidth(), titleHeight);
-    const auto titleFont = plainDefaultFont (0.55f * (float) titleHeight);
-    if (sceneLabel.getFont() != titleFont)
-        sceneLabel.setFont (titleFont);
 
     const int sceneButtonInset = (int) (0.18f * width);
     previousSceneButton.setBounds (sceneButtonInset, 0, titleHeight, titleHeight);
     nextSceneButton.setBounds (getWidth() - sceneButtonInset - titleHeight, 0, titleHeight, titleHeight);
+    fitSceneName();
 
     const float tileWidth = 0.3f * width;
     const float tileHeight = 0.27f * height;

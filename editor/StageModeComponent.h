@@ -60,6 +60,10 @@ public:
     void sceneNameEdited();
     void slotNameEdited (int slot);
 
+    /** The scene name's font: 0.55 of the title's height, smaller where the name would
+        otherwise reach the scene buttons. */
+    void fitSceneName();
+
     void paint (juce::Graphics&) override;
     void resized() override;
 

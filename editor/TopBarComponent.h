@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ConfirmComponent.h"
+#include "DetachedLauncher.h"
 #include "FileBrowserDialog.h"
 #include "QoLookAndFeel.h"
 #include "SaveAsComponent.h"
@@ -116,8 +117,9 @@ public:
         empty when none was found, and then the button does nothing. */
     juce::URL userGuideUrl;
 
-    /** Opens an address in the user's browser or viewer; tests put their own in its place. */
-    std::function<bool (const juce::URL&)> launchUrl = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
+    /** Opens an address in the user's browser or viewer, leaving no process behind to reap;
+        tests put their own in its place. */
+    std::function<bool (const juce::URL&)> launchUrl = [] (const juce::URL& url) { return DetachedLauncher::openInBrowser (url); };
 
 private:
     void setUpIconButton (juce::TextButton& button, const juce::String& tooltip);

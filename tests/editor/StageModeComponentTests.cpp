@@ -78,6 +78,8 @@ TEST_F (StageModePanel, layoutFollowsThePanelSize)
     EXPECT_EQ (panel.getCloseButton().getBounds(), juce::Rectangle<int> (15, 15, 30, 30));
     EXPECT_EQ (panel.getSettingsButton().getBounds(), juce::Rectangle<int> (955, 15, 30, 30));
     EXPECT_EQ (panel.getSceneLabel().getBounds(), juce::Rectangle<int> (0, 0, 1000, 180));
+    processor.setSceneName ("A");   // short in any typeface: the full title font
+    panel.refreshSceneTexts();
     EXPECT_FLOAT_EQ (panel.getSceneLabel().getFont().getHeight(), 99.0f);
     EXPECT_EQ (panel.getPreviousSceneButton().getBounds(), juce::Rectangle<int> (180, 0, 180, 180));
     EXPECT_EQ (panel.getNextSceneButton().getBounds(), juce::Rectangle<int> (640, 0, 180, 180));

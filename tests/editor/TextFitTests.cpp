@@ -90,6 +90,45 @@ void expectMenuItemsFit (juce::PopupMenu menu, juce::ComboBox& box, const juce::
     test::pumpMessages (20);
 }
 
+/** Renders an outlined text button's outline and text apart and checks, on the pixels,
+    that at least one pixel of background lies between every lit pixel of the text and
+    every lit pixel of the outline (anti-aliased edges included). */
+void expectBackgroundBetweenTextAndOutline (juce::TextButton& button)
+{
+    auto& lookAndFeel = button.getLookAndFeel();
+    juce::Image outline (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+    juce::Image text (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+    {
+        juce::Graphics g (outline);
+        lookAndFeel.drawButtonBackground (g, button, {}, false, false);
+    }
+    {
+        juce::Graphics g (text);
+        lookAndFeel.drawButtonText (g, button, false, false);
+    }
+
+    const auto lit = [] (const juce::Image& image, int x, int y)
+    { return juce::isPositiveAndBelow (x, image.getWidth()) && juce::isPositiveAndBelow (y, image.getHeight())
+             && image.getPixelAt (x, y).getAlpha() > 0; };
+
+    int textPixels = 0, touching = 0;
+    for (int y = 0; y < text.getHeight(); ++y)
+        for (int x = 0; x < text.getWidth(); ++x)
+        {
+            if (! lit (text, x, y))
+                continue;
+            ++textPixels;
+            bool nearOutline = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    nearOutline = nearOutline || lit (outline, x + dx, y + dy);
+            touching += nearOutline ? 1 : 0;
+        }
+
+    EXPECT_GT (textPixels, 0);
+    EXPECT_EQ (touching, 0) << "text pixels beside the outline";
+}
+
 struct EditorSize
 {
     int width, height;
@@ -128,6 +167,20 @@ TEST (TextFit, buttonLabelMenuTooltipAndHeaderTextsFitTheirPlacesAtTheSmallestDe
             const auto strokeInside = 0.1125f * (float) stageButton.getHeight();
             expectFits (test::recordText (stageButton), stageButton.getButtonText(), strokeInside,
                         (float) stageButton.getWidth() - strokeInside);
+            expectBackgroundBetweenTextAndOutline (stageButton);
+
+            // A long scene name between the scene buttons (and so clear of the close and
+            // settings buttons); a short one keeps the full title font.
+            auto& sceneLabel = stageMode.getSceneLabel();
+            const auto fullTitleHeight = 0.55f * (float) sceneLabel.getHeight();
+            stageMode.refreshSceneTexts();
+            EXPECT_FLOAT_EQ (sceneLabel.getFont().getHeight(), fullTitleHeight) << sceneLabel.getText();
+            sceneLabel.setText ("Saturday night at the Blue Moon club", juce::sendNotificationSync);
+            EXPECT_EQ (sceneLabel.getText(), "SATURDAY NIGHT AT THE BLUE MOON CLUB");
+            expectFits (test::recordText (sceneLabel), sceneLabel.getText(),
+                        (float) stageMode.getPreviousSceneButton().getRight(), (float) stageMode.getNextSceneButton().getX());
+            sceneLabel.setText ("Scene 1", juce::sendNotificationSync);
+            EXPECT_FLOAT_EQ (sceneLabel.getFont().getHeight(), fullTitleHeight) << "back to a short name";
 
             // The dynamic-control targets within their column, less the label's border.
             for (auto& label : dynControl.targetLabels)

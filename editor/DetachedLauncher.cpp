@@ -1,0 +1,59 @@
+#include "DetachedLauncher.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+bool DetachedLauncher::openInBrowser (const juce::URL& url)
+{
+    // The same order of viewers as the framework tries, each given the address as it stands.
+    return runShellScript ("xdg-open \"$1\" || /etc/alternatives/x-www-browser \"$1\" || firefox \"$1\""
+                           " || mozilla \"$1\" || google-chrome \"$1\" || chromium-browser \"$1\""
+                           " || opera \"$1\" || konqueror \"$1\"",
+                           { url.toString (true) });
+}
+
+bool DetachedLauncher::runShellScript (const juce::String& script, const juce::StringArray& arguments)
+{
+    // Everything the forked processes need is made before forking: between fork and exec a
+    // child of a process with other threads may only make plain system calls.
+    std::vector<std::string> texts { "/bin/sh", "-c", script.toStdString(), "sh" };
+    for (const auto& argument : arguments)
+        texts.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& text : texts)
+        argv.push_back (text.data());
+    argv.push_back (nullptr);
+
+    const auto child = fork();
+    if (child < 0)
+        return false;
+
+    if (child == 0)
+    {
+        setsid();
+
+        const auto grandchild = fork();
+        if (grandchild == 0)
+        {
+            close_range (3, ~0U, 0);
+            execve (argv[0], argv.data(), environ);
+            _exit (127);
+        }
+
+        _exit (grandchild < 0 ? 1 : 0);
+    }
+
+    int status = 0;
+    while (waitpid (child, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
