@@ -1,4 +1,5 @@
 #include "CustomStandaloneFilterWindow.h"
+#include "X11DesktopWindow.h"
 
 #include "processor/constants/LookConstants.h"
 
@@ -19,15 +20,17 @@ CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const String& title,
     decoratorConstrainer.setMainContentComponent (content);
     setContentOwned (content, true);
 
-    placeWindow();
-
     if (auto* editor = content->getEditor())
         setResizable (editor->isResizable(), false);
+
+    placeWindow();
+    publishTitle();
 }
 
 CustomStandaloneFilterWindow::~CustomStandaloneFilterWindow()
 {
-    const auto framePosition = getFramePosition();
+    stopTimer();
+    const auto framePosition = placementPending ? framePositionToPlace (getNativeFrame()) : getFramePosition();
 
     // Same order as the framework's own teardown, done while our constrainer still exists.
     pluginHolder->stopPlaying();
@@ -65,16 +68,28 @@ Point<int> CustomStandaloneFilterWindow::getFramePosition() const
 
 void CustomStandaloneFilterWindow::placeWindow()
 {
-    // Everything here is the outer frame. While the window manager has not framed the
-    // window yet, its frame counts as zero: the window manager then puts the frame itself
-    // where the window is asked to go, so the saved corner is met either way.
+    // While the window manager has not framed the window yet, its frame counts as zero here;
+    // placeFrameOnceFramed puts the frame right once it is known.
     const auto frame = getNativeFrame();
+    const auto position = framePositionToPlace (frame);
+    setBoundsConstrained (frame.subtractedFrom (Rectangle<int> (position.x, position.y,
+                                                                getWidth() + frame.getLeftAndRight(),
+                                                                getHeight() + frame.getTopAndBottom())));
+    placementPending = true;
+    placementRequests = 0;
+
+    // The window manager's frame and moves arrive as X events; the framework reports some
+    // of them to the window as moves, but not all (a window framed where it already stood
+    // does not move), so the window also looks by itself until the frame stands right.
+    startTimer (20);
+}
+
+Point<int> CustomStandaloneFilterWindow::framePositionToPlace (BorderSize<int> frame) const
+{
     const auto width = getWidth() + frame.getLeftAndRight();
     const auto height = getHeight() + frame.getTopAndBottom();
     const auto& displays = Desktop::getInstance().getDisplays();
     constexpr int absent = -100;
-
-    const auto placeFrame = [&] (Rectangle<int> frameBounds) { setBoundsConstrained (frame.subtractedFrom (frameBounds)); };
 
     if (auto* settings = pluginHolder->settings.get())
     {
@@ -86,19 +101,85 @@ void CustomStandaloneFilterWindow::placeWindow()
             if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
             {
                 const auto area = display->userArea;
-                placeFrame ({ jlimit (area.getX(), jmax (area.getX(), area.getRight() - width), x),
-                              jlimit (area.getY(), jmax (area.getY(), area.getBottom() - height), y),
-                              width, height });
-                return;
+                return { jlimit (area.getX(), jmax (area.getX(), area.getRight() - width), x),
+                         jlimit (area.getY(), jmax (area.getY(), area.getBottom() - height), y) };
             }
         }
     }
 
     if (const auto* primary = displays.getPrimaryDisplay())
+        return primary->userArea.getCentre() - Point<int> (width / 2, height / 2);
+
+    return getPosition() - Point<int> (frame.getLeft(), frame.getTop());
+}
+
+void CustomStandaloneFilterWindow::placeFrameOnceFramed()
+{
+    if (! placementPending)
+        return;
+
+    const auto frame = getNativeFrame();
+    auto* peer = getPeer();
+
+    if (peer == nullptr || ! isShowing() || frame.getLeftAndRight() + frame.getTopAndBottom() == 0
+        || ! X11DesktopWindow::isFramedByWindowManager (*peer))
+        return;
+
+    // The framework resizes and moves the window from the frame and bounds it last heard of;
+    // until they match the server's, one of its requests is still under way and may move
+    // the frame again, so nothing is judged before.
+    const auto extents = X11DesktopWindow::getFrameExtents (*peer);
+    const auto inside = X11DesktopWindow::getInsideBounds (*peer);
+
+    if (! extents.has_value() || ! inside.has_value() || *extents != frame || *inside != getBounds())
+        return;
+
+    const Point<int> frameCorner (frame.getLeft(), frame.getTop());
+    const auto target = framePositionToPlace (frame);
+
+    // A window manager that keeps the window elsewhere after several requests has its way.
+    constexpr int maxRequests = 5;
+
+    if (inside->getPosition() - frameCorner == target || placementRequests >= maxRequests)
     {
-        const auto area = primary->userArea;
-        placeFrame ({ area.getCentreX() - width / 2, area.getCentreY() - height / 2, width, height });
+        placementPending = false;
+        stopTimer();
+        return;
     }
+
+    ++placementRequests;
+    if (! X11DesktopWindow::requestInsidePosition (*peer, target + frameCorner))
+        setTopLeftPosition (target + frameCorner);
+}
+
+void CustomStandaloneFilterWindow::timerCallback()
+{
+    placeFrameOnceFramed();
+}
+
+void CustomStandaloneFilterWindow::moved()
+{
+    StandaloneFilterWindow::moved();
+    placeFrameOnceFramed();
+}
+
+void CustomStandaloneFilterWindow::setName (const String& newName)
+{
+    StandaloneFilterWindow::setName (newName);
+    publishTitle();
+}
+
+void CustomStandaloneFilterWindow::parentHierarchyChanged()
+{
+    // Also called when the framework makes the window a new native peer.
+    StandaloneFilterWindow::parentHierarchyChanged();
+    publishTitle();
+}
+
+void CustomStandaloneFilterWindow::publishTitle()
+{
+    if (auto* peer = getPeer())
+        X11DesktopWindow::setTitle (*peer, getName());
 }
 
 //==============================================================================
