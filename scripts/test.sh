@@ -41,4 +41,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-"detect_leaks=1:abort_on_error=1:suppression
 export LSAN_OPTIONS=${LSAN_OPTIONS:-"suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-"print_stacktrace=1:halt_on_error=1"}
 
-ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure
+status=0
+ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure 2>&1 | tee "$BUILD_DIR/ctest-output.txt" || status=$?
+
+# Skipped tests say why only in their own output: list each with its reason from the log.
+bash scripts/skipped-tests.sh "$BUILD_DIR/ctest-output.txt" "$BUILD_DIR/Testing/Temporary/LastTest.log"
+exit "$status"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display managed by openbox, so that windows get a real
 # frame (title bar and borders) from a window manager. Exits 77 (a skipped test for CTest)
-# when no such display can be set up here.
+# when no such display can be set up here, and when the command (a test program) passes
+# with tests it skipped, so that CTest reports them as skipped rather than passed.
 set -uo pipefail
 
 skip() { echo "skipped: $1" >&2; exit 77; }
@@ -52,5 +53,12 @@ for _ in $(seq 1 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || skip "openbox did not take the display"
 
-"$@"
-exit $?
+OUTPUT=$(mktemp /tmp/veska-wm-output-XXXXXX)
+"$@" 2>&1 | tee "$OUTPUT"
+status=${PIPESTATUS[0]}
+if [ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \]' "$OUTPUT"; then
+    rm -f "$OUTPUT"
+    exit 77
+fi
+rm -f "$OUTPUT"
+exit "$status"
