@@ -31,15 +31,17 @@ struct MainWindowUnderWindowManager : MainWindow
 {
     /** Makes and shows a window, and waits for the window manager's answers until the
         window is framed, placed, and the X server's bounds are those the window holds.
-        Empty when no frame appeared. */
+        Empty when no frame appeared at all. */
     std::unique_ptr<Window> showFramedWindow()
     {
         auto window = makeWindow();
         window->setVisible (true);
 
-        if (! test::pumpMessagesUntil ([&] { return window->isPlacementDone() && agreesWithServer (*window); }, 20000))
+        if (! test::pumpMessagesUntil ([&] { return window->getNativeFrame().getTopAndBottom() > 0; }, 20000))
             return {};
 
+        // Framed: from here a window that does not settle where it belongs fails the test.
+        test::pumpMessagesUntil ([&] { return window->isPlacementDone() && agreesWithServer (*window); }, 20000);
         return window;
     }
 
