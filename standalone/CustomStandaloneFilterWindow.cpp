@@ -77,6 +77,7 @@ void CustomStandaloneFilterWindow::placeWindow()
                                                                 getHeight() + frame.getTopAndBottom())));
     placementPending = true;
     placementRequests = 0;
+    checksSinceRequest = 0;
 
     // The window manager's frame and moves arrive as X events; the framework reports some
     // of them to the window as moves, but not all (a window framed where it already stood
@@ -125,29 +126,52 @@ void CustomStandaloneFilterWindow::placeFrameOnceFramed()
         || ! X11DesktopWindow::isFramedByWindowManager (*peer))
         return;
 
-    // The framework resizes and moves the window from the frame and bounds it last heard of;
-    // until they match the server's, one of its requests is still under way and may move
-    // the frame again, so nothing is judged before.
+    // Judged on the server's own geometry: the framework's copy can stay behind it (a move
+    // the framework asked for with a stale position lands without the framework hearing of
+    // it), and then it would never come right by waiting for the framework.
     const auto extents = X11DesktopWindow::getFrameExtents (*peer);
     const auto inside = X11DesktopWindow::getInsideBounds (*peer);
 
-    if (! extents.has_value() || ! inside.has_value() || *extents != frame || *inside != getBounds())
+    if (! extents.has_value() || ! inside.has_value() || *extents != frame)
         return;
 
     const Point<int> frameCorner (frame.getLeft(), frame.getTop());
     const auto target = framePositionToPlace (frame);
 
-    // A window manager that keeps the window elsewhere after several requests has its way.
-    constexpr int maxRequests = 5;
+    if (inside->getPosition() - frameCorner == target)
+    {
+        // Done once the framework has heard where the window stands, so that its next
+        // move or resize starts from there.
+        if (*inside == getBounds())
+        {
+            placementPending = false;
+            stopTimer();
+        }
+        return;
+    }
 
-    if (inside->getPosition() - frameCorner == target || placementRequests >= maxRequests)
+    // A window manager that keeps the window elsewhere after several requests has its way.
+    constexpr int maxRequests = 8;
+    // A request is repeated when the window manager moved the window since (some earlier
+    // move of the framework's was still under way), or when it has not answered after a
+    // while (about half a second of checks).
+    constexpr int checksBeforeAskingAgain = 25;
+
+    if (placementRequests >= maxRequests)
     {
         placementPending = false;
         stopTimer();
         return;
     }
 
+    if (placementRequests > 0 && inside->getPosition() == positionWhenAsked
+        && ++checksSinceRequest < checksBeforeAskingAgain)
+        return;
+
     ++placementRequests;
+    checksSinceRequest = 0;
+    positionWhenAsked = inside->getPosition();
+
     if (! X11DesktopWindow::requestInsidePosition (*peer, target + frameCorner))
         setTopLeftPosition (target + frameCorner);
 }

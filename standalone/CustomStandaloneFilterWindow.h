@@ -149,9 +149,9 @@ private:
     /** Where the top-left corner of the outer frame belongs, for a frame of that size. */
     Point<int> framePositionToPlace (BorderSize<int> frame) const;
 
-    /** Once the window manager has framed the window and the framework knows the frame and
-        the window's position as the X server has them, moves the frame where it belongs
-        if it stands elsewhere; done when it stands there. */
+    /** Once the window manager has framed the window and the framework knows the frame,
+        moves the frame where it belongs while the X server has it elsewhere; done when it
+        stands there and the framework knows it. */
     void placeFrameOnceFramed();
 
     void timerCallback() override;
@@ -162,6 +162,8 @@ private:
     DecoratorConstrainer decoratorConstrainer;
     bool placementPending = false;
     int placementRequests = 0;
+    int checksSinceRequest = 0;
+    Point<int> positionWhenAsked;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomStandaloneFilterWindow)
 };
