@@ -140,12 +140,17 @@ void CustomStandaloneFilterWindow::placeFrameOnceFramed()
 
     if (inside->getPosition() - frameCorner == target)
     {
-        // Done once the framework has heard where the window stands, so that its next
-        // move or resize starts from there.
+        // Done once the framework knows where the window stands, so that its next move or
+        // resize starts from there. It does not always hear of the window manager's move by
+        // itself; told the bounds, it asks the server to put the frame where it already is.
         if (*inside == getBounds())
         {
             placementPending = false;
             stopTimer();
+        }
+        else
+        {
+            setBounds (*inside);
         }
         return;
     }
