@@ -78,6 +78,7 @@ void CustomStandaloneFilterWindow::placeWindow()
     placementPending = true;
     placementRequests = 0;
     checksSinceRequest = 0;
+    checksAtPlace = 0;
 
     // The window manager's frame and moves arrive as X events; the framework reports some
     // of them to the window as moves, but not all (a window framed where it already stood
@@ -143,17 +144,22 @@ void CustomStandaloneFilterWindow::placeFrameOnceFramed()
         // Done once the framework knows where the window stands, so that its next move or
         // resize starts from there. It does not always hear of the window manager's move by
         // itself; told the bounds, it asks the server to put the frame where it already is.
-        if (*inside == getBounds())
+        // A move or resize of the framework's that was queued before still lands, so the
+        // frame must also stand there at the next check.
+        if (*inside != getBounds())
+        {
+            checksAtPlace = 0;
+            setBounds (*inside);
+        }
+        else if (++checksAtPlace >= 2)
         {
             placementPending = false;
             stopTimer();
         }
-        else
-        {
-            setBounds (*inside);
-        }
         return;
     }
+
+    checksAtPlace = 0;
 
     // A window manager that keeps the window elsewhere after several requests has its way.
     constexpr int maxRequests = 8;
@@ -189,6 +195,7 @@ void CustomStandaloneFilterWindow::timerCallback()
 void CustomStandaloneFilterWindow::moved()
 {
     StandaloneFilterWindow::moved();
+    checksAtPlace = 0;
     placeFrameOnceFramed();
 }
 

@@ -163,6 +163,7 @@ private:
     bool placementPending = false;
     int placementRequests = 0;
     int checksSinceRequest = 0;
+    int checksAtPlace = 0;
     Point<int> positionWhenAsked;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomStandaloneFilterWindow)
