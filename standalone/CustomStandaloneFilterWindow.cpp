@@ -1,4 +1,5 @@
 #include "CustomStandaloneFilterWindow.h"
+#include "X11DesktopWindow.h"
 
 #include "processor/constants/LookConstants.h"
 
@@ -19,15 +20,17 @@ CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const String& title,
     decoratorConstrainer.setMainContentComponent (content);
     setContentOwned (content, true);
 
-    placeWindow();
-
     if (auto* editor = content->getEditor())
         setResizable (editor->isResizable(), false);
+
+    placeWindow();
+    publishTitle();
 }
 
 CustomStandaloneFilterWindow::~CustomStandaloneFilterWindow()
 {
-    const auto framePosition = getFramePosition();
+    stopTimer();
+    const auto framePosition = placementPending ? framePositionToPlace (getNativeFrame()) : getFramePosition();
 
     // Same order as the framework's own teardown, done while our constrainer still exists.
     pluginHolder->stopPlaying();
@@ -65,16 +68,30 @@ Point<int> CustomStandaloneFilterWindow::getFramePosition() const
 
 void CustomStandaloneFilterWindow::placeWindow()
 {
-    // Everything here is the outer frame. While the window manager has not framed the
-    // window yet, its frame counts as zero: the window manager then puts the frame itself
-    // where the window is asked to go, so the saved corner is met either way.
+    // While the window manager has not framed the window yet, its frame counts as zero here;
+    // placeFrameOnceFramed puts the frame right once it is known.
     const auto frame = getNativeFrame();
+    const auto position = framePositionToPlace (frame);
+    setBoundsConstrained (frame.subtractedFrom (Rectangle<int> (position.x, position.y,
+                                                                getWidth() + frame.getLeftAndRight(),
+                                                                getHeight() + frame.getTopAndBottom())));
+    placementPending = true;
+    placementRequests = 0;
+    checksSinceRequest = 0;
+    checksAtPlace = 0;
+
+    // The window manager's frame and moves arrive as X events; the framework reports some
+    // of them to the window as moves, but not all (a window framed where it already stood
+    // does not move), so the window also looks by itself until the frame stands right.
+    startTimer (20);
+}
+
+Point<int> CustomStandaloneFilterWindow::framePositionToPlace (BorderSize<int> frame) const
+{
     const auto width = getWidth() + frame.getLeftAndRight();
     const auto height = getHeight() + frame.getTopAndBottom();
     const auto& displays = Desktop::getInstance().getDisplays();
     constexpr int absent = -100;
-
-    const auto placeFrame = [&] (Rectangle<int> frameBounds) { setBoundsConstrained (frame.subtractedFrom (frameBounds)); };
 
     if (auto* settings = pluginHolder->settings.get())
     {
@@ -86,19 +103,119 @@ void CustomStandaloneFilterWindow::placeWindow()
             if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
             {
                 const auto area = display->userArea;
-                placeFrame ({ jlimit (area.getX(), jmax (area.getX(), area.getRight() - width), x),
-                              jlimit (area.getY(), jmax (area.getY(), area.getBottom() - height), y),
-                              width, height });
-                return;
+                return { jlimit (area.getX(), jmax (area.getX(), area.getRight() - width), x),
+                         jlimit (area.getY(), jmax (area.getY(), area.getBottom() - height), y) };
             }
         }
     }
 
     if (const auto* primary = displays.getPrimaryDisplay())
+        return primary->userArea.getCentre() - Point<int> (width / 2, height / 2);
+
+    return getPosition() - Point<int> (frame.getLeft(), frame.getTop());
+}
+
+void CustomStandaloneFilterWindow::placeFrameOnceFramed()
+{
+    if (! placementPending)
+        return;
+
+    const auto frame = getNativeFrame();
+    auto* peer = getPeer();
+
+    if (peer == nullptr || ! isShowing() || frame.getLeftAndRight() + frame.getTopAndBottom() == 0
+        || ! X11DesktopWindow::isFramedByWindowManager (*peer))
+        return;
+
+    // Judged on the server's own geometry: the framework's copy can stay behind it (a move
+    // the framework asked for with a stale position lands without the framework hearing of
+    // it), and then it would never come right by waiting for the framework.
+    const auto extents = X11DesktopWindow::getFrameExtents (*peer);
+    const auto inside = X11DesktopWindow::getInsideBounds (*peer);
+
+    if (! extents.has_value() || ! inside.has_value() || *extents != frame)
+        return;
+
+    const Point<int> frameCorner (frame.getLeft(), frame.getTop());
+    const auto target = framePositionToPlace (frame);
+
+    if (inside->getPosition() - frameCorner == target)
     {
-        const auto area = primary->userArea;
-        placeFrame ({ area.getCentreX() - width / 2, area.getCentreY() - height / 2, width, height });
+        // Done once the framework knows where the window stands, so that its next move or
+        // resize starts from there. It does not always hear of the window manager's move by
+        // itself; told the bounds, it asks the server to put the frame where it already is.
+        // A move or resize of the framework's that was queued before still lands, so the
+        // frame must also stand there at the next check.
+        if (*inside != getBounds())
+        {
+            checksAtPlace = 0;
+            setBounds (*inside);
+        }
+        else if (++checksAtPlace >= 2)
+        {
+            placementPending = false;
+            stopTimer();
+        }
+        return;
     }
+
+    checksAtPlace = 0;
+
+    // A window manager that keeps the window elsewhere after several requests has its way.
+    constexpr int maxRequests = 8;
+    // A request is repeated when the window manager moved the window since (some earlier
+    // move of the framework's was still under way), or when it has not answered after a
+    // while (about half a second of checks).
+    constexpr int checksBeforeAskingAgain = 25;
+
+    if (placementRequests >= maxRequests)
+    {
+        placementPending = false;
+        stopTimer();
+        return;
+    }
+
+    if (placementRequests > 0 && inside->getPosition() == positionWhenAsked
+        && ++checksSinceRequest < checksBeforeAskingAgain)
+        return;
+
+    ++placementRequests;
+    checksSinceRequest = 0;
+    positionWhenAsked = inside->getPosition();
+
+    if (! X11DesktopWindow::requestInsidePosition (*peer, target + frameCorner))
+        setTopLeftPosition (target + frameCorner);
+}
+
+void CustomStandaloneFilterWindow::timerCallback()
+{
+    placeFrameOnceFramed();
+}
+
+void CustomStandaloneFilterWindow::moved()
+{
+    StandaloneFilterWindow::moved();
+    checksAtPlace = 0;
+    placeFrameOnceFramed();
+}
+
+void CustomStandaloneFilterWindow::setName (const String& newName)
+{
+    StandaloneFilterWindow::setName (newName);
+    publishTitle();
+}
+
+void CustomStandaloneFilterWindow::parentHierarchyChanged()
+{
+    // Also called when the framework makes the window a new native peer.
+    StandaloneFilterWindow::parentHierarchyChanged();
+    publishTitle();
+}
+
+void CustomStandaloneFilterWindow::publishTitle()
+{
+    if (auto* peer = getPeer())
+        X11DesktopWindow::setTitle (*peer, getName());
 }
 
 //==============================================================================

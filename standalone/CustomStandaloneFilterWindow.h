@@ -15,19 +15,25 @@ namespace juce
     follows the editor through our DecoratorConstrainer.
 
     Only the standalone program makes one (see CustomStandaloneFilterApp). Message thread. */
-class CustomStandaloneFilterWindow : public StandaloneFilterWindow
+class CustomStandaloneFilterWindow : public StandaloneFilterWindow,
+                                     private Timer
 {
 public:
     /** Makes the window with its plug-in holder: the holder stores its settings in
         settingsToUse (not owned), opens the default devices (or the saved "audioSetup")
         for the processor's own main bus layout, restores "filterState" and starts playing.
         The window then places the top-left corner of its outer frame at "windowX"/"windowY",
-        or centres itself on the primary display when they are absent. */
+        or centres itself on the primary display when they are absent. Window managers
+        differ in where they put a new window's frame for the position asked (some put the
+        frame there, others the inside), and report the frame's size only once they have
+        framed it, so the window checks its frame once it is framed and moves it where it
+        belongs when needed (see isPlacementDone). */
     CustomStandaloneFilterWindow (const String& title, Colour backgroundColour, PropertySet* settingsToUse);
 
     /** Stops audio and deletes the content (and with it the editor) before the framework's
         window stores its position and deletes the holder. The position stored is that of
-        the outer frame's top-left corner (getFramePosition), the kind placeWindow restores. */
+        the outer frame's top-left corner (getFramePosition), the kind placeWindow restores;
+        a window destroyed before its placement was done stores the position it was given. */
     ~CustomStandaloneFilterWindow() override;
 
     class MainContentComponent;
@@ -124,12 +130,41 @@ public:
         manager places the window, and what "windowX"/"windowY" hold. */
     Point<int> getFramePosition() const;
 
+    /** True once a window manager has framed the window and its frame stands where the
+        window was placed (or the window gave up asking after a few refusals). Stays false
+        on a display without a window manager, where nothing frames the window. */
+    bool isPlacementDone() const noexcept { return ! placementPending; }
+
+    /** Sets the title, also as the UTF-8 name that window lists read (see X11DesktopWindow). */
+    void setName (const String& newName) override;
+
+    void parentHierarchyChanged() override;
+    void moved() override;
+
 private:
     /** Places the window's outer frame at the saved position, kept on its display, or
         centres the window on the primary display when no position was saved. */
     void placeWindow();
 
+    /** Where the top-left corner of the outer frame belongs, for a frame of that size. */
+    Point<int> framePositionToPlace (BorderSize<int> frame) const;
+
+    /** Once the window manager has framed the window and the framework knows the frame,
+        moves the frame where it belongs while the X server has it elsewhere; done when it
+        stands there and the framework knows it. */
+    void placeFrameOnceFramed();
+
+    void timerCallback() override;
+
+    /** Gives the window's native peer its UTF-8 name. */
+    void publishTitle();
+
     DecoratorConstrainer decoratorConstrainer;
+    bool placementPending = false;
+    int placementRequests = 0;
+    int checksSinceRequest = 0;
+    int checksAtPlace = 0;
+    Point<int> positionWhenAsked;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomStandaloneFilterWindow)
 };

@@ -1,5 +1,6 @@
 #include "standalone/CustomStandaloneFilterWindow.h"
 #include "standalone/QoAudioDeviceSelectorComponent.h"
+#include "standalone/X11DesktopWindow.h"
 #include "editor/IOSettingsComponent.h"
 #include "editor/TopBarComponent.h"
 #include "support/ComponentChildren.h"
@@ -28,22 +29,43 @@ struct MainWindow : ::testing::Test
     run through tests/support/with-window-manager.sh, and skip where no frame appears. */
 struct MainWindowUnderWindowManager : MainWindow
 {
-    /** Makes and shows a window, and waits until the window manager has framed and placed
-        it. Empty when no frame appeared. */
+    /** Makes and shows a window, and waits for the window manager's answers until the
+        window is framed, placed, and the X server's bounds are those the window holds.
+        Empty when no frame appeared at all. */
     std::unique_ptr<Window> showFramedWindow()
     {
         auto window = makeWindow();
         window->setVisible (true);
 
-        if (! test::pumpMessagesUntil ([&] { return window->getNativeFrame().getTopAndBottom() > 0; }, 3000))
+        if (! test::pumpMessagesUntil ([&] { return window->getNativeFrame().getTopAndBottom() > 0; }, 20000))
             return {};
 
-        settle();
+        // Framed: from here a window that does not settle where it belongs fails the test.
+        test::pumpMessagesUntil ([&] { return window->isPlacementDone() && agreesWithServer (*window); }, 20000);
         return window;
     }
 
-    /** Lets the window manager's answers (moves, frame extents) arrive. */
-    static void settle() { test::pumpMessages (300); }
+    /** The server's frame and bounds of the window are those the framework holds: no move
+        or resize of the window is under way any more. */
+    static bool agreesWithServer (Window& window)
+    {
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            return false;
+
+        const auto extents = juce::X11DesktopWindow::getFrameExtents (*peer);
+        const auto inside = juce::X11DesktopWindow::getInsideBounds (*peer);
+        return extents.has_value() && inside.has_value() && extents->getTopAndBottom() > 0
+            && *extents == window.getNativeFrame() && *inside == window.getBounds();
+    }
+
+    /** Where the server has the window's outer frame. */
+    static juce::Point<int> serverFramePosition (Window& window)
+    {
+        auto& peer = *window.getPeer();
+        const auto extents = *juce::X11DesktopWindow::getFrameExtents (peer);
+        return juce::X11DesktopWindow::getInsideBounds (peer)->getPosition() - juce::Point<int> (extents.getLeft(), extents.getTop());
+    }
 
     juce::Point<int> savedPosition() const
     {
@@ -176,6 +198,20 @@ TEST_F (MainWindow, audioSettingsShowAFreshSelectorOnTheHoldersDevicesAtEveryOpe
     EXPECT_GE (frame.getIndexOfChildComponent (frame.content.get()), 0);
 }
 
+TEST_F (MainWindow, theTitleIsAlsoTheUtf8NameThatWindowListsRead)
+{
+    auto window = makeWindow();
+    ASSERT_NE (window->getPeer(), nullptr);
+    EXPECT_EQ (juce::X11DesktopWindow::getTitle (*window->getPeer()), "VESKA");
+
+    const auto title = juce::String::fromUTF8 ("VESKA \xe2\x80\x93 B\xc3\xbchne \xe2\x99\xaa");
+    window->setName (title);
+    EXPECT_EQ (juce::X11DesktopWindow::getTitle (*window->getPeer()), title);
+
+    window->setResizable (! window->isResizable(), false);   // a new native window
+    EXPECT_EQ (juce::X11DesktopWindow::getTitle (*window->getPeer()), title);
+}
+
 TEST (NotificationArea, buttonSitsAtTheRightEndAndShrinksInNarrowBars)
 {
     struct : juce::Button::Listener { void buttonClicked (juce::Button*) override {} } listener;
@@ -209,6 +245,7 @@ TEST_F (MainWindowUnderWindowManager, theSavedPositionIsTheOuterFramesAndComesBa
             GTEST_SKIP() << "no window manager frames windows on this display";
 
         const auto frame = window->getNativeFrame();
+        EXPECT_EQ (serverFramePosition (*window), saved) << "start " << start;
         EXPECT_EQ (window->getFramePosition(), saved) << "start " << start;
         EXPECT_EQ (window->getScreenPosition(), saved + juce::Point<int> (frame.getLeft(), frame.getTop()))
             << "start " << start << ": the inside lies within the frame";
@@ -230,17 +267,17 @@ TEST_F (MainWindowUnderWindowManager, theBarAndAResizeLeaveTheFrameWhereItIs)
 
     auto& content = *window->getMainContentComponent();
     ASSERT_TRUE (content.isNotificationShown());
-    EXPECT_EQ (window->getFramePosition(), saved);
+    EXPECT_EQ (serverFramePosition (*window), saved);
 
+    const auto heightWithBar = window->getHeight();
     content.getNotificationArea().unmuteButton.triggerClick();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! content.isNotificationShown(); }));
-    settle();
-    EXPECT_EQ (window->getFramePosition(), saved) << "without the bar";
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return agreesWithServer (*window) && window->getHeight() == heightWithBar - 32; }, 20000));
+    EXPECT_EQ (serverFramePosition (*window), saved) << "without the bar";
 
     content.getEditor()->setSize (1000, 769);
-    settle();
-    EXPECT_EQ (window->getHeight(), 769);
-    EXPECT_EQ (window->getFramePosition(), saved) << "after a resize";
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return agreesWithServer (*window) && window->getHeight() == 769; }, 20000));
+    EXPECT_EQ (serverFramePosition (*window), saved) << "after a resize";
 
     window.reset();
     EXPECT_EQ (savedPosition(), saved);
@@ -248,5 +285,5 @@ TEST_F (MainWindowUnderWindowManager, theBarAndAResizeLeaveTheFrameWhereItIs)
     window = showFramedWindow();
     ASSERT_NE (window, nullptr);
     EXPECT_FALSE (window->getMainContentComponent()->isNotificationShown());
-    EXPECT_EQ (window->getFramePosition(), saved) << "restarted without the bar";
+    EXPECT_EQ (serverFramePosition (*window), saved) << "restarted without the bar";
 }

@@ -1,0 +1,174 @@
+// The framework's X11 declarations (its loaded Xlib functions and the display it uses)
+// are visible only with this switch, set before its header is first read.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "X11DesktopWindow.h"
+
+namespace juce
+{
+namespace
+{
+/** The display and the native window of peer, when the peer has one on an X11 display. */
+struct NativeWindow
+{
+    ::Display* display = nullptr;
+    ::Window window = 0;
+
+    explicit operator bool() const noexcept { return display != nullptr && window != 0; }
+};
+
+NativeWindow nativeWindowOf (ComponentPeer& peer)
+{
+    auto* system = XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr)
+        return {};
+
+    return { system->getDisplay(), (::Window) reinterpret_cast<pointer_sized_uint> (peer.getNativeHandle()) };
+}
+
+const Displays& displays()
+{
+    return Desktop::getInstance().getDisplays();
+}
+} // namespace
+
+void X11DesktopWindow::setTitle (ComponentPeer& peer, const String& title)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return;
+
+    auto& x = *X11Symbols::getInstance();
+    XWindowSystemUtilities::ScopedXLock lock;
+    const auto name = XWindowSystemUtilities::Atoms::getCreating (native.display, "_NET_WM_NAME");
+    const auto utf8 = XWindowSystemUtilities::Atoms::getCreating (native.display, "UTF8_STRING");
+    const auto text = title.toRawUTF8();
+
+    x.xChangeProperty (native.display, native.window, name, utf8, 8, PropModeReplace,
+                       reinterpret_cast<const unsigned char*> (text), (int) std::strlen (text));
+    x.xFlush (native.display);
+}
+
+String X11DesktopWindow::getTitle (ComponentPeer& peer)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return {};
+
+    XWindowSystemUtilities::ScopedXLock lock;
+    const auto name = XWindowSystemUtilities::Atoms::getCreating (native.display, "_NET_WM_NAME");
+    const auto utf8 = XWindowSystemUtilities::Atoms::getCreating (native.display, "UTF8_STRING");
+    const XWindowSystemUtilities::GetXProperty property (native.display, native.window, name, 0, 1024, false, utf8);
+
+    if (! property.success || property.actualType != utf8 || property.actualFormat != 8 || property.data == nullptr)
+        return {};
+
+    return String::fromUTF8 (reinterpret_cast<const char*> (property.data), (int) property.numItems);
+}
+
+std::optional<BorderSize<int>> X11DesktopWindow::getFrameExtents (ComponentPeer& peer)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return std::nullopt;
+
+    XWindowSystemUtilities::ScopedXLock lock;
+    const auto extents = XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_FRAME_EXTENTS");
+    if (extents == None)
+        return std::nullopt;
+
+    const XWindowSystemUtilities::GetXProperty property (native.display, native.window, extents, 0, 4, false, XA_CARDINAL);
+    if (! property.success || property.actualFormat != 32 || property.numItems != 4)
+        return std::nullopt;
+
+    // 32-bit items arrive as longs: left, right, top, bottom.
+    long sizes[4];
+    std::memcpy (sizes, property.data, sizeof (sizes));
+    const auto scale = peer.getPlatformScaleFactor();
+
+    return BorderSize<int> ((int) sizes[2], (int) sizes[0], (int) sizes[3], (int) sizes[1])
+        .multipliedBy (1.0 / scale);
+}
+
+std::optional<Rectangle<int>> X11DesktopWindow::getInsideBounds (ComponentPeer& peer)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return std::nullopt;
+
+    auto& x = *X11Symbols::getInstance();
+    XWindowSystemUtilities::ScopedXLock lock;
+    ::Window root = 0, child = 0;
+    int localX = 0, localY = 0, rootX = 0, rootY = 0;
+    unsigned int width = 0, height = 0, borderWidth = 0, depth = 0;
+
+    if (! x.xGetGeometry (native.display, native.window, &root, &localX, &localY, &width, &height, &borderWidth, &depth)
+        || ! x.xTranslateCoordinates (native.display, native.window, root, 0, 0, &rootX, &rootY, &child))
+        return std::nullopt;
+
+    return displays().physicalToLogical (Rectangle<int> (rootX, rootY, (int) width, (int) height));
+}
+
+bool X11DesktopWindow::isFramedByWindowManager (ComponentPeer& peer)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return false;
+
+    auto& x = *X11Symbols::getInstance();
+    XWindowSystemUtilities::ScopedXLock lock;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int numChildren = 0;
+
+    if (! x.xQueryTree (native.display, native.window, &root, &parent, &children, &numChildren))
+        return false;
+
+    if (children != nullptr)
+        x.xFree (children);
+
+    return parent != 0 && parent != root;
+}
+
+bool X11DesktopWindow::requestInsidePosition (ComponentPeer& peer, Point<int> position)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return false;
+
+    auto& x = *X11Symbols::getInstance();
+    XWindowSystemUtilities::ScopedXLock lock;
+    const auto root = x.xDefaultRootWindow (native.display);
+    const auto supported = XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_SUPPORTED");
+    const auto moveResize = XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_MOVERESIZE_WINDOW");
+
+    if (supported == None || moveResize == None)
+        return false;
+
+    const XWindowSystemUtilities::GetXProperty list (native.display, root, supported, 0, 4096, false, XA_ATOM);
+    if (! list.success || list.actualFormat != 32)
+        return false;
+
+    const auto* atoms = reinterpret_cast<const unsigned long*> (list.data);
+    if (std::find (atoms, atoms + list.numItems, (unsigned long) moveResize) == atoms + list.numItems)
+        return false;
+
+    // Static gravity: the position is the inside's own; x and y given; asked by an application.
+    constexpr long staticGravity = 10, xGiven = 1L << 8, yGiven = 1L << 9, fromApplication = 1L << 12;
+    const auto physical = displays().logicalToPhysical (position);
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.send_event = True;
+    event.xclient.window = native.window;
+    event.xclient.message_type = moveResize;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = staticGravity | xGiven | yGiven | fromApplication;
+    event.xclient.data.l[1] = physical.x;
+    event.xclient.data.l[2] = physical.y;
+
+    x.xSendEvent (native.display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    x.xFlush (native.display);
+    return true;
+}
+} // namespace juce
