@@ -1,6 +1,7 @@
 #include "CabIrSelection.h"
 #include "ConvolutionQueuePool.h"
 #include "IrWavReader.h"
+#include "RegularFileInputStream.h"
 #include "../processor/ParameterIds.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -49,10 +50,7 @@ void CabIrSelection::bindParameters (juce::AudioProcessorValueTreeState& paramet
 
 bool CabIrSelection::isUsableIrFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    juce::FileInputStream input (file);
+    RegularFileInputStream input (file);
     return input.openedOk() && IrWavReader::readFormat (input).has_value();
 }
 
@@ -69,9 +67,9 @@ CabIrSelection::IrSource CabIrSelection::sourceFor (const juce::String& chosenPa
     // The samples are decoded here, on the message thread, by a reader that looks at
     // nothing but the format and the data: the convolution's loader only ever gets a
     // buffer, never a file to parse.
-    if (juce::File::isAbsolutePath (chosenPath) && juce::File (chosenPath).existsAsFile())
+    if (juce::File::isAbsolutePath (chosenPath))
     {
-        juce::FileInputStream input ((juce::File (chosenPath)));
+        RegularFileInputStream input ((juce::File (chosenPath)));
         if (input.openedOk())
             if (auto samples = IrWavReader::read (input))
                 return { std::move (samples->buffer), samples->sampleRate, false };

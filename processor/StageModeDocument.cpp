@@ -1,5 +1,6 @@
 #include "StageModeDocument.h"
 #include "JsonWriter.h"
+#include "../dsp/RegularFileInputStream.h"
 
 #include <iostream>
 
@@ -67,7 +68,10 @@ juce::var StageModeDocument::parse (const juce::String& text)
 
 juce::var StageModeDocument::read (const juce::File& file)
 {
-    return file.existsAsFile() ? parse (file.loadFileAsString()) : juce::var();
+    // Read as the framework reads a file as text (a byte-order mark chooses UTF-16), but
+    // only from a regular file: a pipe in its place would block the reader.
+    RegularFileInputStream input (file);
+    return input.openedOk() ? parse (input.readEntireStreamAsString()) : juce::var();
 }
 
 bool StageModeDocument::isUsable (const juce::var& document)

@@ -1,5 +1,7 @@
 #include "StateDocument.h"
 
+#include "../dsp/RegularFileInputStream.h"
+
 #include <cstring>
 
 namespace
@@ -347,14 +349,11 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
 
 std::unique_ptr<juce::XmlElement> StateDocument::readFile (const juce::File& file, const juce::Identifier& stateType)
 {
-    if (! file.existsAsFile())
+    const auto contents = RegularFileInputStream::readWhole (file, (size_t) std::numeric_limits<int>::max());
+    if (! contents.has_value())
         return nullptr;
 
-    juce::MemoryBlock contents;
-    if (! file.loadFileAsData (contents) || contents.getSize() > (size_t) std::numeric_limits<int>::max())
-        return nullptr;
-
-    return read (contents.getData(), (int) contents.getSize(), stateType);
+    return read (contents->getData(), (int) contents->getSize(), stateType);
 }
 
 void StateDocument::write (const juce::XmlElement& document, juce::MemoryBlock& destination)

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "dsp/RegularFileInputStream.h"
+#include "support/DataFolderFixture.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+/** Named pipes at the given paths, each replacing whatever file was there. Should a
+    reader block on one, the guard opens it for writing after a bound and closes it again
+    (the reader then sees an empty file), so a regression fails the test instead of hanging
+    the run. */
+class FifoGuard final
+{
+public:
+    explicit FifoGuard (std::vector<juce::File> places, std::chrono::seconds bound = std::chrono::seconds (10))
+        : files (std::move (places))
+    {
+        for (const auto& file : files)
+        {
+            file.getParentDirectory().createDirectory();
+            file.deleteFile();
+            made = ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0 && made;
+        }
+
+        watcher = std::thread ([this, bound]
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            if (condition.wait_for (lock, bound, [this] { return finished; }))
+                return;
+
+            // Whoever blocks in open() is let go; poll, since the reader may come late.
+            while (! finished)
+            {
+                for (const auto& file : files)
+                {
+                    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                    {
+                        released = true;
+                        ::close (fd);
+                    }
+                }
+                condition.wait_for (lock, std::chrono::milliseconds (50));
+            }
+        });
+    }
+
+    ~FifoGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            finished = true;
+        }
+        condition.notify_all();
+        watcher.join();
+
+        for (const auto& file : files)
+            ::unlink (file.getFullPathName().toRawUTF8());
+    }
+
+    bool allMade() const noexcept { return made; }
+
+    /** True when some reader had to be let go. */
+    bool hadToRelease() const noexcept { return released; }
+
+private:
+    std::vector<juce::File> files;
+    bool made = true;
+    std::atomic<bool> released { false };
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool finished = false;
+    std::thread watcher;
+};
+
+juce::File scratchFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("veska-regular-file");
+    folder.createDirectory();
+    return folder;
+}
+} // namespace
+
+TEST (RegularFileInputStream, readsOnlyRegularFilesAndNeverWaits)
+{
+    const auto folder = scratchFolder();
+    const auto regular = folder.getChildFile ("regular.bin");
+    ASSERT_TRUE (regular.replaceWithText ("0123456789"));
+    const auto link = folder.getChildFile ("link.bin");
+    link.deleteFile();
+    ASSERT_TRUE (regular.createSymbolicLink (link, true));
+
+    FifoGuard pipe ({ folder.getChildFile ("pipe.bin") });
+    ASSERT_TRUE (pipe.allMade());
+
+    // opens: the stream opens it; readable: it is read whole within the limit.
+    struct Case { const char* name; juce::File file; size_t limit; bool opens; bool readable; };
+    const Case cases[] = {
+        { "a regular file", regular, 100, true, true },
+        { "exactly at the limit", regular, 10, true, true },
+        { "one byte over the limit", regular, 9, true, false },
+        { "a link to a regular file", link, 100, true, true },
+        { "a named pipe", folder.getChildFile ("pipe.bin"), 100, false, false },
+        { "a folder", folder, 100, false, false },
+        { "a character device", juce::File ("/dev/null"), 100, false, false },
+        { "a missing file", folder.getChildFile ("missing.bin"), 100, false, false },
+        { "no path at all", juce::File(), 100, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto contents = RegularFileInputStream::readWhole (c.file, c.limit);
+        EXPECT_EQ (contents.has_value(), c.readable) << c.name;
+        EXPECT_EQ (RegularFileInputStream (c.file).openedOk(), c.opens) << c.name;
+        if (contents.has_value())
+        {
+            EXPECT_EQ (contents->toString(), "0123456789") << c.name;
+        }
+    }
+
+    EXPECT_FALSE (pipe.hadToRelease());
+
+    RegularFileInputStream input (regular);
+    ASSERT_TRUE (input.openedOk());
+    EXPECT_EQ (input.getTotalLength(), 10);
+    EXPECT_TRUE (input.setPosition (7));
+    char tail[8] {};
+    EXPECT_EQ (input.read (tail, 8), 3);
+    EXPECT_STREQ (tail, "789");
+    EXPECT_TRUE (input.isExhausted());
+
+    EXPECT_TRUE (RegularFileInputStream::isRegularFile (link));
+    EXPECT_FALSE (RegularFileInputStream::isRegularFile (folder.getChildFile ("pipe.bin")));
+    folder.deleteRecursively();
+}
+
+TEST (RegularFileInputStream, aPipeInPlaceOfTheDefaultPresetTheStageModeFileOrTheImpulseResponseDoesNotBlockStart)
+{
+    const auto folders = test::installShippedContent();
+    const auto defaultPreset = folders.presetFolder.getChildFile ("Default.xml");
+    const auto stageModeFile = folders.presetFolder.getChildFile ("StageMode.json");
+    const auto impulseResponse = folders.irFolder.getChildFile ("CHP_AmericanClassic.wav");
+
+    juce::MemoryBlock shippedDefault, shippedIr;
+    ASSERT_TRUE (defaultPreset.loadFileAsData (shippedDefault));
+    ASSERT_TRUE (impulseResponse.loadFileAsData (shippedIr));
+    juce::MemoryBlock stageMode;
+    const bool hadStageMode = stageModeFile.loadFileAsData (stageMode);
+
+    struct Case { const char* name; juce::File place; };
+    const Case cases[] = {
+        { "Default.xml", defaultPreset },
+        { "StageMode.json", stageModeFile },
+        { "the Default preset's impulse response", impulseResponse },
+    };
+
+    for (const auto& c : cases)
+    {
+        {
+            FifoGuard pipe ({ c.place });
+            ASSERT_TRUE (pipe.allMade()) << c.name;
+            {
+                QoPluginAudioProcessor processor;
+                processor.setPlayConfigDetails (2, 2, 48000.0, 256);
+                processor.prepareToPlay (48000.0, 256);
+                juce::AudioBuffer<float> buffer (2, 256);
+                buffer.clear();
+                juce::MidiBuffer midi;
+                processor.processBlock (buffer, midi);
+            }
+            EXPECT_FALSE (pipe.hadToRelease()) << c.name << ": a reader waited on the pipe";
+        }
+
+        // Each case starts from the shipped files again.
+        defaultPreset.replaceWithData (shippedDefault.getData(), shippedDefault.getSize());
+        impulseResponse.replaceWithData (shippedIr.getData(), shippedIr.getSize());
+        if (hadStageMode)
+            stageModeFile.replaceWithData (stageMode.getData(), stageMode.getSize());
+        else
+            stageModeFile.deleteFile();
+    }
+}
