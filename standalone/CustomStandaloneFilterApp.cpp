@@ -62,6 +62,7 @@ void CustomStandaloneFilterApp::initialise (const String&)
     // A shutdown, kill, Ctrl+C or a closing terminal ends the program as a quit request
     // does, saving the state, the window and the audio settings; a signal that arrives
     // while the window is being made is answered once the message loop runs.
+    quitSignalWatcher = nullptr;
     quitSignalWatcher = std::make_unique<QuitSignalWatcher> ([this] (int) { systemRequestedQuit(); });
 
     mainWindow = nullptr;

@@ -228,19 +228,35 @@ bool CustomStandaloneFilterWindow::learnWhereMovesLand (ComponentPeer& peer, Rec
     if (movesLearned)
         return true;
 
-    // A window manager that announces no frame is asked once to keep the frame where it
-    // stands, named as the framework names a place when it moves a framed window: the
-    // frame's corner. Where the window then lands tells what the framework must take off a
-    // place it asks for: twm, for one, puts the frame's inside corner (within its border)
-    // at the place named, so that the window would creep by the border at each move.
-    // Announced once (the framework keeps the first frame it reads), with the same total
-    // width and height as the frame.
-    const Point<int> frameCorner (frame.getLeft(), frame.getTop());
+    // A window manager that announces no frame is asked to keep the frame where it stands,
+    // named as the framework names a place when it moves a framed window: the frame's
+    // corner. Where the window then lands tells what the framework must take off a place
+    // it asks for: twm, for one, puts the frame's inside corner (within its border) at the
+    // place named, so that the window would creep by the border at each move. Announced
+    // once (the framework keeps the first frame it reads), with the same total width and
+    // height as the frame.
+    //
+    // Asked and judged only while the window stands still where the framework thinks it
+    // is: a move of the framework's from a stale place, landing meanwhile, would be taken
+    // for the answer. An answer that no such request could give is asked again.
+    constexpr int checksForStillness = 2;
+    constexpr int checksForNoAnswer = 50;
+    constexpr int maxProbes = 3;
 
-    if (! probingMoves)
+    const Point<int> frameCorner (frame.getLeft(), frame.getTop());
+    const auto still = inside == insideAtLastCheck && inside == getBounds();
+    insideAtLastCheck = inside;
+    checksStill = still ? checksStill + 1 : 0;
+
+    if (! probeSent)
     {
-        probingMoves = true;
+        if (checksStill < checksForStillness)
+            return false;
+
+        probeSent = true;
+        ++probes;
         checksSinceProbe = 0;
+        checksStill = 0;
         probePosition = inside.getPosition() - frameCorner;
         insideWhenProbed = inside.getPosition();
         X11DesktopWindow::requestPlainMove (peer, probePosition);
@@ -248,13 +264,28 @@ bool CustomStandaloneFilterWindow::learnWhereMovesLand (ComponentPeer& peer, Rec
     }
 
     // A window manager that leaves the window where it is may not say so.
-    if (inside.getPosition() == insideWhenProbed && ++checksSinceProbe < checksBeforeAskingAgain)
+    const auto answered = inside.getPosition() != insideWhenProbed;
+    if (answered ? checksStill < checksForStillness : ++checksSinceProbe < checksForNoAnswer)
         return false;
 
-    const auto offset = inside.getPosition() - probePosition;
+    auto offset = inside.getPosition() - probePosition;
+    const auto possible = isPositiveAndNotGreaterThan (offset.x, frame.getLeftAndRight())
+                       && isPositiveAndNotGreaterThan (offset.y, frame.getTopAndBottom());
+
+    if (! possible)
+    {
+        if (probes < maxProbes)
+        {
+            probeSent = false;
+            checksStill = 0;
+            return false;
+        }
+
+        offset = frameCorner;
+    }
+
     X11DesktopWindow::announceFrame (peer, BorderSize<int> (offset.y, offset.x, frame.getTopAndBottom() - offset.y,
                                                             frame.getLeftAndRight() - offset.x));
-    probingMoves = false;
     movesLearned = true;
     return true;
 }

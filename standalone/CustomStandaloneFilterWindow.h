@@ -179,9 +179,12 @@ private:
     int checksSinceRequest = 0;
     int checksAtPlace = 0;
     Point<int> positionWhenAsked;
-    bool probingMoves = false;
     bool movesLearned = false;
+    bool probeSent = false;
+    int probes = 0;
     int checksSinceProbe = 0;
+    int checksStill = 0;
+    Rectangle<int> insideAtLastCheck;
     Point<int> probePosition;
     Point<int> insideWhenProbed;
 
