@@ -31,8 +31,9 @@ public:
     /** Longest integer part of a number: 18 digits always fit the parser's 64-bit integer. */
     static constexpr int maximumIntegerDigits = 18;
 
-    /** Longest fraction of a number. */
-    static constexpr int maximumFractionDigits = 40;
+    /** Longest fraction of a number. The parser keeps 18 digits of a number, leading zeros
+        of a fraction among them: a longer fraction could lose all of its value. */
+    static constexpr int maximumFractionDigits = 18;
 
     /** Longest exponent of a number: the parser's 32-bit exponent overflows past nine
         digits, and four already reach beyond any double. */

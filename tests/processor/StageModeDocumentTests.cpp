@@ -273,12 +273,12 @@ TEST (StageModeDocument, parserSeesOnlyFormsItReadsExactly)
         { R"("\u00e9\uFFFD\u0001")", true }, { "\"\xf0\x9f\x8e\xb8 \xe2\x82\xac \xc3\xa9\"", true },
         { "\"raw\tcontrol\x01\"", true }, { "[1, 2,]", true }, { R"({"a": {}, "b": [],})", true },
         { "[true, false, null]", true }, { "-0", true }, { "123456789012345678", true }, { "-123456789012345678", true },
-        { "1.5e-300", true }, { "2E+308", true }, { "0.0000000000000000000000000000000000000001", true },
+        { "1.5e-300", true }, { "2E+308", true }, { "0.000000000000000001", true },
         { "1e9999", true }, { "007", true }, { " \t\r\n\v\f[]", true },
 
         // Numbers the parser overflows on, or reads past its text for.
         { "1234567890123456789", false }, { "-99999999999999999999", false }, { "1e99999", false },
-        { "1e99999999999", false }, { "1.00000000000000000000000000000000000000001", false },
+        { "1e99999999999", false }, { "0.0000000000000000001", false },
         { "-", false }, { "- 1", false }, { "-x", false }, { "+1", false }, { "1.", false }, { ".5", false },
         { "1e", false }, { "1e+", false }, { "0x10", false }, { "NaN", false }, { "Infinity", false },
 
@@ -312,6 +312,7 @@ TEST (StageModeDocument, parserSeesOnlyFormsItReadsExactly)
 
     EXPECT_EQ (StageModeDocument::parse (usableWith (R"("\a\'\u00e9")"))["x"].toString(), juce::String::fromUTF8 ("\a'\xc3\xa9"));
     EXPECT_EQ (static_cast<juce::int64> (StageModeDocument::parse (usableWith ("-123456789012345678"))["x"]), -123456789012345678LL);
+    EXPECT_EQ (static_cast<double> (StageModeDocument::parse (usableWith ("0.000000000000000001"))["x"]), 1.0e-18);
 
     // After the root only whitespace may follow: the parser would drop the rest unseen.
     EXPECT_TRUE (StageModeDocument::isUsable (StageModeDocument::parse (usableWith ("1") + " \r\n")));
