@@ -246,7 +246,9 @@ TEST (InputFuzz, stageModeFilesOfAnyContentGiveAUsableDocumentAndAreNeverLost)
 
             ASSERT_EQ (backup.exists(), ! loads) << "round " << round;
             if (! loads)
+            {
                 ASSERT_TRUE (backup.loadFileAsString() == onDisk) << "round " << round;
+            }
             const auto stored = StageModeDocument::read (test::stageModeFile());
             ASSERT_EQ (StageModeDocument::getSceneText (stored, processor.currentSceneIndex, "slot_2_name"), "ROUND " + juce::String (round));
         }

@@ -306,8 +306,10 @@ TEST (StageModeDocument, parserSeesOnlyFormsItReadsExactly)
 
         // What it accepts, the program writes back in a form it accepts again, unchanged.
         if (c.accepted)
-            EXPECT_TRUE (JsonWriter::toText (document) == JsonWriter::toText (StageModeDocument::parse (JsonWriter::toText (document))))
-                << c.value;
+        {
+            const auto written = JsonWriter::toText (document);
+            EXPECT_TRUE (JsonWriter::toText (StageModeDocument::parse (written)) == written) << c.value;
+        }
     }
 
     EXPECT_EQ (StageModeDocument::parse (usableWith (R"("\a\'\u00e9")"))["x"].toString(), juce::String::fromUTF8 ("\a'\xc3\xa9"));
