@@ -1,4 +1,5 @@
 #include "CustomStandaloneFilterApp.h"
+#include "SettingsFileCheck.h"
 
 namespace juce
 {
@@ -19,6 +20,10 @@ CustomStandaloneFilterApp::CustomStandaloneFilterApp()
     options.processLock = nullptr;
 
     appProperties.setStorageParameters (options);
+
+    // Before the framework's reader ever sees it: a settings file that is no settings file
+    // of ours is kept aside, and the program starts as it does the first time.
+    SettingsFileCheck::setAsideIfRefused (options.getDefaultFile());
 }
 
 CustomStandaloneFilterApp::~CustomStandaloneFilterApp() = default;

@@ -6,7 +6,8 @@
 namespace juce
 {
 /** The standalone program's application object. It keeps the settings file
-    (~/.config/VESKA/VESKA.settings), makes the main window with its plug-in holder (or,
+    (~/.config/VESKA/VESKA.settings; one it cannot safely read is set aside first, see
+    SettingsFileCheck), makes the main window with its plug-in holder (or,
     without a display, only a holder that plays with the saved state), saves the plug-in
     state when asked to quit, dismissing any modal component first, and writes the settings
     file at shutdown. The system's requests to end the program (SIGTERM, SIGINT, SIGHUP) are

@@ -1,5 +1,9 @@
 #include "standalone/CustomStandaloneFilterApp.h"
+#include "standalone/SettingsFileCheck.h"
 #include "processor/ParameterIds.h"
+#include "support/DataFolderFixture.h"
+#include "support/FifoGuard.h"
+#include "support/HangWatchdog.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
@@ -143,10 +147,19 @@ private:
     pid_t pid = 0;
 };
 
+juce::File refusedSettingsFile()
+{
+    return settingsFile().getSiblingFile ("VESKA.settings.refused");
+}
+
 struct StandaloneApplication : ::testing::Test
 {
-    void SetUp() override { settingsFile().deleteFile(); }
-    void TearDown() override { settingsFile().deleteFile(); }
+    void SetUp() override { TearDown(); }
+    void TearDown() override
+    {
+        settingsFile().deleteFile();
+        refusedSettingsFile().deleteFile();
+    }
 
     test::ScopedStandaloneMode standalone;
 };
@@ -337,4 +350,113 @@ TEST_F (StandaloneApplication, aShutdownCtrlCOrAClosingTerminalSavesWhatClosingT
 
         home.deleteRecursively();
     }
+}
+
+// The framework reads the settings file through the same recursive parser as state
+// documents, with no bound at all, and opens a named pipe in its place for ever. A file
+// that is no settings file of ours is set aside, kept as it was, and the program starts
+// as it does the first time; the files it writes itself are read as before.
+TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgramStartsFresh)
+{
+    // Written by the program: values as attributes and the device set-up as an element.
+    {
+        TestApp writer;
+        auto& settings = writer.settings();
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "ALSA");
+        setup.setAttribute ("audioOutputDeviceName", "A \"quoted\" & <odd> name with a long text that wraps the line");
+        setup.setAttribute ("audioDeviceRate", 48000.0);
+        setup.setAttribute ("audioDeviceInChans", "11111111111111111111");
+        setup.createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Pedal");
+        settings.setValue ("audioSetup", &setup);
+        settings.setValue ("windowX", 40);
+        settings.setValue ("filterState", juce::MemoryBlock (6000, true).toBase64Encoding());
+        settings.setValue ("lastStateFile", "/home/me/a b.xml");
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+    juce::MemoryBlock written;
+    ASSERT_TRUE (settingsFile().loadFileAsData (written));
+    EXPECT_TRUE (SettingsFileCheck::isAcceptable (settingsFile()));
+    {
+        TestApp reader;
+        EXPECT_FALSE (refusedSettingsFile().exists());
+        EXPECT_EQ (reader.settings().getIntValue ("windowX"), 40);
+        const auto setup = reader.settings().getXmlValue ("audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "A \"quoted\" & <odd> name with a long text that wraps the line");
+        EXPECT_EQ (setup->getChildByName ("MIDIINPUT")->getStringAttribute ("name"), "Pedal");
+    }
+
+    const std::string properties = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"40\"/>\n";
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        { "a processing instruction followed by text", properties + "<?a?>b</PROPERTIES>" },
+        { "text inside a value", properties + "<VALUE name=\"windowY\">b</VALUE></PROPERTIES>" },
+        { "CDATA", properties + "<![CDATA[b]]></PROPERTIES>" },
+        { "a comment", properties + "<!-- c --></PROPERTIES>" },
+        { "an attribute given twice", properties + "<VALUE name=\"a\" name=\"b\"/></PROPERTIES>" },
+        { "nested deeper than any of ours", properties + juce::String::repeatedString ("<a>", 5000).toStdString() + "</PROPERTIES>" },
+        { "another root", "<OTHER/>" },
+        { "the framework's binary form", std::string ("PROP\x01\x00\x00\x00", 8) },
+        { "longer than any of ours", properties + "<VALUE name=\"x\" val=\"" + std::string (SettingsFileCheck::maximumBytes, 'x') + "\"/></PROPERTIES>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settingsFile().replaceWithData (c.text.data(), c.text.size());
+        {
+            const test::HangWatchdog watchdog (c.name);
+            TestApp app;
+            EXPECT_TRUE (app.settings().getAllProperties().getAllKeys().isEmpty());
+        }
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (refusedSettingsFile().loadFileAsData (kept));
+        EXPECT_EQ (kept, juce::MemoryBlock (c.text.data(), c.text.size()));
+        refusedSettingsFile().deleteFile();
+    }
+
+    {
+        test::FifoGuard pipe ({ settingsFile() });
+        ASSERT_TRUE (pipe.allMade());
+        {
+            TestApp app;
+            app.hasDisplay = false;
+            app.initialise ({});
+            EXPECT_TRUE (app.settings().getAllProperties().getAllKeys().isEmpty());
+            app.shutdown();
+        }
+        EXPECT_FALSE (pipe.hadToRelease());
+        EXPECT_TRUE (refusedSettingsFile().exists());
+    }
+}
+
+// A home folder copied to a new place while the old one still exists: the saved state
+// names the old home's files, and this home's own copies play.
+TEST_F (StandaloneApplication, settingsFromACopiedHomePlayThisHomesImpulseResponse)
+{
+    const auto folders = test::installShippedContent();
+    const auto oldIrs = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                            .getChildFile ("old-home/Documents/VESKA/IRs");
+    ASSERT_TRUE (oldIrs.createDirectory());
+    ASSERT_TRUE (folders.irFolder.getChildFile ("CHP_TweedClassic.wav").copyFileTo (oldIrs.getChildFile ("CHP_TweedClassic.wav")));
+
+    {
+        TestApp first;
+        first.hasDisplay = false;
+        first.initialise ({});
+        auto& processor = dynamic_cast<QoPluginAudioProcessor&> (*first.headlessHolder->processor);
+        processor.cabinet.setIrFile (oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+        ASSERT_EQ (processor.cabinet.currentIr, oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+        first.systemRequestedQuit();
+        first.shutdown();
+    }
+
+    TestApp second;
+    second.hasDisplay = false;
+    second.initialise ({});
+    auto& processor = dynamic_cast<QoPluginAudioProcessor&> (*second.headlessHolder->processor);
+    EXPECT_EQ (processor.cabinet.currentIr, folders.irFolder.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+    second.shutdown();
+    oldIrs.getParentDirectory().getParentDirectory().getParentDirectory().deleteRecursively();
 }
