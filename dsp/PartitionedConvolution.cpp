@@ -74,7 +74,7 @@ public:
     /** Samples left in the current block. */
     int room() const noexcept { return partition - position; }
 
-    /** Copies count input samples (at most room()) into the current block, without
+    /** Copies numSamples input samples (at most room()) into the current block, without
         taking them into account yet: done before any output is written, so the output
         may replace the input. */
     void take (const float* input, int numSamples) noexcept
