@@ -192,7 +192,7 @@ TEST (CabIrSelection, cabinetsMadeAfterOthersWereDeletedStillLoadNewResponses)
         cabinet.prepare (rate, blockSize);
         ASSERT_EQ (peakPositionOfImpulseResponse (cabinet), 10);
 
-        // Both switch at once, each on its own loader.
+        // Both switch at once, each to its own choice.
         cabinet.setIrFile (files.otherIr.getFullPathName());
         survivor.setIrFile ((round % 2 == 0 ? files.otherIr : files.defaultIr).getFullPathName());
         const int survivorWants = round % 2 == 0 ? 20 : 10;

@@ -284,7 +284,7 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
     folder.deleteRecursively();
 }
 
-// The check and the loader share one reader, so thousands of damaged copies of a shipped
+// The check and the cabinet share one reader, so thousands of damaged copies of a shipped
 // response can be tried in memory in a moment: each is refused or gives finite samples of
 // an accepted length.
 TEST (InputFuzz, thousandsOfDamagedFactoryImpulseResponsesAreDecodedInBoundsOrRefused)
