@@ -292,16 +292,15 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
                      && (bytes.getSize() == 0 || std::memcmp (afterwards.getData(), bytes.getData(), bytes.getSize()) == 0))
             << "the user's file stays as it was, round " << round;
 
-        // The convolution's loader reads an accepted file on its own thread.
+        // An accepted file's engine is taken over by the next block.
         std::fill (samples.begin(), samples.end(), 0.1f);
         cabinet.process (samples.data(), (int) samples.size());
         cabinet.setIrFile (defaultIr.getFullPathName());
     }
 
-    // Let the loader finish the files still queued, then the convolution still works.
+    // The convolution still works afterwards.
     for (int block = 0; block < 50; ++block)
     {
-        juce::Thread::sleep (10);
         std::fill (samples.begin(), samples.end(), 0.1f);
         cabinet.process (samples.data(), (int) samples.size());
         ASSERT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return std::isfinite (s); }));
@@ -310,7 +309,7 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
     folder.deleteRecursively();
 }
 
-// The check and the loader share one reader, so thousands of damaged copies of a shipped
+// The check and the cabinet share one reader, so thousands of damaged copies of a shipped
 // response can be tried in memory in a moment: each is refused or gives finite samples of
 // an accepted length.
 TEST (InputFuzz, thousandsOfDamagedFactoryImpulseResponsesAreDecodedInBoundsOrRefused)
@@ -330,9 +329,10 @@ TEST (InputFuzz, thousandsOfDamagedFactoryImpulseResponsesAreDecodedInBoundsOrRe
         juce::MemoryInputStream input (bytes, false);
         const auto samples = IrWavReader::read (input);
 
-        ASSERT_EQ (format.has_value(), samples.has_value()) << "round " << round;
+        // The samples may still be refused (not finite, or silence) after the header.
         if (! samples.has_value())
             continue;
+        ASSERT_TRUE (format.has_value()) << "round " << round;
 
         ++accepted;
         const auto& buffer = samples->buffer;
