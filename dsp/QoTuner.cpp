@@ -88,7 +88,10 @@ void QoTuner::prepare (double newSampleRate, int blockSize)
     frameSize = highRate ? 2048 : 1024;
     fftOrder = highRate ? 12 : 11;
     fftSize = 1 << fftOrder;
-    fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
+    fftBuffer.assign ((size_t) fftSize, 0.0f);
+    spectrumRe.assign ((size_t) (fftSize / 2 + 1), 0.0f);
+    spectrumIm.assign ((size_t) (fftSize / 2 + 1), 0.0f);
+    correlation.assign ((size_t) fftSize, 0.0f);
     analysisRate = sampleRate / decimation;
 
     accumulator.setSize (1, decimation * frameSize);
@@ -201,22 +204,27 @@ void QoTuner::detectPitch() noexcept
 {
     const int n = frameSize;
     auto* x = frame.getWritePointer (0);
-    auto* data = fftBuffer.data();
     const auto& fft = fftOrder == 12 ? fftLarge : fftSmall;
 
     std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
-    std::copy (x, x + n, data);
+    std::copy (x, x + n, fftBuffer.data());
 
-    // Power spectrum, then back: the autocorrelation r(τ) of the zero-padded frame.
-    fft.performRealOnlyForwardTransform (data, false);
-    for (int i = 0; i < fftSize; ++i)
+    // Power spectrum, then back: the autocorrelation r(τ) of the zero-padded frame (the
+    // inverse leaves it multiplied by the transform's size).
+    auto* re = spectrumRe.data();
+    auto* im = spectrumIm.data();
+    fft.forward (fftBuffer.data(), re, im);
+    for (int k = 0; k < fft.getNumBins(); ++k)
     {
-        const auto re = data[2 * i];
-        const auto im = data[2 * i + 1];
-        data[2 * i] = re * re + im * im;
-        data[2 * i + 1] = 0.0f;
+        re[k] = re[k] * re[k] + im[k] * im[k];
+        im[k] = 0.0f;
     }
-    fft.performRealOnlyInverseTransform (data);
+    fft.inverse (re, im, correlation.data());
+
+    const auto scale = 1.0f / (float) fft.getSize();
+    auto* data = correlation.data();
+    for (int tau = 0; tau < lagCount; ++tau)
+        data[tau] *= scale;
 
     for (int i = 0; i < n; ++i)
         x[i] *= x[i];

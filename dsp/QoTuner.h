@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include "RawParameter.h"
+#include "RealFft.h"
 
 #include <atomic>
 #include <vector>
@@ -64,9 +65,11 @@ private:
     juce::AudioBuffer<float> accumulator;
     juce::AudioBuffer<float> frame;
     int fillPosition = 0;
-    std::vector<float> fftBuffer;
-    juce::dsp::FFT fftSmall { 11 };
-    juce::dsp::FFT fftLarge { 12 };
+    /** The zero-padded frame, its spectrum and its autocorrelation. The transforms are our
+        own: the framework's allocates on every call when it runs on FFTW. */
+    std::vector<float> fftBuffer, spectrumRe, spectrumIm, correlation;
+    RealFft fftSmall { 1 << 11 };
+    RealFft fftLarge { 1 << 12 };
     std::vector<float> nsdf;
 
     std::atomic<bool> clearPending { false };
