@@ -273,7 +273,17 @@ bool PresetManager::isActivePresetUnchanged()
     const auto& cabinet = processor.cabinet;
     auto presetIr = presetIrPath (snapshot.storedIrId);
     if (presetIr != cabinet.currentIr)
-        presetIr = cabinet.resolveIrPath (presetIr);
+    {
+        // Deciding whether the preset's file plays means decoding it: only when it changed.
+        const auto irStamp = stampOf (juce::File::isAbsolutePath (presetIr) ? juce::File (presetIr) : juce::File());
+        if (! snapshot.isIrResolved || snapshot.resolvedIrStamp != irStamp)
+        {
+            snapshot.resolvedIr = cabinet.resolveIrPath (presetIr);
+            snapshot.resolvedIrStamp = irStamp;
+            snapshot.isIrResolved = true;
+        }
+        presetIr = snapshot.resolvedIr;
+    }
 
     return presetIr == cabinet.currentIr;
 }

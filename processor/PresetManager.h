@@ -85,6 +85,11 @@ private:
         bool readable = false;
         std::map<juce::String, double> values;
         juce::String storedIrId;
+        /** The impulse response the stored one resolves to, and the stamp of the stored
+            file when that was decided: a file that stays as it is is not decoded again. */
+        juce::String resolvedIr;
+        std::optional<FileStamp> resolvedIrStamp;
+        bool isIrResolved = false;
     };
 
     static std::optional<FileStamp> stampOf (const juce::File& file);
