@@ -116,8 +116,7 @@ TopBarComponent::~TopBarComponent()
 void TopBarComponent::setUpIconButton (juce::TextButton& button, const juce::String& tooltip)
 {
     button.setLookAndFeel (&lookAndFeel);
-    button.setColour (juce::TextButton::textColourOnId, TextColour.darker (0.05f));
-    button.setColour (juce::TextButton::textColourOffId, TextColour);
+    setButtonColour (button, TextColour);
     button.setWantsKeyboardFocus (false);
     button.setComponentID ("icn");
     button.setTooltip (tooltip);
@@ -238,8 +237,7 @@ void TopBarComponent::paint (juce::Graphics&)
         colour = master != nullptr && master->load() != 0.0f ? AccentGreen : OverdriveCardColour;
     }
 
-    dynamicControlButton.setColour (juce::TextButton::textColourOnId, colour.darker (0.05f));
-    dynamicControlButton.setColour (juce::TextButton::textColourOffId, colour);
+    setButtonColour (dynamicControlButton, colour);
 }
 
 void TopBarComponent::resized()
@@ -297,8 +295,32 @@ void TopBarComponent::showSaveAsOverlay()
 
 void TopBarComponent::saveActivePresetClicked()
 {
-    audioProcessor.savePresetTo (audioProcessor.activePresetFile);
-    presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+    // A save that could not write the file leaves the marker: the settings still differ
+    // from the preset on the disk.
+    const auto saved = audioProcessor.savePresetTo (audioProcessor.activePresetFile);
+    if (saved)
+        presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+
+    showSaveResult (saved);
+}
+
+void TopBarComponent::showSaveResult (bool saved)
+{
+    setButtonColour (saveButton, saved ? AccentGreen : AccentOrange);
+
+    // Only the latest save ends what the button shows.
+    const auto shown = ++saveResultsShown;
+    juce::Timer::callAfterDelay (saveResultMilliseconds, [topBar = juce::Component::SafePointer<TopBarComponent> (this), shown]
+    {
+        if (topBar != nullptr && topBar->saveResultsShown == shown)
+            topBar->setButtonColour (topBar->saveButton, TextColour);
+    });
+}
+
+void TopBarComponent::setButtonColour (juce::TextButton& button, juce::Colour colour)
+{
+    button.setColour (juce::TextButton::textColourOnId, colour.darker (0.05f));
+    button.setColour (juce::TextButton::textColourOffId, colour);
 }
 
 void TopBarComponent::askDeletePreset()
