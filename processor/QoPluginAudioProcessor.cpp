@@ -312,6 +312,16 @@ void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 }
 
+void QoPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The chain plays the guitar of the first input on both sides, so its bypass does too.
+    // A host may feed nothing to the second input: Ardour gives a mono track's guitar to the
+    // first alone when the plug-in takes MIDI, and switched off in its mixer, the plug-in
+    // would otherwise pass the guitar on the left only.
+    if (buffer.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+}
+
 void QoPluginAudioProcessor::readHostTransport() noexcept
 {
     auto* hostPlayHead = getPlayHead();

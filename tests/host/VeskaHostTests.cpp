@@ -473,3 +473,38 @@ TEST (VeskaHost, aMonoTrackAsArdourDrivesItSoundsLikeAStereoTrack)
     EXPECT_GT (stereoPeak, 0.01f);
     EXPECT_LE (largestDifference, 1.0e-6f * stereoPeak) << "stereo peak " << stereoPeak;
 }
+
+TEST (VeskaHost, bypassedItPassesTheDryGuitarOfTheFirstInputToBothSides)
+{
+    // As Ardour switches it off in the mixer of a mono track: the plug-in's bypass parameter
+    // on, the guitar on the first input only, the second left silent.
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    bypass->setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (0, i, guitarSample (block * blockSize + i));
+        plugin->processBlock (buffer, midi);
+
+        // The first block may still play while the parameter change arrives.
+        if (block == 0)
+            continue;
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto dry = guitarSample (block * blockSize + i);
+            ASSERT_EQ (buffer.getSample (0, i), dry) << "block " << block << ", sample " << i;
+            ASSERT_EQ (buffer.getSample (1, i), dry) << "block " << block << ", sample " << i;
+        }
+    }
+    plugin->releaseResources();
+}
