@@ -360,7 +360,8 @@ void StageModeComponent::resized()
         slotToggles[k].setBounds ((int) x, (int) y, stripHeight, stripHeight);
         // Clear of the toggle at the strip's left end, and at the right end as far from the
         // edge as the toggle's glyph is from its own.
-        label.setCoveredEnds (slotToggles[k].getRight() - label.getX(), (int) (0.5f * (1.0f - toggleGlyphShare) * (float) stripHeight));
+        label.setCoveredEnds (slotToggles[k].getRight() - label.getX(),
+                              (int) (0.5f * (1.0f - toggleGlyphShare) * (float) stripHeight));
         slotPresetBoxes[k].setBounds ((int) x, (int) (y + (float) stripHeight), (int) tileWidth,
                                       (int) (tileHeight - (float) stripHeight));
     }
