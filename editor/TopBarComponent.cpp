@@ -307,14 +307,14 @@ void TopBarComponent::saveActivePresetClicked()
 void TopBarComponent::showSaveResult (bool saved)
 {
     setButtonColour (saveButton, saved ? AccentGreen : AccentOrange);
+    // A later save shows its own outcome for the whole time again.
+    saveResultTimer.startTimer (saveResultMilliseconds);
+}
 
-    // Only the latest save ends what the button shows.
-    const auto shown = ++saveResultsShown;
-    juce::Timer::callAfterDelay (saveResultMilliseconds, [topBar = juce::Component::SafePointer<TopBarComponent> (this), shown]
-    {
-        if (topBar != nullptr && topBar->saveResultsShown == shown)
-            topBar->setButtonColour (topBar->saveButton, TextColour);
-    });
+void TopBarComponent::SaveResultTimer::timerCallback()
+{
+    stopTimer();
+    setButtonColour (topBar.saveButton, TextColour);
 }
 
 void TopBarComponent::setButtonColour (juce::TextButton& button, juce::Colour colour)

@@ -133,7 +133,14 @@ private:
     /** The glyph's colour, and the same darker by 0.05 while pressed. */
     static void setButtonColour (juce::TextButton& button, juce::Colour colour);
 
-    int saveResultsShown = 0;
+    /** Ends what the Save button shows. */
+    struct SaveResultTimer final : public juce::Timer
+    {
+        explicit SaveResultTimer (TopBarComponent& owner) : topBar (owner) {}
+        void timerCallback() override;
+        TopBarComponent& topBar;
+    };
+    SaveResultTimer saveResultTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBarComponent)
 };
