@@ -14,7 +14,9 @@ Needs an optimised build with the bench (./scripts/run.sh, or cmake with
 -DCMAKE_BUILD_TYPE=Release -DVESKA_BENCH=ON) and the tools
 (bash scripts/setup-tools.sh && bash scripts/build-tools.sh).
 
-    python3 bench/compare_with_gx_amp.py [--core 5] [--rounds 7]
+    python3 bench/compare_with_gx_amp.py [--core N] [--rounds 7]
+
+The core is by default the last one this process may run on.
 """
 
 import argparse
@@ -46,7 +48,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bench", default=os.path.join(ROOT, "build-release", "bench", "veska_bench"))
     parser.add_argument("--lv2render", default=os.path.join(ROOT, "build-tools", "lv2render"))
-    parser.add_argument("--core", type=int, default=5, help="the core both run on (taskset)")
+    parser.add_argument("--core", type=int, default=max(os.sched_getaffinity(0)),
+                        help="the core both run on (taskset); by default the last one this process may use")
     parser.add_argument("--rounds", type=int, default=7, help="runs of each")
     args = parser.parse_args()
 

@@ -62,13 +62,5 @@ set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.c
 set_property(SOURCE "${JUCE_MODULES_DIR}/juce_dsp/juce_dsp.cpp"
     TARGET_DIRECTORY VESKA APPEND PROPERTY COMPILE_DEFINITIONS JUCE_DSP_USE_STATIC_FFTW=1)
 
-# The LSTM's two vector steps are the only code built for AVX2 with FMA and for AVX-512F,
-# each in a file of its own behind a plain interface; everything else stays baseline x86-64
-# and LstmCellKernel picks a step at run time from what the CPU reports.
-function(veska_build_lstm_vector_steps target)
-    set_property(SOURCE "${PROJECT_SOURCE_DIR}/dsp/LstmCellStepEight.cpp"
-        TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -mavx2 -mfma)
-    set_property(SOURCE "${PROJECT_SOURCE_DIR}/dsp/LstmCellStepSixteen.cpp"
-        TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -mavx512f -mavx2 -mfma)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/LstmVectorSteps.cmake")
 veska_build_lstm_vector_steps(VESKA)

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 
-// This file is built for baseline x86-64 like the rest of the program: it packs the
-// weights and picks a step at run time. The steps themselves, and everything that holds
-// a vector value, are in LstmCellStepEight.cpp and LstmCellStepSixteen.cpp.
+// This file is built for the baseline of its architecture like the rest of the program:
+// it packs the weights and picks a step at run time. The steps themselves, and everything
+// that holds a vector value, are in LstmCellStepEight.cpp and LstmCellStepSixteen.cpp,
+// which exist on x86 only.
 
 namespace
 {
@@ -35,16 +36,24 @@ constexpr int packedRowSixteen (int block, int unit) noexcept
 //==============================================================================
 bool LstmCellKernel::isSupportedByThisCpu() noexcept
 {
+#if VESKA_LSTM_VECTOR_STEPS
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
 }
 
 bool LstmCellKernel::hasFullSpeedWideVectors() noexcept
 {
+#if VESKA_LSTM_VECTOR_STEPS
     // AMD processors run 512-bit arithmetic at their full clock; many Intel ones lower
     // the clock of the whole core for it, which would slow everything else the host runs.
     __builtin_cpu_init();
     return isSupportedByThisCpu() && __builtin_cpu_supports ("avx512f") && __builtin_cpu_is ("amd");
+#else
+    return false;
+#endif
 }
 
 bool LstmCellKernel::useWideVectors (bool wanted) noexcept
@@ -68,8 +77,13 @@ void LstmCellKernel::setWeights (const float* columnMajor80x23) noexcept
 void LstmCellKernel::step (float x, float g, const float* fedHidden, const float* previousCell, float* cellOut,
                            float* hiddenOut) const noexcept
 {
+#if VESKA_LSTM_VECTOR_STEPS
     if (wide)
         LstmCellSteps::sixteenLanes (packedSixteen.data(), x, g, fedHidden, previousCell, cellOut, hiddenOut);
     else
         LstmCellSteps::eightLanes (packedEight.data(), x, g, fedHidden, previousCell, cellOut, hiddenOut);
+#else
+    // Never called: no CPU of this architecture runs the kernel.
+    (void) x, (void) g, (void) fedHidden, (void) previousCell, (void) cellOut, (void) hiddenOut;
+#endif
 }

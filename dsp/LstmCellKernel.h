@@ -9,7 +9,8 @@
 // AVX-512 vectors where the CPU runs them at full speed. The shipped binary is
 // built for baseline x86-64; the two steps are compiled for those instruction
 // sets in files of their own (LstmCellSteps.h) and used only where the CPU
-// reports them (LstmLayer keeps its portable step for every other machine).
+// reports them (LstmLayer keeps its portable step for every other machine, and
+// on other architectures, where the steps do not exist).
 //
 // The weights are repacked so that the four gates of a hidden unit sit in the
 // same lane, with no padding (80 rows): for eight lanes, units 0-15 as whole

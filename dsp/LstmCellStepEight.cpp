@@ -1,6 +1,8 @@
 #include "LstmCellSteps.h"
 
-// Built with AVX2 and FMA (see cmake/Plugin.cmake); nothing else in the program is.
+#if VESKA_LSTM_VECTOR_STEPS
+
+// Built with AVX2 and FMA (see cmake/LstmVectorSteps.cmake); nothing else in the program is.
 #include "LstmCellLanes.h"
 
 // The helpers are inlined here (flatten) so the running sums stay in registers; they are
@@ -23,3 +25,5 @@ __attribute__ ((flatten)) void LstmCellSteps::eightLanes (const float* packed, f
                      _mm256_castps256_ps128 (outputCandidate), _mm256_extractf128_ps (outputCandidate, 1), previousCell,
                      cellOut, hiddenOut);
 }
+
+#endif

@@ -1,6 +1,8 @@
 #include "LstmCellSteps.h"
 
-// Built with AVX-512F, AVX2 and FMA (see cmake/Plugin.cmake); nothing else in the program is.
+#if VESKA_LSTM_VECTOR_STEPS
+
+// Built with AVX-512F, AVX2 and FMA (see cmake/LstmVectorSteps.cmake); nothing else in the program is.
 #include "LstmCellLanes.h"
 
 #if ! defined(__AVX512F__)
@@ -24,3 +26,5 @@ __attribute__ ((flatten)) void LstmCellSteps::sixteenLanes (const float* packed,
     updateLastUnits (_mm512_castps512_ps128 (last), _mm512_extractf32x4_ps (last, 1), _mm512_extractf32x4_ps (last, 2),
                      _mm512_extractf32x4_ps (last, 3), previousCell, cellOut, hiddenOut);
 }
+
+#endif

@@ -6,6 +6,15 @@
 // instruction set into code built for another, and this header includes nothing whose
 // inline functions could be compiled there with those instructions and then be picked
 // by the linker for the baseline code. Call each only where the CPU runs it.
+//
+// They exist on x86 only: elsewhere both files build to nothing, the kernel reports that
+// the CPU runs neither, and the layer keeps its portable step.
+#if defined(__x86_64__) || defined(__i386__)
+ #define VESKA_LSTM_VECTOR_STEPS 1
+#else
+ #define VESKA_LSTM_VECTOR_STEPS 0
+#endif
+
 namespace LstmCellSteps
 {
 inline constexpr int hiddenSize = 20;

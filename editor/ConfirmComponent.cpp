@@ -14,6 +14,8 @@ ConfirmComponent::ConfirmComponent()
         setVisible (false);
     };
     backButton.onClick = [this] { setVisible (false); };
+
+    setWantsKeyboardFocus (true);
 }
 
 ConfirmComponent::~ConfirmComponent()
@@ -35,6 +37,21 @@ void ConfirmComponent::setPresetToDelete (const juce::File& file)
     presetFile = file;
     repaint();
     setVisible (true);
+}
+
+void ConfirmComponent::visibilityChanged()
+{
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+bool ConfirmComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    setVisible (false);
+    return true;
 }
 
 void ConfirmComponent::paint (juce::Graphics& g)

@@ -6,8 +6,9 @@
 
 /** Asks before a preset file is deleted: the preset's name in a question, DELETE and BACK.
     Laid over the whole top bar, hidden until setPresetToDelete shows it; either button hides
-    it again. It touches no file itself: DELETE calls onConfirm, which the owner installs.
-    Message thread. */
+    it again, and so does Escape, like BACK (it takes the keyboard focus while shown). It
+    touches no file itself: DELETE calls onConfirm, which the owner installs. Message
+    thread. */
 class ConfirmComponent final : public juce::Component
 {
 public:
@@ -20,6 +21,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** Called when DELETE is pressed, before the dialog hides. Does nothing until the owner
         replaces it. */

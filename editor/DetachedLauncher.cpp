@@ -1,6 +1,8 @@
 #include "DetachedLauncher.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ bool DetachedLauncher::runShellScript (const juce::String& script, const juce::S
         argv.push_back (text.data());
     argv.push_back (nullptr);
 
+    // Where the kernel cannot close them all at once (before 5.9), the descriptors are
+    // closed one by one up to the process's limit.
+    const auto openMax = sysconf (_SC_OPEN_MAX);
+    const auto descriptorLimit = openMax > 0 ? (int) std::min (openMax, (long) INT_MAX) : 1024;
+
     const auto child = fork();
     if (child < 0)
         return false;
@@ -42,7 +49,8 @@ bool DetachedLauncher::runShellScript (const juce::String& script, const juce::S
         const auto grandchild = fork();
         if (grandchild == 0)
         {
-            close_range (3, ~0U, 0);
+            if (close_range (3, ~0U, 0) != 0)
+                closeEachDescriptor (3, descriptorLimit);
             execve (argv[0], argv.data(), environ);
             _exit (127);
         }
@@ -56,4 +64,10 @@ bool DetachedLauncher::runShellScript (const juce::String& script, const juce::S
             return false;
 
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+void DetachedLauncher::closeEachDescriptor (int lowest, int limit) noexcept
+{
+    for (auto descriptor = lowest; descriptor < limit; ++descriptor)
+        close (descriptor);
 }

@@ -23,4 +23,9 @@ public:
         has ended: true when the program was handed to the shell, false when no process
         could be made. Any thread; blocks only for the two forks. */
     static bool runShellScript (const juce::String& script, const juce::StringArray& arguments = {});
+
+    /** Closes the descriptors lowest ... limit - 1, one by one: what the started program's
+        process does where the kernel cannot close them all at once. Plain system calls
+        only, so a child forked from a process with other threads may call it. */
+    static void closeEachDescriptor (int lowest, int limit) noexcept;
 };

@@ -21,6 +21,7 @@ SaveAsComponent::SaveAsComponent()
     nameEditor.setTextToShowWhenEmpty ("Type preset name ...", TextColour.withAlpha ((juce::uint8) 0xCC));
     nameEditor.setWantsKeyboardFocus (true);
     nameEditor.onReturnKey = [this] { confirmName(); };
+    nameEditor.onEscapeKey = [this] { setVisible (false); };
     addAndMakeVisible (nameEditor);
 }
 
@@ -38,6 +39,21 @@ void SaveAsComponent::confirmName()
 
     onSave();
     setVisible (false);
+}
+
+void SaveAsComponent::visibilityChanged()
+{
+    if (isShowing())
+        nameEditor.grabKeyboardFocus();
+}
+
+bool SaveAsComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    setVisible (false);
+    return true;
 }
 
 void SaveAsComponent::paint (juce::Graphics& g)

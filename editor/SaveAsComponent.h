@@ -6,8 +6,10 @@
 
 /** Asks for the name of a new user preset: a name field above SAVE and BACK. Laid over the
     whole top bar; the owner clears the field and shows it. SAVE, or Return in the field,
-    calls onSave when the field holds at least one character and hides the dialog; BACK only
-    hides it. The owner reads the name from nameEditor and decides the file. Message thread. */
+    calls onSave when the field holds at least one character and hides the dialog; BACK, or
+    Escape, only hides it. Shown, it gives the field the keyboard focus, so the name can be
+    typed at once. The owner reads the name from nameEditor and decides the file. Message
+    thread. */
 class SaveAsComponent final : public juce::Component
 {
 public:
@@ -16,6 +18,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** Called when a name is confirmed, before the dialog hides. Does nothing until the owner
         replaces it. */

@@ -13,6 +13,9 @@ constexpr int firstListedPresetItemId = 2;
 constexpr juce::uint8 inactiveTileAlpha = 0x59;
 constexpr juce::uint8 inactiveTextAlpha = 0xA6;
 
+// Share of a slot toggle's height that its glyph takes ("s_icn" toggles).
+constexpr float toggleGlyphShare = 0.63f;
+
 juce::Font plainDefaultFont (float height)
 {
     return juce::Font (height, juce::Font::plain);
@@ -26,13 +29,14 @@ StageModeComponent::StageModeComponent (QoPluginAudioProcessor& processorToUse)
       settingsButton (IconGlyphs::audioSettings),
       previousSceneButton (IconGlyphs::previous),
       nextSceneButton (IconGlyphs::next),
-      sceneLabel ("Scene 1", "Scene 1"),
       factoryFolder (processorToUse.presetFolder.getChildFile ("Factory")),
       userFolder (processorToUse.presetFolder.getChildFile ("User"))
 {
     slotColours.fill (CompCardColour);
     stripColours.fill (BackgroundColour);
 
+    sceneLabel.setName ("Scene 1");
+    sceneLabel.setText ("Scene 1", juce::dontSendNotification);
     sceneLabel.setJustificationType (juce::Justification::centred);
     sceneLabel.setColour (juce::Label::textColourId, TextColour);
     sceneLabel.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentBlack);
@@ -137,7 +141,6 @@ void StageModeComponent::refreshSceneTexts()
     const int scene = processor.currentSceneIndex;
 
     sceneLabel.setText (StageModeDocument::getSceneText (document, scene, "name"), juce::dontSendNotification);
-    fitSceneName();
 
     for (int k = 0; k < numSlots; ++k)
         slotLabels[(size_t) k].setText (StageModeDocument::getSceneText (document, scene, StageModeDocument::slotNameKey (k)),
@@ -266,7 +269,6 @@ void StageModeComponent::sceneNameEdited()
 {
     const auto text = sceneLabel.getText().toUpperCase();
     sceneLabel.setText (text, juce::dontSendNotification);
-    fitSceneName();
     processor.setSceneName (text);
 }
 
@@ -276,18 +278,6 @@ void StageModeComponent::slotNameEdited (int slot)
     const auto text = label.getText().toUpperCase();
     label.setText (text, juce::dontSendNotification);
     processor.setSlotName (text, slot);
-}
-
-void StageModeComponent::fitSceneName()
-{
-    // The name is centred on the whole panel, and so between the scene buttons; a long one
-    // gets a smaller font that keeps it between them, clear of every button.
-    const auto centre = getWidth() / 2;
-    const auto room = 2 * juce::jmin (centre - previousSceneButton.getRight(), nextSceneButton.getX() - centre);
-    const auto font = QoLookAndFeel::fontFittingWidth (plainDefaultFont (0.55f * (float) sceneLabel.getHeight()),
-                                                       { sceneLabel.getText() }, (float) juce::jmax (0, room));
-    if (sceneLabel.getFont() != font)
-        sceneLabel.setFont (font);
 }
 
 void StageModeComponent::centreEditorText (juce::Label& label)
@@ -332,11 +322,15 @@ void StageModeComponent::resized()
 
     const int titleHeight = (int) (0.3f * height);
     sceneLabel.setBounds (0, 0, getWidth(), titleHeight);
+    const auto titleFont = plainDefaultFont (0.55f * (float) titleHeight);
+    if (sceneLabel.getFont() != titleFont)
+        sceneLabel.setFont (titleFont);
 
     const int sceneButtonInset = (int) (0.18f * width);
     previousSceneButton.setBounds (sceneButtonInset, 0, titleHeight, titleHeight);
     nextSceneButton.setBounds (getWidth() - sceneButtonInset - titleHeight, 0, titleHeight, titleHeight);
-    fitSceneName();
+    // The name is centred on the whole panel, and so between the scene buttons.
+    sceneLabel.setCoveredEnds (previousSceneButton.getRight(), getWidth() - nextSceneButton.getX());
 
     const float tileWidth = 0.3f * width;
     const float tileHeight = 0.27f * height;
@@ -360,9 +354,14 @@ void StageModeComponent::resized()
         slotBounds[k] = { x, y, tileWidth, tileHeight };
         stripBounds[k] = { x, y, tileWidth, (float) stripHeight };
 
-        slotLabels[k].setBounds (juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (tileWidth), stripHeight);
-        slotLabels[k].setFont (plainDefaultFont (0.45f * (float) stripHeight));
+        auto& label = slotLabels[k];
+        label.setBounds (juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (tileWidth), stripHeight);
+        label.setFont (plainDefaultFont (0.45f * (float) stripHeight));
         slotToggles[k].setBounds ((int) x, (int) y, stripHeight, stripHeight);
+        // Clear of the toggle at the strip's left end, and at the right end as far from the
+        // edge as the toggle's glyph is from its own.
+        label.setCoveredEnds (slotToggles[k].getRight() - label.getX(),
+                              (int) (0.5f * (1.0f - toggleGlyphShare) * (float) stripHeight));
         slotPresetBoxes[k].setBounds ((int) x, (int) (y + (float) stripHeight), (int) tileWidth,
                                       (int) (tileHeight - (float) stripHeight));
     }

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "../processor/QoPluginAudioProcessor.h"
+#include "NameLabel.h"
 #include "QoLookAndFeel.h"
 #include "StageModeSettingsComponent.h"
 
@@ -24,6 +25,11 @@ class StageModeComponent final : public juce::Component,
 {
 public:
     static constexpr int numSlots = 6;
+
+    /** The most characters a scene name and a slot name take when typed: as many as the
+        title and a tile show whole, in a font still readable at the smallest editor size. */
+    static constexpr int maximumSceneNameLength = 24;
+    static constexpr int maximumSlotNameLength = 16;
 
     explicit StageModeComponent (QoPluginAudioProcessor& processorToUse);
     ~StageModeComponent() override;
@@ -60,10 +66,6 @@ public:
     void sceneNameEdited();
     void slotNameEdited (int slot);
 
-    /** The scene name's font: 0.55 of the title's height, smaller where the name would
-        otherwise reach the scene buttons. */
-    void fitSceneName();
-
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -74,8 +76,8 @@ public:
     juce::TextButton& getSettingsButton() noexcept { return settingsButton; }
     juce::TextButton& getPreviousSceneButton() noexcept { return previousSceneButton; }
     juce::TextButton& getNextSceneButton() noexcept { return nextSceneButton; }
-    juce::Label& getSceneLabel() noexcept { return sceneLabel; }
-    juce::Label& getSlotLabel (int slot) { return slotLabels.at ((size_t) slot); }
+    NameLabel& getSceneLabel() noexcept { return sceneLabel; }
+    NameLabel& getSlotLabel (int slot) { return slotLabels.at ((size_t) slot); }
     juce::ToggleButton& getSlotToggle (int slot) { return slotToggles.at ((size_t) slot); }
     juce::ComboBox& getSlotPresetBox (int slot) { return slotPresetBoxes.at ((size_t) slot); }
     juce::Rectangle<float> getSlotBounds (int slot) const { return slotBounds.at ((size_t) slot); }
@@ -99,14 +101,16 @@ private:
     std::array<juce::TextButton*, 4> buttons { &closeButton, &settingsButton, &previousSceneButton, &nextSceneButton };
     std::array<juce::String, 4> buttonTooltips { "Close", "Settings", "Previous", "Next" };
 
-    juce::Label sceneLabel;
+    NameLabel sceneLabel { maximumSceneNameLength };
 
     float slotCornerSize = 50.0f;
     std::array<juce::Rectangle<float>, numSlots> slotBounds;
     std::array<juce::Colour, numSlots> slotColours;
     std::array<juce::Rectangle<float>, numSlots> stripBounds;
     std::array<juce::Colour, numSlots> stripColours;
-    std::array<juce::Label, numSlots> slotLabels;
+    std::array<NameLabel, numSlots> slotLabels { NameLabel (maximumSlotNameLength), NameLabel (maximumSlotNameLength),
+                                                 NameLabel (maximumSlotNameLength), NameLabel (maximumSlotNameLength),
+                                                 NameLabel (maximumSlotNameLength), NameLabel (maximumSlotNameLength) };
     std::array<juce::ToggleButton, numSlots> slotToggles;
     std::array<juce::ComboBox, numSlots> slotPresetBoxes;
     std::array<juce::PopupMenu, numSlots> factoryMenus;

@@ -79,28 +79,31 @@ juce::String StageModeSettingsComponent::findLocalIpv4Address()
 
 juce::String StageModeSettingsComponent::chooseOscAddress (const juce::Array<juce::IPAddress>& addresses)
 {
-    // Home and stage networks are mostly 192.168.x.x: prefer such an address, so the line
-    // shows one that an OSC controller on the same network can reach.
-    const juce::IPAddress loopback ("127.0.0.1");
-    juce::IPAddress local = loopback;
-
-    for (const auto& address : addresses)
+    // An OSC controller reaches this machine on the private network they share: home and
+    // stage routers mostly hand out 192.168.x.x, larger networks 10.x.x.x or 172.16-31.x.x.
+    // Any other address that is not loopback is a last resort.
+    const auto rank = [] (const juce::IPAddress& address)
     {
-        if (address != loopback)
-        {
-            local = address;
-            break;
-        }
-    }
+        const auto first = address.address[0];
+        const auto second = address.address[1];
 
-    if (local.toString().contains ("192"))
-        return local.toString();
+        if (address.isIPv6 || first == 127 || address.isNull())
+            return -1;
+        if (first == 192 && second == 168)
+            return 0;
+        if (first == 10)
+            return 1;
+        if (first == 172 && second >= 16 && second <= 31)
+            return 2;
+        return 3;
+    };
 
+    const juce::IPAddress* best = nullptr;
     for (const auto& address : addresses)
-        if (address.toString().contains ("192"))
-            return address.toString();
+        if (rank (address) >= 0 && (best == nullptr || rank (address) < rank (*best)))
+            best = &address;
 
-    return {};
+    return best != nullptr ? best->toString() : juce::String();
 }
 
 juce::String StageModeSettingsComponent::getCellText (int row, int columnId) const

@@ -38,9 +38,9 @@ public:
         address of this machine. */
     static juce::String findLocalIpv4Address();
 
-    /** From a list of IPv4 addresses: the first that is not 127.0.0.1 (or 127.0.0.1 when
-        there is none) if its text holds "192", else the first address whose text holds
-        "192", else an empty text. */
+    /** From a list of addresses: the first 192.168.x.x, else the first 10.x.x.x, else the
+        first 172.16.x.x ... 172.31.x.x, else the first other IPv4 address that is neither
+        loopback (127.x.x.x) nor 0.0.0.0; an empty text when there is none. */
     static juce::String chooseOscAddress (const juce::Array<juce::IPAddress>& addresses);
 
     /** The text of a cell: display name, OSC address text, short MIDI text, or "LEARN" /

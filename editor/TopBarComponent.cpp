@@ -118,8 +118,7 @@ TopBarComponent::~TopBarComponent()
 void TopBarComponent::setUpIconButton (juce::TextButton& button, const juce::String& tooltip)
 {
     button.setLookAndFeel (&lookAndFeel);
-    button.setColour (juce::TextButton::textColourOnId, TextColour.darker (0.05f));
-    button.setColour (juce::TextButton::textColourOffId, TextColour);
+    setButtonColour (button, TextColour);
     button.setWantsKeyboardFocus (false);
     button.setComponentID ("icn");
     button.setTooltip (tooltip);
@@ -240,8 +239,7 @@ void TopBarComponent::paint (juce::Graphics&)
         colour = master != nullptr && master->load() != 0.0f ? AccentGreen : OverdriveCardColour;
     }
 
-    dynamicControlButton.setColour (juce::TextButton::textColourOnId, colour.darker (0.05f));
-    dynamicControlButton.setColour (juce::TextButton::textColourOffId, colour);
+    setButtonColour (dynamicControlButton, colour);
 }
 
 void TopBarComponent::resized()
@@ -299,8 +297,32 @@ void TopBarComponent::showSaveAsOverlay()
 
 void TopBarComponent::saveActivePresetClicked()
 {
-    audioProcessor.savePresetTo (audioProcessor.activePresetFile);
-    presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+    // A save that could not write the file leaves the marker: the settings still differ
+    // from the preset on the disk.
+    const auto saved = audioProcessor.savePresetTo (audioProcessor.activePresetFile);
+    if (saved)
+        presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+
+    showSaveResult (saved);
+}
+
+void TopBarComponent::showSaveResult (bool saved)
+{
+    setButtonColour (saveButton, saved ? AccentGreen : AccentOrange);
+    // A later save shows its own outcome for the whole time again.
+    saveResultTimer.startTimer (saveResultMilliseconds);
+}
+
+void TopBarComponent::SaveResultTimer::timerCallback()
+{
+    stopTimer();
+    setButtonColour (topBar.saveButton, TextColour);
+}
+
+void TopBarComponent::setButtonColour (juce::TextButton& button, juce::Colour colour)
+{
+    button.setColour (juce::TextButton::textColourOnId, colour.darker (0.05f));
+    button.setColour (juce::TextButton::textColourOffId, colour);
 }
 
 void TopBarComponent::askDeletePreset()

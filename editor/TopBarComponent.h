@@ -61,7 +61,13 @@ public:
     void importPresetFiles (const juce::Array<juce::File>& results);
 
     void showSaveAsOverlay();
+
+    /** Saves the settings over the active preset. The Save button then shows the outcome
+        for saveResultMilliseconds: its glyph green once the file is written, orange when
+        it could not be (the marker then stays). */
     void saveActivePresetClicked();
+    static constexpr int saveResultMilliseconds = 1500;
+
     void askDeletePreset();
 
     /** Opens userGuideUrl through launchUrl, when there is a guide. */
@@ -123,6 +129,18 @@ public:
 
 private:
     void setUpIconButton (juce::TextButton& button, const juce::String& tooltip);
+    void showSaveResult (bool saved);
+    /** The glyph's colour, and the same darker by 0.05 while pressed. */
+    static void setButtonColour (juce::TextButton& button, juce::Colour colour);
+
+    /** Ends what the Save button shows. */
+    struct SaveResultTimer final : public juce::Timer
+    {
+        explicit SaveResultTimer (TopBarComponent& owner) : topBar (owner) {}
+        void timerCallback() override;
+        TopBarComponent& topBar;
+    };
+    SaveResultTimer saveResultTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBarComponent)
 };

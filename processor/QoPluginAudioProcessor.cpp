@@ -143,10 +143,11 @@ bool QoPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     // The plug-ins take only a stereo input, even for a mono track. Ardour agrees to a mono
     // input and then still passes two input channels, which JUCE's VST3 wrapper answers with
     // silence; offered stereo only, every host feeds a mono track's guitar on the left, the
-    // one channel the chain reads.
-    const auto inputs = layouts.getMainInputChannels();
-    const auto outputs = layouts.getMainOutputChannels();
-    return inputs == (isStandalone() ? 1 : 2) && outputs == 2;
+    // one channel the chain reads. Only plain left and right: other two-channel sets
+    // (surround pairs, centre and LFE) would put the guitar and the sound where a host
+    // routes other speakers.
+    const auto input = isStandalone() ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    return layouts.getMainInputChannelSet() == input && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
 //==============================================================================
@@ -309,6 +310,16 @@ void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             }
         }
     }
+}
+
+void QoPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The chain plays the guitar of the first input on both sides, so its bypass does too.
+    // A host may feed nothing to the second input: Ardour gives a mono track's guitar to the
+    // first alone when the plug-in takes MIDI, and switched off in its mixer, the plug-in
+    // would otherwise pass the guitar on the left only.
+    if (buffer.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 }
 
 void QoPluginAudioProcessor::readHostTransport() noexcept

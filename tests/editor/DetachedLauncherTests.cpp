@@ -2,6 +2,7 @@
 
 #include "editor/DetachedLauncher.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -37,4 +38,24 @@ TEST (DetachedLauncher, runsTheScriptWithItsArgumentsVerbatimAndLeavesNoChildToR
         juce::Thread::sleep (5);
     ASSERT_TRUE (file.existsAsFile()) << "the script did not run";
     EXPECT_EQ (file.loadFileAsString(), argument);
+}
+
+TEST (DetachedLauncher, closesDescriptorsOneByOneWhereTheKernelCannotCloseThemAtOnce)
+{
+    // Far above anything this process holds, so closing them touches nothing else.
+    int pipeEnds[2];
+    ASSERT_EQ (pipe (pipeEnds), 0);
+    constexpr int below = 900, first = 901, last = 903;
+    for (const auto descriptor : { below, first, first + 1, last })
+        ASSERT_EQ (dup2 (pipeEnds[0], descriptor), descriptor);
+
+    DetachedLauncher::closeEachDescriptor (first, last + 1);
+
+    const auto isOpen = [] (int descriptor) { return fcntl (descriptor, F_GETFD) != -1; };
+    EXPECT_TRUE (isOpen (below));
+    for (auto descriptor = first; descriptor <= last; ++descriptor)
+        EXPECT_FALSE (isOpen (descriptor)) << descriptor;
+
+    for (const auto descriptor : { below, pipeEnds[0], pipeEnds[1] })
+        close (descriptor);
 }

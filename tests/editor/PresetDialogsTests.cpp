@@ -2,6 +2,7 @@
 
 #include "editor/ConfirmComponent.h"
 #include "editor/SaveAsComponent.h"
+#include "support/MessagePump.h"
 
 TEST (PresetDialogs, theDeleteQuestionNamesThePresetWithoutItsLastExtension)
 {
@@ -70,6 +71,50 @@ TEST (PresetDialogs, saveAsNeedsAtLeastOneCharacterAndReturnActsLikeSave)
     dialog.backButton.onClick();
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (saved.isEmpty());
+}
+
+TEST (PresetDialogs, escapeHidesEitherDialogAsBackDoes)
+{
+    // On screen over a window, as in the editor, with the keys the window receives.
+    juce::Component window;
+    window.setSize (910, 85);
+    ConfirmComponent confirm;
+    SaveAsComponent saveAs;
+    for (auto* dialog : std::initializer_list<juce::Component*> { &confirm, &saveAs })
+    {
+        window.addChildComponent (dialog);
+        dialog->setBounds (window.getLocalBounds());
+    }
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_NE (window.getPeer(), nullptr);
+    const auto pressEscape = [&] { window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); };
+
+    int confirmed = 0, saved = 0;
+    confirm.onConfirm = [&] { ++confirmed; };
+    saveAs.onSave = [&] { ++saved; };
+
+    confirm.setPresetToDelete (juce::File ("/presets/User/A.xml"));
+    EXPECT_TRUE (confirm.hasKeyboardFocus (true));
+    pressEscape();
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! confirm.isVisible(); }));
+
+    saveAs.nameEditor.setText ("Lead");
+    saveAs.setVisible (true);
+    EXPECT_TRUE (saveAs.nameEditor.hasKeyboardFocus (false)) << "the name can be typed at once";
+    pressEscape();
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! saveAs.isVisible(); }));
+
+    // With the focus on the dialog itself rather than on its field.
+    saveAs.setVisible (true);
+    saveAs.setWantsKeyboardFocus (true);
+    saveAs.grabKeyboardFocus();
+    pressEscape();
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! saveAs.isVisible(); }));
+
+    test::pumpMessages (20);
+    EXPECT_EQ (confirmed, 0);
+    EXPECT_EQ (saved, 0);
 }
 
 TEST (PresetDialogs, layoutOverATopBarOf910By85)

@@ -4,6 +4,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/QoPluginAudioProcessor.h"
 #include "support/DataFolderFixture.h"
+#include "support/GlyphRecorder.h"
 #include "support/MessagePump.h"
 #include "support/OpenEditor.h"
 #include "support/ProcessorFixture.h"
@@ -315,6 +316,55 @@ TEST_F (EditorTest, TopBarActionsShowTheirOverlays)
     topBar.onAudioSettingsClicked();
     EXPECT_FALSE (childOf<IOSettingsComponent> (editor).isVisible());
 }
+TEST_F (EditorTest, TooltipsNameTheIconButtonsTheMouseRestsOn)
+{
+    test::OpenEditor open (processor);
+    auto& editor = open.get();
+    editor.setTopLeftPosition (40, 40);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_NE (editor.getPeer(), nullptr);
+    // Tooltips show while the program's window is the active one.
+    editor.getPeer()->grabFocus();
+    ASSERT_TRUE (test::pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); }));
+    auto& topBar = childOf<TopBarComponent> (editor);
+
+    // The letters the tooltip shown on the desktop draws; empty while none is shown.
+    const auto shownTip = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i)); tip != nullptr && tip->isVisible())
+                return test::textOf (test::recordText (*tip));
+        return juce::String();
+    };
+    // The pointer goes back where it was: the display is shared with other tests.
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto pointerBefore = mouse.getScreenPosition();
+    const juce::ScopeGuard restorePointer { [&] { mouse.setScreenPosition (pointerBefore); } };
+
+    // The mouse moves onto the component, as the window system reports it to the window.
+    const auto restOn = [&] (juce::Component& component)
+    {
+        const auto position = editor.getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
+        mouse.setScreenPosition (editor.localPointToGlobal (position));
+        editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
+                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                            juce::Time::currentTimeMillis());
+    };
+
+    restOn (topBar.saveButton);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownTip().startsWith ("Save"); }, 3000)) << shownTip();
+
+    // The preset box and STAGE MODE have none.
+    for (auto* component : std::initializer_list<juce::Component*> { &topBar.presetBox, &topBar.stageModeButton })
+    {
+        restOn (*component);
+        test::pumpMessages (1000);
+        EXPECT_EQ (shownTip(), juce::String());
+    }
+}
+
 TEST_F (EditorTest, PanelImageKeepsTheDirectDrawingsPixelsThroughEveryChange)
 {
     test::OpenEditor open (processor);

@@ -47,23 +47,30 @@ protected:
 };
 } // namespace
 
-TEST (StageModeSettingsAddress, prefersTheFirstAddressHolding192)
+TEST (StageModeSettingsAddress, showsThePrivateIpv4AddressOfTheMachine)
 {
     const struct
     {
         juce::Array<juce::IPAddress> list;
         const char* shown;
     } cases[] = {
-        { addresses ({ "127.0.0.1", "10.0.0.5" }), "" },
+        { addresses ({ "127.0.0.1", "10.0.0.5" }), "10.0.0.5" },
+        { addresses ({ "127.0.0.1", "172.16.4.2" }), "172.16.4.2" },
+        { addresses ({ "172.31.255.1" }), "172.31.255.1" },
         { addresses ({ "127.0.0.1", "10.0.0.5", "192.168.1.20" }), "192.168.1.20" },
         { addresses ({ "192.168.1.20", "192.168.1.30" }), "192.168.1.20" },
-        { addresses ({ "10.1.192.7", "192.168.1.20" }), "10.1.192.7" },   // "192" anywhere in the text
-        { addresses ({ "127.0.0.1" }), "" },
+        { addresses ({ "10.1.192.5", "172.20.0.9" }), "10.1.192.5" },           // "192" inside counts for nothing
+        { addresses ({ "172.20.0.9", "10.1.192.5" }), "10.1.192.5" },           // 10.x before 172.16-31.x
+        { addresses ({ "172.15.0.1", "172.32.0.1", "172.20.0.9" }), "172.20.0.9" },
+        { addresses ({ "203.0.113.7", "172.15.0.1" }), "203.0.113.7" },         // neither private: the first
+        { addresses ({ "127.0.0.1", "127.0.1.1", "0.0.0.0", "100.64.0.3" }), "100.64.0.3" },
+        { addresses ({ "127.0.0.1", "127.0.1.1" }), "" },
         { {}, "" },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (StageModeSettingsComponent::chooseOscAddress (c.list), c.shown) << c.list.size();
+        EXPECT_EQ (StageModeSettingsComponent::chooseOscAddress (c.list), c.shown)
+            << (c.list.isEmpty() ? juce::String() : c.list.getFirst().toString()) << " ... (" << c.list.size() << ")";
 }
 
 TEST_F (StageModeSettings, showOscAddressWritesTheLineAndShowsThePage)

@@ -11,6 +11,8 @@
 #include "support/OpenEditor.h"
 #include "support/ScopedDisplayHeight.h"
 #include "support/ScopedStandaloneMode.h"
+#include "support/StageModeFiles.h"
+#include "processor/StageModeDocument.h"
 #include "standalone/FakeAudioDevices.h"
 #include "standalone/QoAudioDeviceSelectorComponent.h"
 #include "standalone/QoAudioDeviceSettingsPanel.h"
@@ -169,19 +171,6 @@ TEST (TextFit, buttonLabelMenuTooltipAndHeaderTextsFitTheirPlacesAtTheSmallestDe
                         (float) stageButton.getWidth() - strokeInside);
             expectBackgroundBetweenTextAndOutline (stageButton);
 
-            // A long scene name between the scene buttons (and so clear of the close and
-            // settings buttons); a short one keeps the full title font.
-            auto& sceneLabel = stageMode.getSceneLabel();
-            const auto fullTitleHeight = 0.55f * (float) sceneLabel.getHeight();
-            stageMode.refreshSceneTexts();
-            EXPECT_FLOAT_EQ (sceneLabel.getFont().getHeight(), fullTitleHeight) << sceneLabel.getText();
-            sceneLabel.setText ("Saturday night at the Blue Moon club", juce::sendNotificationSync);
-            EXPECT_EQ (sceneLabel.getText(), "SATURDAY NIGHT AT THE BLUE MOON CLUB");
-            expectFits (test::recordText (sceneLabel), sceneLabel.getText(),
-                        (float) stageMode.getPreviousSceneButton().getRight(), (float) stageMode.getNextSceneButton().getX());
-            sceneLabel.setText ("Scene 1", juce::sendNotificationSync);
-            EXPECT_FLOAT_EQ (sceneLabel.getFont().getHeight(), fullTitleHeight) << "back to a short name";
-
             // The dynamic-control targets within their column, less the label's border.
             for (auto& label : dynControl.targetLabels)
             {
@@ -232,6 +221,103 @@ TEST (TextFit, buttonLabelMenuTooltipAndHeaderTextsFitTheirPlacesAtTheSmallestDe
                 expectFits (drawn, name, 0.0f, (float) area.getWidth(), 2);
             }
         }
+    }
+}
+
+TEST (TextFit, typedNamesFitWholeWithinTheirPlaceAndLongerOnesFromTheFileStayThere)
+{
+    // The file may hold names longer than the panel lets anyone type.
+    const auto longScene = juce::String::repeatedString ("LONG SCENE NAME ", 4) + "FROM THE FILE";   // 77 characters
+    const auto longSlot = juce::String::repeatedString ("LONG SLOT ", 4);
+    test::freshDataFolder (test::defaultStageModeText()
+                               .replaceFirstOccurrenceOf ("\"name\": \"SCENE 1\"", "\"name\": \"" + longScene + "\"")
+                               .replaceFirstOccurrenceOf ("\"slot_1_name\": \"SLOT 1\"", "\"slot_1_name\": \"" + longSlot + "\""));
+    test::installShippedContent();
+    const test::ScopedDisplayHeight roomyDisplay (2000);
+
+    QoPluginAudioProcessor processor;
+    test::OpenEditor opened (processor);
+    auto& editor = opened.get();
+    auto& stageMode = *test::childrenOfType<StageModeComponent> (editor).at (0);
+    // On screen, so that a name's editor has the keyboard focus while it is typed into.
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    stageMode.setVisible (true);
+
+    // Ink of a name on its label, in the label's coordinates: whole or cut short, never
+    // squeezed, at least minimumHeight high, between left and right.
+    const auto expectWithin = [] (const test::DrawnText& drawn, float minimumHeight, float left, float right)
+    {
+        ASSERT_FALSE (drawn.glyphs.empty());
+        EXPECT_FLOAT_EQ (drawn.narrowestScale, 1.0f) << "squeezed sideways";
+        for (const auto& glyph : drawn.glyphs)
+            EXPECT_GE (glyph.font.getHeight(), minimumHeight - 0.01f);
+        EXPECT_GE (drawn.ink.getX(), left - inkTolerance);
+        EXPECT_LE (drawn.ink.getRight(), right + inkTolerance);
+    };
+
+    for (const auto size : { EditorSize { 806, 620 }, EditorSize { 910, 700 }, EditorSize { 1560, 1200 } })
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        editor.setSize (size.width, size.height);
+        processor.currentSceneIndex = 0;
+        stageMode.stageModeChanged();
+
+        auto& sceneLabel = stageMode.getSceneLabel();
+        auto& slotLabel = stageMode.getSlotLabel (0);
+        const auto sceneLeft = (float) stageMode.getPreviousSceneButton().getRight();
+        const auto sceneRight = (float) stageMode.getNextSceneButton().getX();
+        const auto slotLeft = (float) (stageMode.getSlotToggle (0).getRight() - slotLabel.getX());
+        const auto slotRight = (float) slotLabel.getWidth();
+
+        // Readable at every size: the smallest font a name gets.
+        EXPECT_GE (sceneLabel.getMinimumFontHeight(), 14.0f);
+        EXPECT_GE (slotLabel.getMinimumFontHeight(), 12.0f);
+
+        // The file's long names stay in their place, cut short, and the file is not changed.
+        EXPECT_EQ (sceneLabel.getText(), longScene);
+        EXPECT_EQ (slotLabel.getText(), longSlot);
+        expectWithin (test::recordText (sceneLabel), sceneLabel.getMinimumFontHeight(), sceneLeft, sceneRight);
+        expectWithin (test::recordText (slotLabel), slotLabel.getMinimumFontHeight(), slotLeft, slotRight);
+        const auto stored = StageModeDocument::parse (test::stageModeFile().loadFileAsString());
+        EXPECT_EQ (StageModeDocument::getSceneText (stored, 0, "name"), longScene);
+        EXPECT_EQ (StageModeDocument::getSceneText (stored, 0, "slot_1_name"), longSlot);
+
+        // A short name keeps the label's full font.
+        processor.currentSceneIndex = 1;
+        processor.setSceneName ("SCENE 2");
+        stageMode.stageModeChanged();
+        EXPECT_FLOAT_EQ (sceneLabel.getFont().getHeight(), 0.55f * (float) sceneLabel.getHeight());
+        expectFits (test::recordText (sceneLabel), sceneLabel.getText(), sceneLeft, sceneRight);
+        for (const auto& glyph : test::recordText (sceneLabel).glyphs)
+            EXPECT_FLOAT_EQ (glyph.font.getHeight(), sceneLabel.getFont().getHeight());
+
+        // Typing more than a name takes keeps its first characters, all of them shown, while
+        // typing as once saved. "W" is the widest letter.
+        const struct
+        {
+            NameLabel& label;
+            float left, right;
+        } names[] = { { sceneLabel, sceneLeft, sceneRight }, { slotLabel, slotLeft, slotRight } };
+
+        for (const auto& name : names)
+        {
+            const auto accepted = juce::String::repeatedString ("W", name.label.getMaximumLength());
+            name.label.showEditor();
+            auto* textEditor = name.label.getCurrentTextEditor();
+            ASSERT_NE (textEditor, nullptr);
+            textEditor->selectAll();
+            textEditor->insertTextAtCaret (accepted + "WWWWW");
+            test::pumpMessages (20);   // as after a key press
+            EXPECT_EQ (textEditor->getText(), accepted);
+            expectFits (test::recordText (*textEditor), accepted, name.left, name.right);
+
+            name.label.hideEditor (false);
+            EXPECT_EQ (name.label.getText(), accepted);
+            expectFits (test::recordText (name.label), accepted, name.left, name.right);
+        }
+        EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 1, "name"),
+                   juce::String::repeatedString ("W", StageModeComponent::maximumSceneNameLength));
     }
 }
 

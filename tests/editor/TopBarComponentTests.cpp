@@ -2,6 +2,7 @@
 #include "editor/UserGuide.h"
 #include "processor/ParameterIds.h"
 #include "processor/StateDocument.h"
+#include "processor/constants/LookConstants.h"
 #include "support/DataFolderFixture.h"
 #include "support/FifoGuard.h"
 #include "support/FileSizeLimit.h"
@@ -238,6 +239,35 @@ TEST (TopBar, saveWritesTheActivePresetAndClearsTheMarker)
     ASSERT_NE (document, nullptr);
     EXPECT_NEAR (StateDocument::findParam (*document, "gain_1")->getDoubleAttribute ("value"), 0.12, 1e-6);
     EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+
+    // The Save button shows for a moment that the preset was written.
+    auto& save = f.topBar->saveButton;
+    const auto glyphColour = [&] { return save.findColour (juce::TextButton::textColourOffId); };
+    EXPECT_EQ (glyphColour(), AccentGreen);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return glyphColour() == TextColour; }));
+}
+
+TEST (TopBar, aSaveThatCannotWriteShowsItAndKeepsTheMarker)
+{
+    TopBarFixture f ({ "Lead.xml" });
+    const auto lead = f.userFolder.getChildFile ("Lead.xml");
+    f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
+    f.waitForLoadingGuard();
+    juce::MemoryBlock before;
+    lead.loadFileAsData (before);
+
+    test::setParameter (f.processor, "gain_1", 0.12f);
+    f.topBar->timerCallback();
+    {
+        test::ScopedFileSizeLimit fullDisk (64);
+        f.topBar->saveActivePresetClicked();
+    }
+
+    EXPECT_EQ (f.topBar->presetBox.getText(), "*Lead");
+    EXPECT_EQ (f.topBar->saveButton.findColour (juce::TextButton::textColourOffId), AccentOrange);
+    juce::MemoryBlock after;
+    lead.loadFileAsData (after);
+    EXPECT_EQ (after, before);
 }
 
 TEST (TopBar, saveAsWritesAUserPresetMakesItActiveAndSelectsIt)

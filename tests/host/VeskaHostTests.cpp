@@ -109,6 +109,14 @@ public:
         return result;
     }
 
+    /** The arrangement of the plug-in's main input or output bus now. */
+    Steinberg::Vst::SpeakerArrangement arrangement (Steinberg::Vst::BusDirection direction)
+    {
+        Steinberg::Vst::SpeakerArrangement result = Steinberg::Vst::SpeakerArr::kEmpty;
+        processor->getBusArrangement (direction, 0, result);
+        return result;
+    }
+
     void activate (bool shouldBeActive)
     {
         if (! shouldBeActive)
@@ -214,6 +222,26 @@ TEST (VeskaHost, acceptsOnlyStereoInAndOut)
         layout.outputBuses.add (c.out);
         EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted)
             << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+
+    // As a host asks through VST3 itself: two channels that are not left and right are
+    // refused on either side, and the buses stay stereo.
+    DirectVst3Calls host (*plugin);
+    ASSERT_TRUE (host.isValid());
+    namespace Arr = Steinberg::Vst::SpeakerArr;
+    struct Arrangement { Steinberg::Vst::SpeakerArrangement in, out; bool accepted; const char* name; };
+    for (const auto& c : { Arrangement { Arr::kStereo, Arr::kStereo, true, "L R -> L R" },
+                           Arrangement { Arr::kStereoSurround, Arr::kStereo, false, "Ls Rs -> L R" },
+                           Arrangement { Arr::kStereoCenter, Arr::kStereo, false, "Lc Rc -> L R" },
+                           Arrangement { Arr::kStereoSide, Arr::kStereo, false, "Sl Sr -> L R" },
+                           Arrangement { Arr::kStereo, Arr::kStereoSurround, false, "L R -> Ls Rs" },
+                           Arrangement { Arr::kStereo, Arr::kStereoCenter, false, "L R -> Lc Rc" },
+                           Arrangement { Arr::kStereo, Arr::kStereoSide, false, "L R -> Sl Sr" },
+                           Arrangement { Arr::kStereo, Arr::kStereoCLfe, false, "L R -> C LFE" } })
+    {
+        EXPECT_EQ (host.arrange (c.in, c.out), c.accepted) << c.name;
+        EXPECT_EQ (host.arrangement (Steinberg::Vst::kInput), Arr::kStereo) << c.name;
+        EXPECT_EQ (host.arrangement (Steinberg::Vst::kOutput), Arr::kStereo) << c.name;
     }
 }
 
@@ -444,4 +472,39 @@ TEST (VeskaHost, aMonoTrackAsArdourDrivesItSoundsLikeAStereoTrack)
     }
     EXPECT_GT (stereoPeak, 0.01f);
     EXPECT_LE (largestDifference, 1.0e-6f * stereoPeak) << "stereo peak " << stereoPeak;
+}
+
+TEST (VeskaHost, bypassedItPassesTheDryGuitarOfTheFirstInputToBothSides)
+{
+    // As Ardour switches it off in the mixer of a mono track: the plug-in's bypass parameter
+    // on, the guitar on the first input only, the second left silent.
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    bypass->setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (0, i, guitarSample (block * blockSize + i));
+        plugin->processBlock (buffer, midi);
+
+        // The first block may still play while the parameter change arrives.
+        if (block == 0)
+            continue;
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto dry = guitarSample (block * blockSize + i);
+            ASSERT_EQ (buffer.getSample (0, i), dry) << "block " << block << ", sample " << i;
+            ASSERT_EQ (buffer.getSample (1, i), dry) << "block " << block << ", sample " << i;
+        }
+    }
+    plugin->releaseResources();
 }

@@ -32,10 +32,18 @@ TEST (ProcessorFrame, pluginsAcceptOnlyStereoInAndOut)
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
     const auto three = juce::AudioChannelSet::discreteChannels (3);
+    // Two channels, but not left and right.
+    using Set = juce::AudioChannelSet;
+    const auto surroundPair = Set::channelSetWithChannels ({ Set::leftSurround, Set::rightSurround });
+    const auto centrePair = Set::channelSetWithChannels ({ Set::left, Set::centre });
+    const auto centreAndLfe = Set::channelSetWithChannels ({ Set::centre, Set::LFE });
+    const auto discretePair = Set::discreteChannels (2);
 
     struct Case { juce::AudioChannelSet in, out; bool accepted; };
     const std::vector<Case> cases {
         { mono, stereo, false }, { stereo, stereo, true }, { mono, mono, false }, { stereo, three, false }, { three, stereo, false },
+        { surroundPair, stereo, false }, { centrePair, stereo, false }, { discretePair, stereo, false },
+        { stereo, surroundPair, false }, { stereo, centreAndLfe, false }, { stereo, discretePair, false },
     };
     for (const auto& c : cases)
     {
@@ -62,6 +70,8 @@ TEST (ProcessorFrame, standaloneAcceptsOnlyMonoIn)
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layout));
     layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
     EXPECT_TRUE (processor.checkBusesLayoutSupported (layout));
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::discreteChannels (2);
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout));
 }
 
 TEST (ProcessorFrame, isTheCurrentLoggerWhileAlive)

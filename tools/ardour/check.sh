@@ -16,6 +16,9 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/home/.vst3"
 cp -r "$BUNDLE" "$WORK/home/.vst3/"
+# Ardour trusts its scanner's cache only for a module older than the cache file, to the
+# second; a copy made now is as new as the cache the scan writes a moment later.
+find "$WORK/home/.vst3/VESKA.vst3" -exec touch -h -d "1 hour ago" {} +
 
 export HOME="$WORK/home"
 export VESKA_ARDOUR_SESSION="$WORK/session"
