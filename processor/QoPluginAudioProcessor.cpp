@@ -302,25 +302,44 @@ void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         delay.setHostTempo (hostTempo);
     }
 
-    // Long blocks run in pieces no longer than the prepared block (and the gate's vector).
-    for (int start = 0; start < numSamples; start += maxChunkSize)
-        processChunk (left + start, right + start, juce::jmin (maxChunkSize, numSamples - start));
+    // The chain works on a copy, and the output buffer receives only finished samples: a
+    // device whose server hands on a buffer whose block ran late (a JACK server in its
+    // asynchronous mode, when the chain takes longer than a period, as it can with every
+    // stage on at its top settings) must never play the chain's halfway state, which
+    // before the limiter is up to 20 dB louder than what leaves it. Long blocks run in
+    // pieces no longer than the prepared block (and the gate's vector).
+    auto* chainLeft = chainSamples.data();
+    auto* chainRight = chainLeft + QoNoiseGate_I::gainVectorSize;
 
-    // A stage that went non-finite would go on so (and an infinity would switch the
-    // limiter off for good): the whole chain starts again from rest, and the block is not
-    // heard.
-    for (auto* channel : { left, right })
+    for (int start = 0; start < numSamples; start += maxChunkSize)
     {
-        for (int i = 0; i < numSamples; ++i)
+        const int count = juce::jmin (maxChunkSize, numSamples - start);
+        std::copy_n (left + start, count, chainLeft);
+        std::copy_n (right + start, count, chainRight);
+        processChunk (chainLeft, chainRight, count);
+
+        // A stage that went non-finite would go on so (and an infinity would switch the
+        // limiter off for good): the whole chain starts again from rest, and the block is
+        // not heard.
+        if (! allFinite (chainLeft, count) || ! allFinite (chainRight, count))
         {
-            if (! std::isfinite (channel[i]))
-            {
-                resetDsp();
-                buffer.clear();
-                return;
-            }
+            resetDsp();
+            buffer.clear();
+            return;
         }
+
+        std::copy_n (chainLeft, count, left + start);
+        std::copy_n (chainRight, count, right + start);
     }
+}
+
+bool QoPluginAudioProcessor::allFinite (const float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (samples[i]))
+            return false;
+
+    return true;
 }
 
 void QoPluginAudioProcessor::readHostTransport() noexcept

@@ -245,6 +245,7 @@ private:
     };
 
     void processChunk (float* left, float* right, int numSamples) noexcept;
+    static bool allFinite (const float* samples, int numSamples) noexcept;
     void updateMeterLevel (const float* samples, int numSamples, int meterIndex) noexcept;
     void recompute (double sampleRate, int samplesPerBlock);
     /** What a reset reaches: the whole chain for playback (the amplifier keeps its model
@@ -268,6 +269,9 @@ private:
     std::atomic<bool> dspResetRequested { false };
     bool hasPrepared = false;
     int maxChunkSize = QoNoiseGate_I::gainVectorSize;
+    // Left then right, one chunk each, that the chain works on. Zeroed here, so its pages
+    // are resident before the audio thread first writes them.
+    std::vector<float> chainSamples = std::vector<float> (2 * (size_t) QoNoiseGate_I::gainVectorSize, 0.0f);
 
     static constexpr int programQueueSize = 32;
     juce::AbstractFifo programQueue { programQueueSize };
