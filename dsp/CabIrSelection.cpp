@@ -1,46 +1,81 @@
 #include "CabIrSelection.h"
-#include "ConvolutionQueuePool.h"
 #include "IrWavReader.h"
 #include "RegularFileInputStream.h"
 #include "../processor/ParameterIds.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <BinaryData.h>
+
+#include <cmath>
 
 namespace
 {
-constexpr auto loadOptions = std::make_tuple (juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no,
-                                              juce::dsp::Convolution::Normalise::yes);
-
-/** The default impulse response compiled into the program, decoded. */
-IrWavReader::Samples embeddedDefaultIr()
+/** The first channel of an impulse response at another rate, resampled as the
+    framework's convolution has always done it, so factory responses sound as before at
+    every rate. */
+juce::AudioBuffer<float> resampled (juce::AudioBuffer<float>& samples, double fromRate, double toRate)
 {
-    int size = 0;
-    if (const auto* data = BinaryData::getNamedResource ("CHP_AmericanClassic_wav", size); data != nullptr && size > 0)
-    {
-        juce::MemoryInputStream input (data, (size_t) size, false);
-        if (auto samples = IrWavReader::read (input))
-            return std::move (*samples);
-    }
+    const auto factorReading = fromRate / toRate;
+    juce::MemoryAudioSource memorySource (samples, false);
+    juce::ResamplingAudioSource resamplingSource (&memorySource, false, 1);
 
-    jassertfalse;
-    return {};
+    const auto finalSize = juce::roundToInt (juce::jmax (1.0, samples.getNumSamples() / factorReading));
+    resamplingSource.setResamplingRatio (factorReading);
+    resamplingSource.prepareToPlay (finalSize, fromRate);
+
+    juce::AudioBuffer<float> result (1, finalSize);
+    resamplingSource.getNextAudioBlock ({ &result, 0, finalSize });
+    return result;
+}
+
+/** The response at the processing rate, at the level every cabinet plays at: a total
+    energy of 1/64 (the framework's normalisation, computed here in double precision so
+    that no finite response overflows it or falls below it). */
+std::vector<float> responseAtRate (const juce::AudioBuffer<float>& samples, double fromRate, double toRate)
+{
+    const int length = samples.getNumSamples();
+    const auto* input = samples.getReadPointer (0);
+
+    double peak = 0.0;
+    for (int i = 0; i < length; ++i)
+        peak = std::max (peak, std::abs ((double) input[i]));
+
+    // First brought to a peak between 0.5 and 1 by a power of two, which the level below
+    // undoes exactly: the resampler and the sums then never meet values near the ends of
+    // the float range.
+    int exponent = 0;
+    std::frexp (peak, &exponent);
+    juce::AudioBuffer<float> working (1, length);
+    auto* scaled = working.getWritePointer (0);
+    for (int i = 0; i < length; ++i)
+        scaled[i] = (float) std::ldexp ((double) input[i], -exponent);
+
+    if (fromRate != toRate)
+        working = resampled (working, fromRate, toRate);
+
+    const auto* atRate = working.getReadPointer (0);
+    double energy = 0.0;
+    for (int i = 0; i < working.getNumSamples(); ++i)
+        energy += (double) atRate[i] * (double) atRate[i];
+
+    // A response of a few samples resampled far down may come out empty: it then plays as
+    // a plain wire at the same level.
+    if (! (energy > 0.0 && std::isfinite (energy)))
+        return { 0.125f };
+
+    const auto gain = 0.125 / std::sqrt (energy);
+    std::vector<float> response ((size_t) working.getNumSamples());
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = (float) ((double) atRate[i] * gain);
+    return response;
 }
 } // namespace
 
-CabIrSelection::CabIrSelection()
-    : loaderQueue (ConvolutionQueuePool::take()),
-      convolution (std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSize }, *loaderQueue))
-{
-    auto samples = embeddedDefaultIr();
-    source = { std::move (samples.buffer), samples.sampleRate, true };
-}
+CabIrSelection::CabIrSelection() : source (embeddedDefault()) {}
 
 CabIrSelection::~CabIrSelection()
 {
-    convolution.reset();
-    ConvolutionQueuePool::giveBack (std::move (loaderQueue));
+    delete pending.exchange (nullptr);
+    delete retired.exchange (nullptr);
 }
 
 void CabIrSelection::bindParameters (juce::AudioProcessorValueTreeState& parameters)
@@ -48,56 +83,58 @@ void CabIrSelection::bindParameters (juce::AudioProcessorValueTreeState& paramet
     isCabOnValue = parameters.getRawParameterValue (ParameterIds::isCabOn);
 }
 
+std::optional<CabIrSelection::IrSource> CabIrSelection::decode (const juce::String& fullPath)
+{
+    // Read by a reader that looks at nothing but the format and the data: nothing else
+    // ever parses the file.
+    if (fullPath.isEmpty() || ! juce::File::isAbsolutePath (fullPath))
+        return std::nullopt;
+
+    RegularFileInputStream input ((juce::File (fullPath)));
+    if (! input.openedOk())
+        return std::nullopt;
+
+    auto samples = IrWavReader::read (input);
+    if (! samples.has_value())
+        return std::nullopt;
+
+    return IrSource { std::move (samples->buffer), samples->sampleRate, false };
+}
+
+CabIrSelection::IrSource CabIrSelection::embeddedDefault()
+{
+    int size = 0;
+    if (const auto* data = BinaryData::getNamedResource ("CHP_AmericanClassic_wav", size); data != nullptr && size > 0)
+    {
+        juce::MemoryInputStream input (data, (size_t) size, false);
+        if (auto samples = IrWavReader::read (input))
+            return { std::move (samples->buffer), samples->sampleRate, true };
+    }
+
+    jassertfalse;
+    juce::AudioBuffer<float> wire (1, 1);
+    wire.setSample (0, 0, 1.0f);
+    return { std::move (wire), 48000.0, true };
+}
+
 bool CabIrSelection::isUsableIrFile (const juce::File& file)
 {
-    RegularFileInputStream input (file);
-    return input.openedOk() && IrWavReader::readFormat (input).has_value();
+    return decode (file.getFullPathName()).has_value();
 }
 
 juce::String CabIrSelection::resolveIrPath (const juce::String& fullPath) const
 {
-    if (fullPath.isNotEmpty() && juce::File::isAbsolutePath (fullPath) && isUsableIrFile (juce::File (fullPath)))
-        return fullPath;
-
-    return defaultIr;
-}
-
-CabIrSelection::IrSource CabIrSelection::sourceFor (const juce::String& chosenPath)
-{
-    // The samples are decoded here, on the message thread, by a reader that looks at
-    // nothing but the format and the data: the convolution's loader only ever gets a
-    // buffer, never a file to parse.
-    if (juce::File::isAbsolutePath (chosenPath))
-    {
-        RegularFileInputStream input ((juce::File (chosenPath)));
-        if (input.openedOk())
-            if (auto samples = IrWavReader::read (input))
-                return { std::move (samples->buffer), samples->sampleRate, false };
-    }
-
-    auto samples = embeddedDefaultIr();
-    return { std::move (samples.buffer), samples.sampleRate, true };
-}
-
-void CabIrSelection::install (IrSource&& chosen)
-{
-    juce::AudioBuffer<float> copy (chosen.samples);
-    const auto rate = chosen.sampleRate;
-    {
-        const juce::SpinLock::ScopedLockType lock (sourceLock);
-        std::swap (source, chosen);
-        std::swap (handOff, copy);
-        handOffRate = rate;
-    }
-    // The replaced buffers are freed here, outside the lock the audio thread tries.
+    return decode (fullPath).has_value() ? fullPath : defaultIr;
 }
 
 void CabIrSelection::setDefaultIr (const juce::String& fullPath)
 {
+    const std::lock_guard<std::mutex> lock (builderMutex);
     defaultIr = fullPath;
     currentIr = fullPath;
 
-    install (sourceFor (currentIr));
+    auto decoded = decode (fullPath);
+    source = decoded.has_value() ? std::move (*decoded) : embeddedDefault();
 }
 
 void CabIrSelection::setIrFile (const juce::String& fullPath)
@@ -105,69 +142,132 @@ void CabIrSelection::setIrFile (const juce::String& fullPath)
     if (fullPath == currentIr)
         return;
 
-    const auto chosenPath = resolveIrPath (fullPath);
+    auto chosen = decode (fullPath);
+    const auto chosenPath = chosen.has_value() ? fullPath : defaultIr;
     if (chosenPath == currentIr)
         return;
 
-    currentIr = chosenPath;
-    install (sourceFor (currentIr));
-    irPending.store (true);
+    if (! chosen.has_value())
+        chosen = decode (defaultIr);
+
+    {
+        const std::lock_guard<std::mutex> lock (builderMutex);
+        currentIr = chosenPath;
+        source = chosen.has_value() ? std::move (*chosen) : embeddedDefault();
+
+        if (preparedRate > 0.0)
+            publish (makeEngine());
+        else
+            irPending.store (true); // the first prepare builds it
+    }
 
     onChange();
 }
 
+std::unique_ptr<PartitionedConvolution> CabIrSelection::makeEngine() const
+{
+    const auto response = responseAtRate (source.samples, source.sampleRate, preparedRate);
+    return std::make_unique<PartitionedConvolution> (response.data(), (int) response.size(), preparedBlockSize);
+}
+
+void CabIrSelection::publish (std::unique_ptr<PartitionedConvolution> engine)
+{
+    deleteRetired();
+
+    // An engine still waiting was never seen by the audio thread: it is deleted here.
+    delete pending.exchange (engine.release());
+    irPending.store (true);
+}
+
+void CabIrSelection::deleteRetired()
+{
+    delete retired.exchange (nullptr);
+}
+
 void CabIrSelection::prepare (double sampleRate, int blockSize)
 {
+    const std::lock_guard<std::mutex> lock (builderMutex);
+    preparedRate = sampleRate;
     preparedBlockSize = juce::jmax (1, blockSize);
 
-    convolution->reset();
+    // With audio stopped every engine can go here, and the current response is built at
+    // once, so the very first block is already filtered.
+    delete pending.exchange (nullptr);
+    deleteRetired();
+    previous.reset();
+    current = makeEngine();
     irPending.store (false);
 
-    // Loading before prepare makes prepare install the response, so the very first block
-    // is already filtered. Only this thread writes source, so it is read without the lock.
-    queueLoad (juce::AudioBuffer<float> (source.samples), source.sampleRate);
-    convolution->prepare ({ sampleRate, (juce::uint32) preparedBlockSize, 1 });
+    fadeBuffer.assign ((size_t) preparedBlockSize, 0.0f);
+    fadeLength = (int) std::floor (crossFadeSeconds * sampleRate);
+    fadeRemaining = 0;
 
     cabGain = sampleRate >= 96000.0 ? 2.0f : 2.8f;
 }
 
-void CabIrSelection::queueLoad (juce::AudioBuffer<float>&& samples, double samplesRate) noexcept
-{
-    if (samples.getNumSamples() == 0)
-        return;
-
-    // The buffer moves into the loader's job: no allocation, no copy on this thread.
-    const auto [stereo, trim, normalise] = loadOptions;
-    convolution->loadImpulseResponse (std::move (samples), samplesRate, stereo, trim, normalise);
-}
-
 void CabIrSelection::loadPendingIr() noexcept
 {
-    const juce::SpinLock::ScopedTryLockType lock (sourceLock);
-    if (! lock.isLocked())
+    // One change at a time: the next waits until the previous cross-fade has finished and
+    // its engine has been given back.
+    if (previous != nullptr || ! irPending.exchange (false))
         return;
 
-    irPending.store (false);
-    queueLoad (std::move (handOff), handOffRate);
+    if (auto* next = pending.exchange (nullptr))
+    {
+        previous = std::move (current);
+        current.reset (next); // current is empty here: nothing is freed
+        fadeRemaining = previous != nullptr ? fadeLength : 0;
+    }
+}
+
+void CabIrSelection::retireFinishedPrevious() noexcept
+{
+    if (previous == nullptr || fadeRemaining > 0)
+        return;
+
+    // When the slot is still taken (the choosing side has not come back since), the
+    // engine is kept, silent, until it is free.
+    PartitionedConvolution* empty = nullptr;
+    if (retired.compare_exchange_strong (empty, previous.get()))
+        (void) previous.release();
 }
 
 void CabIrSelection::process (float* samples, int numSamples) noexcept
 {
+    retireFinishedPrevious();
     if (irPending.load())
         loadPendingIr();
 
-    if (preparedBlockSize == 0)
+    if (current == nullptr)
         return;
 
     for (int start = 0; start < numSamples; start += preparedBlockSize)
+        processPiece (samples + start, juce::jmin (preparedBlockSize, numSamples - start));
+}
+
+void CabIrSelection::processPiece (float* samples, int numSamples) noexcept
+{
+    if (fadeRemaining == 0)
     {
-        float* channels[] = { samples + start };
-        juce::dsp::AudioBlock<float> block (channels, 1, (size_t) juce::jmin (preparedBlockSize, numSamples - start));
-        convolution->process (juce::dsp::ProcessContextReplacing<float> (block));
+        current->process (samples, samples, numSamples);
+        return;
+    }
+
+    // The old response fades out linearly while the new one fades in.
+    previous->process (samples, fadeBuffer.data(), numSamples);
+    current->process (samples, samples, numSamples);
+
+    for (int i = 0; i < numSamples && fadeRemaining > 0; ++i)
+    {
+        --fadeRemaining;
+        const auto oldShare = (float) fadeRemaining / (float) fadeLength;
+        samples[i] += (fadeBuffer[(size_t) i] - samples[i]) * oldShare;
     }
 }
 
 void CabIrSelection::reset() noexcept
 {
-    convolution->reset();
+    if (current != nullptr)
+        current->reset();
+    fadeRemaining = 0;
 }

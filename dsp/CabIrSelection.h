@@ -1,28 +1,30 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "PartitionedConvolution.h"
 #include "RawParameter.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-
-namespace juce::dsp
-{
-class Convolution;
-class ConvolutionMessageQueue;
-}
+#include <mutex>
+#include <optional>
+#include <vector>
 
 /** The cabinet: which impulse response is chosen, and the mono convolution with it.
 
-    The message thread chooses a file (setIrFile) and decodes its samples; the audio thread
-    hands them to the convolution's own background loader at its next block with the
-    cabinet on, and the convolution cross-fades to the new response when it is ready. The
-    audio thread never reads a file, waits for a lock or allocates.
+    The thread that chooses a file (setIrFile: the message thread, or a host's thread
+    restoring state) decodes it, brings it to the processing rate and level, and builds a
+    complete convolution engine for it. The audio thread takes that engine over at its next
+    block with the cabinet on and cross-fades to it in 50 ms; the engine it leaves goes back
+    to the choosing side, which deletes it. At most one engine waits: a newer choice replaces
+    it. The audio thread never reads a file, waits for a lock, allocates or frees.
 
     A file that cannot be used as an impulse response (missing, a folder, empty, not
-    audio, or audio in a form the cabinet does not read) is replaced by the default file, and when that is unusable too by the
-    default response compiled into the program, so the cabinet always filters. */
+    audio, audio in a form the cabinet does not read, samples that are not finite numbers,
+    or nothing but zeros) is treated as missing: the default file is chosen instead, and
+    when that is unusable too the default response compiled into the program plays, so the
+    cabinet always filters. */
 class CabIrSelection final
 {
 public:
@@ -37,61 +39,67 @@ public:
     void setDefaultIr (const juce::String& fullPath);
 
     /** Chooses the impulse response by full path. The same text as the current one changes
-        nothing; otherwise an unusable path selects the default. Arms the hand-off to the
-        audio thread and calls onChange. Message thread. */
+        nothing; otherwise an unusable file selects the default. Decodes the file and, once
+        prepared, builds the engine for it (a few milliseconds for the longest response),
+        arms the hand-off to the audio thread and calls onChange. Message thread, or the
+        thread a host restores state on. */
     void setIrFile (const juce::String& fullPath);
 
     /** The full path setIrFile would make current for this path: the path itself when it
-        names a usable audio file, else the default. Reads the file's header. */
+        names a usable impulse response, else the default. Reads the file. */
     juce::String resolveIrPath (const juce::String& fullPath) const;
 
-    /** True when the file exists, is not a folder and is a WAV file in a form the cabinet
+    /** True when the file exists, is not a folder, is a WAV file in a form the cabinet
         reads (IrWavReader: 1 or 2 channels, 8/16/24/32-bit integer or 32-bit float samples,
-        8 … 768 kHz, a data chunk inside the file, at most 20 s). Reads the file's headers;
-        metadata chunks are skipped unread. */
+        8 … 768 kHz, a data chunk inside the file) and its first channel holds finite
+        samples, not all zero. Reads the file. */
     static bool isUsableIrFile (const juce::File& file);
 
-    /** Prepares the convolution for the rate and the longest block, with the current
-        impulse response already installed, and sets cabGain (2.0 at 96 kHz and above,
-        else 2.8). Message thread, audio stopped. */
+    /** Builds the engine for the rate and the longest block, with the current impulse
+        response, and sets cabGain (2.0 at 96 kHz and above, else 2.8). Drops whatever was
+        pending. Message thread, audio stopped. */
     void prepare (double sampleRate, int blockSize);
 
-    /** Hands a pending impulse response to the loader, then convolves the samples in
-        place. Does nothing until prepared. Audio thread. */
+    /** Takes a pending engine over, then convolves the samples in place. Does nothing until
+        prepared. Audio thread. */
     void process (float* samples, int numSamples) noexcept;
 
-    /** Queues the pending impulse response for the convolution's loader. When the message
-        thread is just replacing it, it stays pending for the next block. Audio thread. */
+    /** Takes the pending engine over, unless the previous change is still cross-fading (it
+        then stays pending for a later block). Audio thread. */
     void loadPendingIr() noexcept;
 
-    /** Clears the convolution's history. Audio thread, or with audio stopped. */
+    /** Clears the convolution's history and ends a cross-fade. Audio thread, or with audio
+        stopped. */
     void reset() noexcept;
 
     bool isEnabled() const noexcept { return RawParameter::isOn (isCabOnValue); }
 
-    /** The response the convolution is loading or has loaded: the current file, or the
-        compiled-in default when no file is usable. For tests and diagnostics. */
+    /** True when the response in use is the compiled-in default because no file is
+        usable. For tests and diagnostics. */
     bool isUsingEmbeddedDefault() const noexcept { return source.embedded; }
 
-    /** Called on the message thread after each change of currentIr; the cabinet panel
-        installs its own while it is open. */
+    /** Called after each change of currentIr, on the thread that changed it; the cabinet
+        panel installs its own while it is open. */
     std::function<void()> onChange = [] {};
 
     /** Full path of the default impulse response. */
     juce::String defaultIr;
     /** Full path of the impulse response in use (after the fallback). */
     juce::String currentIr;
-    /** Head block of the non-uniform partitioning, in samples. */
-    const int headSize = 512;
-    /** Set when a new impulse response waits to be handed to the convolution. */
+    /** Samples of the response convolved without latency, on partitions of the block. */
+    const int headSize = PartitionedConvolution::headLength;
+    /** Set when a new engine waits to be taken over by the audio thread. */
     std::atomic<bool> irPending { false };
     /** Fixed gain after the convolution: 2.8, or 2.0 at 96 kHz and above. */
     float cabGain = 2.8f;
     std::atomic<float>* isCabOnValue = nullptr;
 
+    /** Length of the cross-fade from one response to the next. */
+    static constexpr double crossFadeSeconds = 0.05;
+
 private:
-    /** What the convolution loads: the decoded first channel of the current file, or of
-        the compiled-in default. */
+    /** The decoded first channel of the current file, or of the compiled-in default, at
+        its own rate. */
     struct IrSource
     {
         juce::AudioBuffer<float> samples;
@@ -99,19 +107,29 @@ private:
         bool embedded = false;
     };
 
-    static IrSource sourceFor (const juce::String& chosenPath);
-    /** Makes chosen the current source and a copy of its samples the next hand-off. */
-    void install (IrSource&& chosen);
-    void queueLoad (juce::AudioBuffer<float>&& samples, double samplesRate) noexcept;
+    static std::optional<IrSource> decode (const juce::String& fullPath);
+    static IrSource embeddedDefault();
 
-    // The loader queue outlives the convolution that pushes to it.
-    std::unique_ptr<juce::dsp::ConvolutionMessageQueue> loaderQueue;
-    std::unique_ptr<juce::dsp::Convolution> convolution;
-    juce::SpinLock sourceLock; // the message thread writes source and handOff, the audio thread only try-locks
+    std::unique_ptr<PartitionedConvolution> makeEngine() const;
+    /** Hands an engine to the audio thread, replacing one that still waits. */
+    void publish (std::unique_ptr<PartitionedConvolution> engine);
+    /** Deletes the engine the audio thread gave back, if any. */
+    void deleteRetired();
+    /** Gives the engine of a finished cross-fade back, when the return slot is free. */
+    void retireFinishedPrevious() noexcept;
+    void processPiece (float* samples, int numSamples) noexcept;
+
+    // Taken by every thread that chooses or prepares, never by the audio thread.
+    std::mutex builderMutex;
     IrSource source;
-    // A copy of source's samples that the audio thread moves into the loader's job, so it
-    // neither copies nor allocates; empty once handed over.
-    juce::AudioBuffer<float> handOff;
-    double handOffRate = 0.0;
+    double preparedRate = 0.0;
     int preparedBlockSize = 0;
+
+    // The audio thread's own, between prepares.
+    std::unique_ptr<PartitionedConvolution> current, previous;
+    std::vector<float> fadeBuffer;
+    int fadeLength = 0, fadeRemaining = 0;
+
+    // One engine on its way in, one on its way out.
+    std::atomic<PartitionedConvolution*> pending { nullptr }, retired { nullptr };
 };

@@ -73,7 +73,7 @@ float decodeSample (const unsigned char* bytes, const IrWavReader::Format& forma
 
     float value;
     std::memcpy (&value, &word, 4);
-    return std::isfinite (value) ? value : 0.0f;
+    return value;
 }
 } // namespace
 
@@ -131,9 +131,12 @@ std::optional<IrWavReader::Format> IrWavReader::readFormat (juce::InputStream& i
         return std::nullopt;
 
     format->dataStart = dataStart;
-    format->numFrames = dataSize / (format->numChannels * format->bytesPerSample);
+    // Longer responses are cut to the longest a cabinet needs: their end is reverberation,
+    // not cabinet, and reading it only costs time and memory.
+    format->numFrames = juce::jmin (dataSize / (format->numChannels * format->bytesPerSample),
+                                    (juce::int64) (maximumSeconds * format->sampleRate));
 
-    if (format->numFrames < 1 || (double) format->numFrames > maximumSeconds * format->sampleRate)
+    if (format->numFrames < 1)
         return std::nullopt;
 
     return format;
@@ -154,6 +157,8 @@ std::optional<IrWavReader::Samples> IrWavReader::read (juce::InputStream& input)
     constexpr int framesPerPiece = 4096;
     juce::HeapBlock<unsigned char> piece ((size_t) (framesPerPiece * bytesPerFrame));
 
+    bool hasSound = false;
+
     for (juce::int64 done = 0; done < format->numFrames;)
     {
         const auto frames = (int) juce::jmin ((juce::int64) framesPerPiece, format->numFrames - done);
@@ -161,10 +166,21 @@ std::optional<IrWavReader::Samples> IrWavReader::read (juce::InputStream& input)
             return std::nullopt;
 
         for (int frame = 0; frame < frames; ++frame)
-            destination[done + frame] = decodeSample (piece.get() + frame * bytesPerFrame, *format);
+        {
+            const auto sample = decodeSample (piece.get() + frame * bytesPerFrame, *format);
+            if (! std::isfinite (sample))
+                return std::nullopt;
+
+            hasSound = hasSound || sample != 0.0f;
+            destination[done + frame] = sample;
+        }
 
         done += frames;
     }
+
+    // Silence cannot be brought to any level: such a file is no impulse response.
+    if (! hasSound)
+        return std::nullopt;
 
     return samples;
 }

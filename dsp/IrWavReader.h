@@ -13,8 +13,9 @@
       or the extensible format chunk;
     - a block align of exactly channels × bytes per sample;
     - 8 … 768 kHz;
-    - a data chunk that lies inside the file, with at least one frame and at most
-      maximumSeconds of sound.
+    - a data chunk that lies inside the file, with at least one frame; only its first
+      maximumSeconds are read.
+    The samples themselves must be finite numbers, and not all zero.
     Any thread; reads only from the stream it is given. */
 class IrWavReader final
 {
@@ -28,6 +29,7 @@ public:
         double sampleRate = 0.0;
         /** Position of the first sample frame in the stream, in bytes. */
         juce::int64 dataStart = 0;
+        /** Frames that will be read: those of the data chunk, at most maximumSeconds. */
         juce::int64 numFrames = 0;
     };
 
@@ -43,12 +45,14 @@ public:
     static std::optional<Format> readFormat (juce::InputStream& input);
 
     /** The first channel of an accepted file (the cabinet is mono), or nothing when the
-        file is refused or cannot be read to its end. Samples that are not finite numbers
-        read as 0. Allocates the buffer. */
+        file is refused, cannot be read to its end, holds a sample that is not a finite
+        number (in the channel read) or holds only zeros. Allocates the buffer. */
     static std::optional<Samples> read (juce::InputStream& input);
 
-    /** Longest impulse response accepted, in seconds. */
-    static constexpr double maximumSeconds = 20.0;
+    /** Longest impulse response read, in seconds; the rest of a longer one is left out.
+        A cabinet's response has died away long before (the factory ones fall 80 dB within
+        160 ms), so a second keeps every real cabinet, room microphones included. */
+    static constexpr double maximumSeconds = 1.0;
     static constexpr double minimumRate = 8000.0;
     static constexpr double maximumRate = 768000.0;
 };

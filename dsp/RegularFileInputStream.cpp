@@ -113,6 +113,31 @@ std::optional<juce::MemoryBlock> RegularFileInputStream::readWhole (const juce::
     }
 }
 
+bool RegularFileInputStream::copy (const juce::File& source, const juce::File& target, size_t maximumBytes)
+{
+    RegularFileInputStream input (source);
+    if (! input.openedOk() || (juce::uint64) input.getTotalLength() > (juce::uint64) maximumBytes)
+        return false;
+
+    juce::TemporaryFile temporary (target);
+    {
+        juce::FileOutputStream output (temporary.getFile());
+        if (! output.openedOk())
+            return false;
+
+        // As many bytes as the file held when it was opened: one that keeps growing ends.
+        const auto length = input.getTotalLength();
+        if (output.writeFromInputStream (input, length) != length)
+            return false;
+
+        output.flush();
+        if (output.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
 bool RegularFileInputStream::isRegularFile (const juce::File& file)
 {
     struct stat status {};

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
 #include <optional>
 
 /** An input stream over a file that is opened only when it is a regular file (a link to
@@ -30,6 +31,13 @@ public:
         unreadable, not a regular file, or larger (also when it grows past the limit while
         being read). */
     static std::optional<juce::MemoryBlock> readWhole (const juce::File& file, size_t maximumBytes);
+
+    /** Copies a regular file of at most maximumBytes over target: written beside it and
+        renamed into place only when complete, so a failed copy leaves target as it was.
+        False, with nothing written, when the source is missing, unreadable, not a regular
+        file or larger; false too when writing fails. Message thread or any other. */
+    static bool copy (const juce::File& source, const juce::File& target,
+                      size_t maximumBytes = std::numeric_limits<size_t>::max());
 
     /** True when file is a regular file, following links. Opens nothing. */
     static bool isRegularFile (const juce::File& file);

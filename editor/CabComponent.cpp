@@ -2,6 +2,7 @@
 #include "../processor/ParameterIds.h"
 #include "../processor/constants/LookConstants.h"
 #include "../dsp/RawParameter.h"
+#include "../dsp/RegularFileInputStream.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -49,7 +50,8 @@ bool isSameOrInside (const juce::File& file, const juce::File& folder)
 }
 
 /** Copies a folder with everything in it. Linked sub-folders are not followed, so a link
-    that points back up the tree cannot make the copy endless. */
+    that points back up the tree cannot make the copy endless; only regular files are read,
+    so a named pipe or a device inside cannot block the program. */
 bool copyFolder (const juce::File& source, const juce::File& destination)
 {
     if (! source.isDirectory() || ! destination.createDirectory())
@@ -57,7 +59,7 @@ bool copyFolder (const juce::File& source, const juce::File& destination)
 
     bool copiedAll = true;
     for (const auto& file : source.findChildFiles (juce::File::findFiles, false, "*"))
-        copiedAll = file.copyFileTo (destination.getChildFile (file.getFileName())) && copiedAll;
+        copiedAll = RegularFileInputStream::copy (file, destination.getChildFile (file.getFileName())) && copiedAll;
 
     for (const auto& folder : source.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no))
         if (! folder.isSymbolicLink())
@@ -111,12 +113,8 @@ CabComponent::CabComponent (QoPluginAudioProcessor& p)
     {
         const auto followSelection = [safeThis]
         {
-            if (safeThis == nullptr)
-                return;
-
-            const auto id = safeThis->selectCurrentIr();
-            if (id != safeThis->irComboBox.getSelectedId())
-                safeThis->irComboBox.setSelectedId (id, juce::dontSendNotification);
+            if (safeThis != nullptr)
+                safeThis->showCurrentIr();
         };
 
         // A host may restore its state on another thread; the list is only touched here.
@@ -200,7 +198,15 @@ int CabComponent::selectCurrentIr() const
 
 void CabComponent::showCurrentIr()
 {
-    irComboBox.setSelectedId (selectCurrentIr(), juce::dontSendNotification);
+    const auto id = selectCurrentIr();
+    if (id != irComboBox.getSelectedId())
+        irComboBox.setSelectedId (id, juce::dontSendNotification);
+
+    // An IR that is not in the list (a host state's file from elsewhere) is still named, so
+    // the box always says what plays; it is no item, so choosing and stepping stay as they are.
+    const auto& current = processor.cabinet.currentIr;
+    irComboBox.setTextWhenNothingSelected (id == 0 && current.isNotEmpty() ? juce::File (current).getFileNameWithoutExtension()
+                                                                            : juce::String());
 }
 
 void CabComponent::comboBoxChanged (juce::ComboBox*)
@@ -348,7 +354,7 @@ void CabComponent::importIr (const juce::File& item)
     if (isFolder)
         copyFolder (item, destination);
     else
-        item.copyFileTo (destination);
+        RegularFileInputStream::copy (item, destination);
 
     rebuildIrList();
     showCurrentIr();

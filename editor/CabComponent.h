@@ -82,7 +82,8 @@ private:
     /** True when file lies inside the IR folder (at any depth, its folders resolved
         through links), so that deleting it cannot touch anything outside. */
     bool isInsideIrRoot (const juce::File& file) const;
-    /** Selects the item of the IR in use without a change notification. */
+    /** Selects the item of the IR in use without a change notification; when it is not in
+        the list, the empty box shows its name. */
     void showCurrentIr();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CabComponent)

@@ -2,7 +2,9 @@
 
 #include "PresetFileName.h"
 #include "UserGuide.h"
+#include "dsp/RegularFileInputStream.h"
 #include "processor/ParameterIds.h"
+#include "processor/StateDocument.h"
 #include "processor/constants/LookConstants.h"
 
 namespace
@@ -374,10 +376,10 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
 
     for (const auto& file : results)
     {
-        if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || ! PresetFileName::hasPresetExtension (file))
+        if (! RegularFileInputStream::isRegularFile (file) || ! PresetFileName::hasPresetExtension (file))
             continue;
 
-        if (file.isAChildOf (factoryFolder) || file.isAChildOf (userFolder))
+        if (StateDocument::isInside (file, factoryFolder) || StateDocument::isInside (file, userFolder))
         {
             audioProcessor.setActivePreset (file, true, true);
             presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
@@ -402,9 +404,9 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
         names.add (base);
 
         // Copied beside the target and renamed over it, so a failed copy never costs the
-        // preset that may be there.
-        juce::TemporaryFile temporary (target);
-        const auto copied = file.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+        // preset that may be there. Only a regular file is read (a named pipe would block
+        // the program), and only one small enough to be loaded at all.
+        const auto copied = RegularFileInputStream::copy (file, target, StateDocument::maximumFileBytes);
 
         if (copied && results.size() == 1)
         {

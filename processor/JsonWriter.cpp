@@ -85,7 +85,13 @@ void JsonWriter::writeString (juce::MemoryOutputStream& out, const juce::String&
             case '\r': out << "\\r"; break;
 
             default:
-                if (c < 0x20)
+                if (c == 0 || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+                {
+                    // What a text holding bytes that are not UTF-8 decodes to (a file name
+                    // may): written as the replacement character, so the file stays UTF-8.
+                    out.write ("\xef\xbf\xbd", 3);
+                }
+                else if (c < 0x20)
                 {
                     out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
                 }

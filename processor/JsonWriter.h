@@ -10,6 +10,8 @@
     Strings are written as raw UTF-8; only a quotation mark and a backslash are escaped
     with a backslash, backspace, tab, line feed, form feed and carriage return as \b \t
     \n \f \r, and every other character below 0x20 as \u with four lower-case hex digits.
+    A character UTF-8 cannot hold (a surrogate half, a zero or anything past U+10FFFF, which
+    a text decoded from bytes that are not UTF-8 can contain) is written as U+FFFD.
     (JUCE's own writer escapes every non-ASCII character, which would change the files.) */
 class JsonWriter final
 {

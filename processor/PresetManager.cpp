@@ -3,6 +3,9 @@
 #include "ParameterIds.h"
 #include "QoPluginAudioProcessor.h"
 #include "StateDocument.h"
+#include "../dsp/RegularFileInputStream.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -22,7 +25,7 @@ PresetManager::~PresetManager()
 //==============================================================================
 void PresetManager::setActivePreset (const juce::File& file, bool load, bool clearSlot)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (! RegularFileInputStream::isRegularFile (file))
         return;
 
     processor.isLoadingState = true;
@@ -59,13 +62,58 @@ void PresetManager::timerCallback()
 
 bool PresetManager::isAcceptableActivePreset (const juce::File& file) const
 {
-    return file.existsAsFile() && file.getFileExtension().equalsIgnoreCase (".xml")
-           && file.isAChildOf (processor.presetFolder);
+    return file.getFileExtension().equalsIgnoreCase (".xml") && StateDocument::isInside (file, processor.presetFolder)
+           && RegularFileInputStream::isRegularFile (file);
+}
+
+juce::String PresetManager::stateIrPath (const juce::String& storedPath) const
+{
+    if (! StateDocument::isWithinPathLimit (storedPath))
+        return {};
+
+    const auto& irFolder = processor.irFolder;
+    const auto stored = StateDocument::fileFromStoredPath (storedPath);
+    if (StateDocument::isInside (stored, irFolder) && stored.existsAsFile())
+        return stored.getFullPathName();
+
+    // Another home's file, which may well still exist there: this user's own copy plays,
+    // and the cabinet panel lists it.
+    if (const auto here = StateDocument::counterpartInside (irFolder, storedPath); here.existsAsFile())
+        return here.getFullPathName();
+
+    if (const auto sameName = StateDocument::fileInside (irFolder, StateDocument::storedFileName (storedPath));
+        sameName.existsAsFile())
+        return sameName.getFullPathName();
+
+    return stored.getFullPathName();
+}
+
+juce::File PresetManager::statePresetFile (const juce::String& storedPath) const
+{
+    if (! StateDocument::isWithinPathLimit (storedPath))
+        return {};
+
+    const auto& presetFolder = processor.presetFolder;
+    const auto stored = StateDocument::fileFromStoredPath (storedPath);
+    if (StateDocument::isInside (stored, presetFolder))
+        return isAcceptableActivePreset (stored) ? stored : juce::File();
+
+    // Only a file of our own folders may become active ("Save" writes over it): another
+    // home's preset is taken from this user's folders.
+    if (const auto here = StateDocument::counterpartInside (presetFolder, storedPath); isAcceptableActivePreset (here))
+        return here;
+
+    const auto name = StateDocument::storedFileName (storedPath);
+    for (const auto& folder : { presetFolder, presetFolder.getChildFile ("User"), presetFolder.getChildFile ("Factory") })
+        if (const auto sameName = StateDocument::fileInside (folder, name); isAcceptableActivePreset (sameName))
+            return sameName;
+
+    return {};
 }
 
 juce::String PresetManager::presetIrPath (const juce::String& storedIrId) const
 {
-    if (storedIrId.isEmpty())
+    if (storedIrId.isEmpty() || ! StateDocument::isWithinPathLimit (storedIrId))
         return processor.cabinet.defaultIr;
 
     const auto inside = StateDocument::fileInside (processor.irFolder, storedIrId);
@@ -89,9 +137,14 @@ bool PresetManager::loadActivePreset()
 
     try
     {
-        auto document = StateDocument::readFile (processor.activePresetFile, parameters.state.getType());
+        const auto& file = processor.activePresetFile;
+        const auto stamp = stampOf (file);
+        auto document = StateDocument::readFile (file, parameters);
         if (document == nullptr)
             return false;
+
+        if (stamp.has_value())
+            takeSnapshot (file, *stamp, document.get());
 
         // The player's set-up stays as it is, whatever the preset says; a preset without
         // one of these entries gets it, so the parameter does not fall back to its default.
@@ -147,12 +200,51 @@ bool PresetManager::savePresetTo (const juce::File& file)
     return DefaultContentInstaller::writeAtomically (file, static_cast<const char*> (block.getData()), (int) block.getSize());
 }
 
+std::optional<PresetManager::FileStamp> PresetManager::stampOf (const juce::File& file)
+{
+    struct stat status {};
+    const auto path = file.getFullPathName();
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode))
+        return std::nullopt;
+
+    const auto nanoseconds = [] (const timespec& time) { return (juce::int64) time.tv_sec * 1000000000 + time.tv_nsec; };
+    return FileStamp { (juce::int64) status.st_dev, (juce::int64) status.st_ino, (juce::int64) status.st_size,
+                       nanoseconds (status.st_mtim), nanoseconds (status.st_ctim) };
+}
+
+void PresetManager::takeSnapshot (const juce::File& file, const FileStamp& stamp, const juce::XmlElement* document)
+{
+    snapshot = {};
+    snapshot.file = file;
+    snapshot.stamp = stamp;
+    snapshot.readable = document != nullptr;
+    if (document == nullptr)
+        return;
+
+    // The document is already cleaned: one PARAM per known id, each value usable.
+    for (auto* param : document->getChildWithTagNameIterator ("PARAM"))
+        if (param->hasAttribute ("value"))
+            snapshot.values.emplace (param->getStringAttribute ("id"), param->getDoubleAttribute ("value"));
+
+    snapshot.storedIrId = document->getStringAttribute ("cab_IRid");
+}
+
 bool PresetManager::isActivePresetUnchanged()
 {
-    auto& parameters = processor.parameters;
-    const auto document = StateDocument::readFile (processor.activePresetFile, parameters.state.getType());
-    if (document == nullptr)
+    // Asked every second: the file is read again only when it changed, so a large or slow
+    // file costs nothing while it stays as it is.
+    const auto& file = processor.activePresetFile;
+    const auto stamp = stampOf (file);
+    if (! stamp.has_value())
         return true;
+
+    if (snapshot.file != file || snapshot.stamp != *stamp)
+        takeSnapshot (file, *stamp, StateDocument::readFile (file, processor.parameters).get());
+
+    if (! snapshot.readable)
+        return true;
+
+    auto& parameters = processor.parameters;
 
     // Under tempo sync a plug-in's delay plays at the host's tempo, so the tempo parameter
     // is not what the preset sounds like; sessions saved by earlier releases also hold the
@@ -170,8 +262,8 @@ bool PresetManager::isActivePresetUnchanged()
         // As a load applies it: a missing entry or value is the default, and a value is
         // brought into the parameter's range.
         auto presetValue = (double) ranged->convertFrom0to1 (ranged->getDefaultValue());
-        if (const auto* param = StateDocument::findParam (*document, ranged->paramID); param != nullptr && param->hasAttribute ("value"))
-            presetValue = ranged->convertFrom0to1 (ranged->convertTo0to1 ((float) param->getDoubleAttribute ("value")));
+        if (const auto stored = snapshot.values.find (ranged->paramID); stored != snapshot.values.end())
+            presetValue = ranged->convertFrom0to1 (ranged->convertTo0to1 ((float) stored->second));
 
         const auto currentValue = (double) parameters.getRawParameterValue (ranged->paramID)->load();
         if (std::abs (presetValue - currentValue) > unchangedTolerance)
@@ -179,7 +271,7 @@ bool PresetManager::isActivePresetUnchanged()
     }
 
     const auto& cabinet = processor.cabinet;
-    auto presetIr = presetIrPath (document->getStringAttribute ("cab_IRid"));
+    auto presetIr = presetIrPath (snapshot.storedIrId);
     if (presetIr != cabinet.currentIr)
         presetIr = cabinet.resolveIrPath (presetIr);
 

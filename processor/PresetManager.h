@@ -2,6 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <map>
+#include <optional>
+
 class QoPluginAudioProcessor;
 
 /** The processor's preset files: making a file the active preset, loading it into the
@@ -18,9 +22,9 @@ public:
     explicit PresetManager (QoPluginAudioProcessor& owner);
     ~PresetManager() override;
 
-    /** Makes an existing plain file the active preset: sets isLoadingState for 200 ms,
-        clears the stage-mode slot when clearSlot, loads it when load. A missing file or a
-        folder changes nothing. */
+    /** Makes an existing regular file the active preset: sets isLoadingState for 200 ms,
+        clears the stage-mode slot when clearSlot, loads it when load. A missing file, a
+        folder or anything else that is not a regular file (a named pipe) changes nothing. */
     void setActivePreset (const juce::File& file, bool load, bool clearSlot);
 
     /** Loads the active preset into the parameters, keeping the five set-up parameters, and
@@ -35,7 +39,8 @@ public:
     /** True when the current parameters (all but the five set-up ones, within 0.01) and the
         impulse response equal the active preset as a load would apply it; also true when
         the active preset cannot be read. In the plug-ins the tempo is left out while tempo
-        sync is on, since it is then the host's. */
+        sync is on, since it is then the host's. The file is read again only when its size,
+        times or identity changed since it was last read. */
     bool isActivePresetUnchanged();
 
     /** The full path of the impulse response a preset's "cab_IRid" selects: the file inside
@@ -43,9 +48,22 @@ public:
         irFolder; else the default. setIrFile's own fallback still applies to the result. */
     juce::String presetIrPath (const juce::String& storedIrId) const;
 
-    /** True for a file a host state may name as the active preset: an existing ".xml" file
-        inside presetFolder. */
+    /** True for a file a host state may name as the active preset: an existing regular
+        ".xml" file inside presetFolder. */
     bool isAcceptableActivePreset (const juce::File& file) const;
+
+    /** The full path of the impulse response a host state's "cab_IRid" (a full path)
+        selects. A path inside irFolder stands for itself. Another home's path (a home
+        folder copied or moved, another computer) is looked up in this user's irFolder
+        first: at the same place below the IR folder, then by name directly inside it; the
+        stored path itself only when neither exists. setIrFile's fallback still applies. */
+    juce::String stateIrPath (const juce::String& storedPath) const;
+
+    /** The active preset a host state's "activePreset" (a full path) names: the stored file
+        when it lies inside presetFolder; for another home's path the file at the same place
+        in this user's presetFolder, else one of that name in presetFolder, "User" or
+        "Factory". An empty file when none is an acceptable active preset. */
+    juce::File statePresetFile (const juce::String& storedPath) const;
 
     /** The version written into every preset and state document. */
     static const juce::String versionText;
@@ -54,9 +72,27 @@ public:
     static constexpr int loadingGuardMs = 200;
 
 private:
+    /** Identity, size and times of a regular file (device, inode, size, modification and
+        change time in nanoseconds). */
+    using FileStamp = std::array<juce::int64, 5>;
+
+    /** What the modified check compares with: the active preset's values as a load applies
+        them, and its stored impulse response. */
+    struct PresetSnapshot
+    {
+        juce::File file;
+        FileStamp stamp {};
+        bool readable = false;
+        std::map<juce::String, double> values;
+        juce::String storedIrId;
+    };
+
+    static std::optional<FileStamp> stampOf (const juce::File& file);
+    void takeSnapshot (const juce::File& file, const FileStamp& stamp, const juce::XmlElement* document);
     void timerCallback() override;
 
     QoPluginAudioProcessor& processor;
+    PresetSnapshot snapshot;
     /** When the running loading guard started (Time::getMillisecondCounterHiRes). */
     std::atomic<double> loadingGuardStartMs { 0.0 };
 };

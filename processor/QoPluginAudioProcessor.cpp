@@ -545,7 +545,7 @@ void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     isLoadingState = true;
 
-    if (auto xml = StateDocument::read (data, sizeInBytes, parameters.state.getType()))
+    if (auto xml = StateDocument::read (data, sizeInBytes, parameters))
     {
         windowWidth = xml->getIntAttribute ("windowWidth");
         windowHeight = xml->getIntAttribute ("windowHeight");
@@ -555,19 +555,13 @@ void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
         headphoneCorrection.selectHeadphoneProfileByModel (xml->getStringAttribute ("headphone_EQid"));
         xml->removeAttribute ("headphone_EQid");
 
-        // Only a preset file of our own folder may become the active preset: "Save" writes
+        // Only a preset file of our own folders may become the active preset: "Save" writes
         // over it.
-        const auto preset = StateDocument::fileFromStoredPath (xml->getStringAttribute ("activePreset"));
-        if (presetManager.isAcceptableActivePreset (preset))
+        if (const auto preset = presetManager.statePresetFile (xml->getStringAttribute ("activePreset")); preset != juce::File())
             setActivePreset (preset, false, true);
         xml->removeAttribute ("activePreset");
 
-        // A path from another computer or an older data folder: the file of that name here.
-        const auto storedIr = xml->getStringAttribute ("cab_IRid");
-        auto irFile = StateDocument::fileFromStoredPath (storedIr);
-        if (! irFile.existsAsFile())
-            irFile = StateDocument::fileInside (irFolder, StateDocument::storedFileName (storedIr));
-        cabinet.setIrFile (irFile.getFullPathName());
+        cabinet.setIrFile (presetManager.stateIrPath (xml->getStringAttribute ("cab_IRid")));
 
         xml->removeAttribute ("verId");
         xml->removeAttribute ("cab_IRid");

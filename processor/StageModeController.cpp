@@ -1,5 +1,6 @@
 #include "StageModeController.h"
 #include "QoPluginAudioProcessor.h"
+#include "FolderLock.h"
 #include "ParameterIds.h"
 #include "StageModeDocument.h"
 
@@ -9,6 +10,7 @@
 
 int StageModeController::oscPort = 9093;
 int StageModeController::oscRetryIntervalMs = 3000;
+int StageModeController::fileLockTimeoutMs = 1000;
 const char* const StageModeController::oscAddressPrefix = "/VESKA";
 
 namespace
@@ -82,59 +84,89 @@ StageModeController::~StageModeController()
 //==============================================================================
 void StageModeController::loadStageModeFile()
 {
-    auto result = StageModeDocument::load (processor.stageModeFile, embeddedDefaultDocument());
+    StageModeDocument::LoadResult result;
+    {
+        // An upgrade writes the file back: not over another process's edit made meanwhile.
+        const FolderLock lock (processor.stageModeFile.getParentDirectory(), fileLockTimeoutMs);
+        result = StageModeDocument::load (processor.stageModeFile, embeddedDefaultDocument());
+    }
+
     processor.stageModeDocument = result.document;
-    documentStandsIn = result.usesDefault;
+    fileContentsHeld = std::move (result.fileContents);
     setUpRemoteControl();
 }
 
 bool StageModeController::writeStageModeFile()
 {
-    if (! StageModeDocument::isUsable (processor.stageModeDocument))
-        return false;
-
-    // A file that does not load holds the user's scenes and assignments (the one that
-    // failed at load, or another put there since): it is kept beside the new one, and
-    // when it cannot be moved nothing is written over it. A file that loads was written
-    // by another instance after ours failed; it is not moved aside.
-    if (documentStandsIn && processor.stageModeFile.exists()
-        && ! StageModeDocument::isUsable (StageModeDocument::read (processor.stageModeFile))
-        && StageModeDocument::moveAside (processor.stageModeFile) == juce::File())
-        return false;
-
-    const bool written = StageModeDocument::write (processor.stageModeDocument, processor.stageModeFile);
-    if (written)
-        documentStandsIn = false;
-
-    return written;
+    return editDocument ([] (bool) {});
 }
 
-bool StageModeController::takeUpFileThatLoadsNow()
+bool StageModeController::editDocument (const std::function<void (bool tookUpFile)>& edit)
 {
-    if (! documentStandsIn)
-        return false;
+    const auto& file = processor.stageModeFile;
+    bool tookUpFile = false;
+    bool written = false;
+    {
+        // Reading, editing and replacing the file is one step for every instance that
+        // takes the lock: none of them writes over what another wrote in between.
+        const FolderLock lock (file.getParentDirectory(), fileLockTimeoutMs);
 
-    auto document = StageModeDocument::read (processor.stageModeFile);
-    if (! StageModeDocument::isUsable (document))
-        return false;
+        auto contents = StageModeDocument::readContents (file);
+        bool mayWrite = true;
 
-    StageModeDocument::upgrade (document);
-    processor.stageModeDocument = document;
-    documentStandsIn = false;
-    readAssignments();
-    return true;
-}
+        if (! fileContentsHeld.has_value() || contents != fileContentsHeld)
+        {
+            auto document = contents.has_value() ? StageModeDocument::parseContents (*contents) : juce::var();
 
-void StageModeController::setCurrentSceneText (const juce::String& key, const juce::String& text)
-{
-    const bool tookUpFile = takeUpFileThatLoadsNow();
+            if (StageModeDocument::isUsable (document))
+            {
+                StageModeDocument::upgrade (document);
+                processor.stageModeDocument = document;
+                fileContentsHeld = std::move (contents);
+                readAssignments();
+                tookUpFile = true;
+            }
+            else if (file.exists())
+            {
+                // The user's scenes and assignments, or another instance's, in a form that
+                // does not load: kept beside the new file, never written over.
+                mayWrite = StageModeDocument::moveAside (file) != juce::File();
+            }
+        }
 
-    if (StageModeDocument::setSceneText (processor.stageModeDocument, processor.currentSceneIndex, key, text))
-        writeStageModeFile();
+        edit (tookUpFile);
+
+        if (mayWrite && StageModeDocument::isUsable (processor.stageModeDocument))
+        {
+            if (auto bytes = StageModeDocument::write (processor.stageModeDocument, file))
+            {
+                fileContentsHeld = std::move (bytes);
+                written = true;
+            }
+        }
+    }
 
     // After the edit, so that the panel showing it reads the document that holds it.
     if (tookUpFile)
         notifyListeners();
+
+    return written;
+}
+
+void StageModeController::setCurrentSceneText (const juce::String& key, const juce::String& text)
+{
+    const int scene = processor.currentSceneIndex;
+    const auto shown = StageModeDocument::getSceneText (processor.stageModeDocument, scene, key);
+
+    editDocument ([&] (bool tookUpFile)
+    {
+        // Storing what this instance showed changes nothing (the stage-mode panel stores
+        // every slot's preset again when it opens): another instance's change stands.
+        if (tookUpFile && text == shown)
+            return;
+
+        StageModeDocument::setSceneText (processor.stageModeDocument, scene, key, text);
+    });
 }
 
 void StageModeController::setUpRemoteControl()
@@ -397,24 +429,20 @@ void StageModeController::learnMidiForAction (const juce::MidiMessage& event, in
     if (actionIndex < 0 || actionIndex >= QoPluginAudioProcessor::numRemoteActions)
         return;
 
-    const bool tookUpFile = takeUpFileThatLoadsNow();
+    editDocument ([&] (bool)
+    {
+        auto& map = processor.midiActionMap;
+        const int moved = map.assign (event, actionIndex);
 
-    auto& map = processor.midiActionMap;
-    const int moved = map.assign (event, actionIndex);
+        // An action left unassigned (its file text unreadable) keeps its text in the file.
+        if (map.getType (actionIndex) != MidiActionMap::unassigned)
+            StageModeDocument::setEntryText (processor.stageModeDocument, "MIDI", processor.actionIds[actionIndex],
+                                             map.getText (actionIndex, true));
 
-    // An action left unassigned (its file text unreadable) keeps its text in the file.
-    if (map.getType (actionIndex) != MidiActionMap::unassigned)
-        StageModeDocument::setEntryText (processor.stageModeDocument, "MIDI", processor.actionIds[actionIndex],
-                                         map.getText (actionIndex, true));
-
-    if (moved != actionIndex)
-        StageModeDocument::setEntryText (processor.stageModeDocument, "MIDI", processor.actionIds[moved],
-                                         map.getText (moved, true));
-
-    writeStageModeFile();
-
-    if (tookUpFile)
-        notifyListeners();
+        if (moved != actionIndex)
+            StageModeDocument::setEntryText (processor.stageModeDocument, "MIDI", processor.actionIds[moved],
+                                             map.getText (moved, true));
+    });
 
     repaintEditor();
 }

@@ -4,6 +4,9 @@
 
 #include "OscDatagramReceiver.h"
 
+#include <functional>
+#include <optional>
+
 class QoPluginAudioProcessor;
 
 /** The stage mode behind the processor's stage-mode operations: loads and edits the
@@ -25,6 +28,10 @@ public:
         goes to a later instance once the one holding it is gone. */
     static int oscRetryIntervalMs;
 
+    /** How long an edit waits for another process's instance to finish its own edit of the
+        stage-mode file, in ms, before it goes on regardless. */
+    static int fileLockTimeoutMs;
+
     /** The text every OSC address starts with. */
     static const char* const oscAddressPrefix;
 
@@ -37,17 +44,27 @@ public:
         the processor's constructor. */
     void loadStageModeFile();
 
-    /** Writes the document over the stage-mode file (safely; a failed write keeps the old
-        file). While the document held is the default standing in for a file that did not
-        load, a file on disk that does not load at the time of the write is first moved
-        aside to a backup beside it; when that fails nothing is written. Answers whether
-        the file was written. */
+    /** Writes the document over the stage-mode file, as an edit that changes nothing
+        (see setCurrentSceneText). Answers whether the file was written. */
     bool writeStageModeFile();
 
     /** Sets a text property of the current scene ("name", "slot_1_name", …) and writes
-        the file. While the default stands in for a file that did not load and the file
-        on disk loads now (written by another instance or mended by the user), the edit
-        goes into that file's document, which this instance then holds. */
+        the file. Other instances (in this host, in other hosts, the standalone program)
+        and the user write the same file, so before the edit the file is looked at again:
+
+        - unchanged since this instance last read or wrote it (compared byte for byte):
+          the edit goes into the document held;
+        - changed, and it loads: this instance takes it up (names, slots, MIDI and OSC
+          assignments) and the edit goes into it; the stage-mode listeners are told, so the
+          editor shows what was taken up. A text this instance already held for the key
+          then changes nothing, so that storing a shown value again does not undo another
+          instance's change to it;
+        - changed, or never loaded, and it does not load: it holds someone's work, so it is
+          moved aside to a backup beside it first (moveAside); when that fails nothing is
+          written. A file that is gone is simply written again.
+
+        The file is replaced in one step (a hidden temporary file renamed over it); a
+        failed write keeps the old file, and the edit stays in the document held. */
     void setCurrentSceneText (const juce::String& key, const juce::String& text);
 
     /** True while this instance holds the OSC port. */
@@ -78,7 +95,9 @@ public:
     void dispatchMidi (const juce::MidiBuffer& events);
 
     /** MIDI learn: gives action k the event's assignment, stores it (and that of an action
-        that had to give it up) in the document, writes the file and repaints the editor. */
+        that had to give it up) in the document, writes the file and repaints the editor.
+        An edit as setCurrentSceneText makes: a changed file is taken up first, and the
+        assignment is made among the assignments it holds. */
     void learnMidiForAction (const juce::MidiMessage& event, int actionIndex);
 
     /** Tells every stage-mode listener that the scene or slot changed. */
@@ -87,7 +106,7 @@ public:
 private:
     void setUpRemoteControl();
     void readAssignments();
-    bool takeUpFileThatLoadsNow();
+    bool editDocument (const std::function<void (bool tookUpFile)>& edit);
     void connectOscPort();
     void timerCallback() override;
     void toggleParameter (const juce::String& parameterId);
@@ -98,11 +117,10 @@ private:
 
     QoPluginAudioProcessor& processor;
     OscDatagramReceiver oscReceiver;
-    /** The document held is the default, standing in for a stage-mode file that was
-        missing or did not load, until it is first written. Another instance on the same
-        data folder may have written or moved the file since: what is on disk is looked
-        at again before each edit and write, never judged by how the load went. */
-    bool documentStandsIn = false;
+    /** The stage-mode file's contents as this instance last read or wrote them, when the
+        document held stands for them; none while the document held is the default standing
+        in for a file that was missing or did not load. */
+    std::optional<juce::MemoryBlock> fileContentsHeld;
 
     JUCE_DECLARE_NON_COPYABLE (StageModeController)
 };

@@ -1,7 +1,9 @@
 #include "StageModeDocument.h"
+#include "JsonPreScan.h"
 #include "JsonWriter.h"
 #include "../dsp/RegularFileInputStream.h"
 
+#include <cstring>
 #include <iostream>
 
 const char* const StageModeDocument::upgradeDoneLine = "--- UPDATE STAGE MODE JSON FILE DONE ---";
@@ -28,14 +30,54 @@ juce::DynamicObject* getObject (const juce::var& document, const juce::String& n
 
     return nullptr;
 }
+
+bool isScannable (const char* text, size_t numBytes)
+{
+    return numBytes <= StageModeDocument::maximumFileBytes && JsonPreScan::isAcceptable (text, numBytes);
+}
+
+/** Parses a text that passed isScannable. */
+juce::var parseScanned (const juce::String& text)
+{
+    juce::var document;
+    if (juce::JSON::parse (text, document).failed() || ! StageModeDocument::isUsable (document))
+        return {};
+
+    return document;
+}
+
+/** True for UTF-16 (after its byte-order mark) that the framework decodes exactly: it turns
+    each unit into one character, so a zero would end the text early and a surrogate half
+    would not make UTF-8. */
+bool isBasicUtf16 (const juce::uint8* bytes, size_t size)
+{
+    if (size % 2 != 0)
+        return false;
+
+    const bool bigEndian = bytes[0] == 0xfe;
+    for (size_t i = 2; i < size; i += 2)
+    {
+        const auto unit = bigEndian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
+        if (unit == 0 || (unit >= 0xd800 && unit <= 0xdfff))
+            return false;
+    }
+
+    return true;
+}
 } // namespace
 
 StageModeDocument::LoadResult StageModeDocument::load (const juce::File& file, const juce::String& defaultText)
 {
     LoadResult result;
-    result.document = read (file);
+    const auto contents = readContents (file);
+    if (contents.has_value())
+        result.document = parseContents (*contents);
 
-    if (! isUsable (result.document))
+    if (isUsable (result.document))
+    {
+        result.fileContents = contents;
+    }
+    else
     {
         result.document = parse (defaultText);
         result.usesDefault = true;
@@ -47,7 +89,11 @@ StageModeDocument::LoadResult StageModeDocument::load (const juce::File& file, c
     // it where it is, and the owner moves it aside (moveAside) before its first write.
     if (result.upgradesApplied > 0 && ! result.usesDefault)
     {
-        result.written = write (result.document, file);
+        if (auto written = write (result.document, file))
+        {
+            result.written = true;
+            result.fileContents = std::move (written);
+        }
 
         if (result.written)
             for (int i = 0; i < result.upgradesApplied; ++i)
@@ -59,19 +105,42 @@ StageModeDocument::LoadResult StageModeDocument::load (const juce::File& file, c
 
 juce::var StageModeDocument::parse (const juce::String& text)
 {
-    juce::var document;
-    if (juce::JSON::parse (text, document).failed() || ! isUsable (document))
+    // The bytes as they stand: a text made from bytes that are not UTF-8 holds them unchanged.
+    const auto* bytes = text.toRawUTF8();
+    return isScannable (bytes, std::strlen (bytes)) ? parseScanned (text) : juce::var();
+}
+
+std::optional<juce::MemoryBlock> StageModeDocument::readContents (const juce::File& file)
+{
+    // Only from a regular file: a pipe in its place would block the reader.
+    return RegularFileInputStream::readWhole (file, maximumFileBytes);
+}
+
+juce::var StageModeDocument::parseContents (const juce::MemoryBlock& contents)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (contents.getData());
+    const auto size = contents.getSize();
+    if (size > maximumFileBytes)
         return {};
 
-    return document;
+    // Decoded as the framework decodes a file's text: a byte-order mark chooses UTF-16.
+    if (size >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe)))
+        return isBasicUtf16 (bytes, size) ? parse (juce::String::createStringFromData (bytes, (int) size)) : juce::var();
+
+    // UTF-8 is scanned as it lies in the file, so that a zero byte is seen too (a string
+    // would end there).
+    const size_t start = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
+    const auto* text = reinterpret_cast<const char*> (bytes) + start;
+    if (! isScannable (text, size - start))
+        return {};
+
+    return parseScanned (juce::String::fromUTF8 (text, (int) (size - start)));
 }
 
 juce::var StageModeDocument::read (const juce::File& file)
 {
-    // Read as the framework reads a file as text (a byte-order mark chooses UTF-16), but
-    // only from a regular file: a pipe in its place would block the reader.
-    RegularFileInputStream input (file);
-    return input.openedOk() ? parse (input.readEntireStreamAsString()) : juce::var();
+    const auto contents = readContents (file);
+    return contents.has_value() ? parseContents (*contents) : juce::var();
 }
 
 bool StageModeDocument::isUsable (const juce::var& document)
@@ -106,30 +175,38 @@ int StageModeDocument::upgrade (juce::var& document)
     return applied;
 }
 
-bool StageModeDocument::write (const juce::var& document, const juce::File& file)
+std::optional<juce::MemoryBlock> StageModeDocument::write (const juce::var& document, const juce::File& file)
 {
     const auto text = JsonWriter::toText (document);
     const auto* bytes = text.toRawUTF8();
     const auto numBytes = text.getNumBytesAsUTF8();
 
+    // A text that would not load at the next start is not written: the file keeps one that does.
+    if (! isScannable (bytes, numBytes))
+        return std::nullopt;
+
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile());
         if (! out.openedOk() || ! out.write (bytes, numBytes))
-            return false;
+            return std::nullopt;
 
         out.flush();
         if (out.getStatus().failed())
-            return false;
+            return std::nullopt;
     }
 
     // A full disk can leave a short file behind a successful-looking write: compare.
     juce::MemoryBlock written;
     if (! temporary.getFile().loadFileAsData (written) || written.getSize() != numBytes
         || std::memcmp (written.getData(), bytes, numBytes) != 0)
-        return false;
+        return std::nullopt;
 
-    return temporary.overwriteTargetFileWithTemporary();
+    // rename(): a reader sees the old file or the new one, never a part of either.
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return std::nullopt;
+
+    return written;
 }
 
 juce::File StageModeDocument::moveAside (const juce::File& file)

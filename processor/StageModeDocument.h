@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** Reading, upgrading and writing "StageMode.json", the stage mode's document: the MIDI
     and OSC assignments of the 20 remote actions ("MIDI", "OSC", keyed by action id) and
     64 scenes of a name and six slots ("scenes" / "scene_1" … "scene_64").
@@ -13,6 +15,10 @@ class StageModeDocument final
 public:
     static constexpr int numScenes = 64;
     static constexpr int numSlots = 6;
+
+    /** Largest stage-mode file read or written, in bytes. The program's own files are
+        about 28 kB; a larger one is refused as a file that does not load. */
+    static constexpr size_t maximumFileBytes = 1024 * 1024;
 
     /** The console line printed for each upgrade applied to the file. */
     static const char* const upgradeDoneLine;
@@ -29,6 +35,9 @@ public:
         int upgradesApplied = 0;
         /** The upgraded document was written back. */
         bool written = false;
+        /** The file's contents that the document stands for: those read, or those written
+            back after an upgrade. None when usesDefault. */
+        std::optional<juce::MemoryBlock> fileContents;
     };
 
     /** Reads the file, falls back to the default text when the file does not hold a usable
@@ -36,8 +45,18 @@ public:
         file back once. Prints upgradeDoneLine once per upgrade when that write succeeded. */
     static LoadResult load (const juce::File& file, const juce::String& defaultText);
 
-    /** Parses a text; void when it is not a usable document. */
+    /** Parses a text; void when it is not a usable document, or not a text the framework's
+        parser reads safely and exactly (JsonPreScan), or larger than maximumFileBytes. */
     static juce::var parse (const juce::String& text);
+
+    /** The file's contents as they are now: every read of the file goes through here. None
+        when the file is missing, unreadable, not a regular file or larger than
+        maximumFileBytes. */
+    static std::optional<juce::MemoryBlock> readContents (const juce::File& file);
+
+    /** Parses a file's contents: UTF-8 with or without a byte-order mark, or UTF-16 with
+        one (characters up to U+FFFF). Void when they do not hold a usable document. */
+    static juce::var parseContents (const juce::MemoryBlock& contents);
 
     /** Parses a file's text as it is now, without upgrading it; void when the file is
         missing or does not hold a usable document. */
@@ -51,9 +70,11 @@ public:
     static int upgrade (juce::var& document);
 
     /** Writes the document's text over the file: into a hidden temporary file beside it,
-        read back and compared, then moved into place. On any failure the old file stays
-        as it was and false is answered. */
-    static bool write (const juce::var& document, const juce::File& file);
+        read back and compared, then renamed into its place in one step. Answers the
+        contents written. On any failure the old file stays as it was and nothing is
+        answered; a text that would not load again (larger than maximumFileBytes, nested
+        too deep) is not written either. */
+    static std::optional<juce::MemoryBlock> write (const juce::var& document, const juce::File& file);
 
     /** Renames the file to the first free one of "<name>.broken", "<name>.broken.1",
         "<name>.broken.2" … beside it and prints one console line naming the backup.

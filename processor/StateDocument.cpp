@@ -1,263 +1,18 @@
 #include "StateDocument.h"
+#include "PlainXmlScan.h"
 
 #include "../dsp/RegularFileInputStream.h"
 
+#include <charconv>
+#include <climits>
 #include <cstring>
+#include <optional>
+#include <set>
 
 namespace
 {
 constexpr juce::uint32 blockMagic = 0x21324356; // "VC2!"
 constexpr int headerSize = 8;
-
-/** Deepest element nesting accepted. The documents this program writes are two deep (the
-    root and its PARAM children); the framework's parser recurses once per level, and a
-    few thousand levels overflow the stack. */
-constexpr int maximumNesting = 32;
-
-/** A pre-scan of a document's text, before the framework's parser sees it: the text must
-    be plain well-formed XML (declaration, comments, processing instructions, elements,
-    quoted attributes, text, CDATA, the five named and numeric character references)
-    nested no deeper than maximumNesting. Whatever it does not read exactly as the
-    framework's parser does is refused (a DOCTYPE with its entities, other references,
-    markup in odd places): the parser rejects most of that anyway, and none of it is in a
-    document of ours. One pass, no recursion, whatever the input. */
-class XmlPreScan final
-{
-public:
-    XmlPreScan (const char* text, size_t length) noexcept
-        : p (text), end (text + strnlen (text, length)) {} // the parser stops at a zero byte too
-
-    bool isShallowAndPlain() noexcept
-    {
-        int depth = 0;
-        bool inRoot = false;
-
-        while (p < end)
-        {
-            if (*p != '<')
-            {
-                if (! inRoot)
-                {
-                    if (! isSpace (*p))
-                        return false;
-                    ++p;
-                }
-                else if (*p == '&')
-                {
-                    if (! skipReference())
-                        return false;
-                }
-                else
-                {
-                    ++p;
-                }
-                continue;
-            }
-
-            if (startsWith ("<!--"))
-            {
-                if (! skipPast (4, "-->"))
-                    return false;
-            }
-            else if (startsWith ("<?"))
-            {
-                if (! skipPast (2, "?>"))
-                    return false;
-            }
-            else if (inRoot && startsWith ("<![CDATA["))
-            {
-                if (! skipPast (9, "]]>"))
-                    return false;
-            }
-            else if (inRoot && startsWith ("</"))
-            {
-                p += 2;
-                if (! skipName())
-                    return false;
-                skipSpaces();
-                if (p >= end || *p != '>')
-                    return false;
-                ++p;
-
-                if (--depth == 0)
-                    return true; // the parser reads nothing after the root
-            }
-            else
-            {
-                ++p;
-                bool selfClosing = false;
-                if (! skipStartTagRest (selfClosing))
-                    return false;
-
-                if (! selfClosing && ++depth > maximumNesting)
-                    return false;
-
-                if (selfClosing && ! inRoot)
-                    return true;
-                inRoot = true;
-            }
-        }
-
-        return false; // the root is missing or not closed
-    }
-
-private:
-    static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-    static bool isNameChar (char c) noexcept
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-               || c == ':' || c == '.';
-    }
-
-    bool startsWith (const char* prefix) const noexcept
-    {
-        const auto length = std::strlen (prefix);
-        return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
-    }
-
-    bool startsWithIgnoringCase (const char* prefix) const noexcept
-    {
-        const auto length = std::strlen (prefix);
-        if ((size_t) (end - p) < length)
-            return false;
-        for (size_t i = 0; i < length; ++i)
-            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) p[i]) != (juce::juce_wchar) prefix[i])
-                return false;
-        return true;
-    }
-
-    /** Moves past the terminator that follows the first `skip` characters. */
-    bool skipPast (size_t skip, const char* terminator) noexcept
-    {
-        p += skip;
-        const auto length = std::strlen (terminator);
-        for (; (size_t) (end - p) >= length; ++p)
-        {
-            if (std::memcmp (p, terminator, length) == 0)
-            {
-                p += length;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void skipSpaces() noexcept
-    {
-        while (p < end && isSpace (*p))
-            ++p;
-    }
-
-    bool skipName() noexcept
-    {
-        const auto* start = p;
-        while (p < end && isNameChar (*p))
-            ++p;
-        return p != start;
-    }
-
-    /** After the '<' of a start tag: its name, its attributes and its "/>" or ">". */
-    bool skipStartTagRest (bool& selfClosing) noexcept
-    {
-        if (! skipName())
-            return false;
-
-        for (;;)
-        {
-            skipSpaces();
-            if (startsWith ("/>"))
-            {
-                p += 2;
-                selfClosing = true;
-                return true;
-            }
-            if (startsWith (">"))
-            {
-                ++p;
-                selfClosing = false;
-                return true;
-            }
-
-            if (! skipName())
-                return false;
-            skipSpaces();
-            if (! startsWith ("="))
-                return false;
-            ++p;
-            skipSpaces();
-            if (p >= end || (*p != '"' && *p != '\''))
-                return false;
-
-            const auto quote = *p++;
-            while (p < end && *p != quote)
-            {
-                if (*p == '&')
-                {
-                    if (! skipReference())
-                        return false;
-                }
-                else
-                {
-                    ++p;
-                }
-            }
-            if (p >= end)
-                return false;
-            ++p;
-        }
-    }
-
-    /** A reference the parser turns into one character that is allowed in a text. */
-    bool skipReference() noexcept
-    {
-        ++p;
-        for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        {
-            if (startsWithIgnoringCase (name))
-            {
-                p += std::strlen (name);
-                return true;
-            }
-        }
-
-        if (p >= end || *p != '#')
-            return false;
-        ++p;
-
-        const bool hex = p < end && (*p == 'x' || *p == 'X');
-        if (hex)
-            ++p;
-
-        juce::int64 code = 0;
-        int digits = 0;
-        for (; p < end && *p != ';'; ++p, ++digits)
-        {
-            const auto value = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
-            if (value < 0 || (! hex && value > 9) || digits >= (hex ? 8 : 7))
-                return false;
-            code = code * (hex ? 16 : 10) + value;
-        }
-
-        if (p >= end || digits == 0)
-            return false;
-        ++p;
-
-        // Characters a string can hold: no zero, no surrogate halves, nothing past U+10FFFF.
-        return code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-    }
-
-    const char* p;
-    const char* end;
-};
-
-/** Drops text between elements: the parameter tree has no place for it. */
-void removeTextNodes (juce::XmlElement& element)
-{
-    element.deleteAllTextElements();
-    for (auto* child : element.getChildIterator())
-        removeTextNodes (*child); // as deep as the pre-scan allows
-}
 
 /** True for a plain decimal number ("-12.5", "0.25", "1e-05") short enough to read safely:
     the framework's reader overflows on long exponents. */
@@ -296,25 +51,101 @@ bool isPlainNumber (const juce::String& text)
     return p.isEmpty();
 }
 
-/** Removes values a parameter cannot take (NaN, infinity, no number at all), so a damaged
-    document never puts a NaN into the chain; the parameter then takes its default. */
-void removeUnusableValues (juce::XmlElement& document)
+/** The value of a number text as our own reader takes it: a plain decimal number that
+    is finite as a double. Read without the framework's reader (which overflows on long
+    exponents) and without the C library's locale. */
+std::optional<double> finiteNumber (const juce::String& text)
 {
-    for (auto* param : document.getChildWithTagNameIterator ("PARAM"))
+    if (! isPlainNumber (text))
+        return std::nullopt;
+
+    const auto utf8 = text.toStdString();
+    const auto* first = utf8.data() + (utf8.front() == '+' ? 1 : 0);
+    const auto* last = utf8.data() + utf8.size();
+
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (first, last, value);
+    if (error != std::errc() || end != last || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+/** A decimal integer of at most nine digits, optionally negative. */
+bool isPlainInteger (const juce::String& text)
+{
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+    return digits.isNotEmpty() && digits.length() <= 9 && digits.containsOnly ("0123456789");
+}
+
+/** The root attributes the host state writes; they always stay. */
+bool isOwnRootAttribute (const juce::String& name)
+{
+    for (const auto* own : { "windowWidth", "windowHeight", "cab_IRid", "activePreset", "verId", "headphone_EQid" })
+        if (name == own)
+            return true;
+    return false;
+}
+
+/** A new document with only what the parameter tree may take from the parsed one. The
+    framework's tree connects any child that carries a parameter's id, whatever its tag,
+    and keeps the last of two attributes of one name; neither can reach it from here. */
+std::unique_ptr<juce::XmlElement> cleanDocument (const juce::XmlElement& parsed,
+                                                 const juce::AudioProcessorValueTreeState& parameters)
+{
+    auto document = std::make_unique<juce::XmlElement> (parameters.state.getType());
+
+    int foreign = 0;
+    for (int i = 0; i < parsed.getNumAttributes(); ++i)
     {
-        if (! param->hasAttribute ("value"))
+        const auto& name = parsed.getAttributeName (i);
+        const auto& value = parsed.getAttributeValue (i);
+
+        // The framework's integer reader negates the lowest int (undefined behaviour): a
+        // size that is no plain integer counts as absent.
+        if ((name == "windowWidth" || name == "windowHeight") && ! isPlainInteger (value))
             continue;
 
-        const auto text = param->getStringAttribute ("value").trim();
-        if (! isPlainNumber (text) || ! std::isfinite (text.getDoubleValue()))
-            param->removeAttribute ("value");
-        else if (text != param->getStringAttribute ("value"))
-            param->setAttribute ("value", text);
+        if (isOwnRootAttribute (name) || ++foreign <= StateDocument::maximumForeignRootAttributes)
+            document->setAttribute (name, value);
     }
+
+    std::set<juce::String> seen;
+    for (auto* child : parsed.getChildIterator())
+    {
+        if (child->getTagName() != "PARAM" || ! child->hasAttribute ("id"))
+            continue;
+
+        const auto id = child->getStringAttribute ("id");
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr || ! seen.insert (id).second)
+            continue;
+
+        auto* param = document->createNewChildElement ("PARAM");
+        param->setAttribute ("id", id);
+
+        if (! child->hasAttribute ("value"))
+            continue;
+
+        // The text stays as written whenever it is usable, so the framework reads exactly
+        // what it always read; only a value outside the range is replaced by its bound.
+        const auto text = child->getStringAttribute ("value").trim();
+        if (const auto value = finiteNumber (text))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            if (*value >= (double) range.start && *value <= (double) range.end)
+                param->setAttribute ("value", text);
+            else
+                param->setAttribute ("value", juce::jlimit ((double) range.start, (double) range.end, *value));
+        }
+    }
+
+    return document;
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int sizeInBytes, const juce::Identifier& stateType)
+std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int sizeInBytes,
+                                                       const juce::AudioProcessorValueTreeState& parameters)
 {
     if (data == nullptr || sizeInBytes <= headerSize)
         return nullptr;
@@ -326,34 +157,35 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
     if (declaredLength <= 0)
         return nullptr;
 
+    const auto textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
+    if (textLength > maximumTextBytes)
+        return nullptr;
+
     // The text is copied with zero bytes after it: the framework's UTF-8 decoding of a
     // malformed last character would otherwise read past the caller's block.
-    const auto textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
     juce::HeapBlock<char> text ((size_t) textLength + 4, true);
     std::memcpy (text.get(), juce::addBytesToPointer (data, headerSize), (size_t) textLength);
 
     if (! juce::CharPointer_UTF8::isValidString (text.get(), textLength)
-        || ! XmlPreScan (text.get(), (size_t) textLength).isShallowAndPlain())
+        || ! PlainXmlScan::accepts (text.get(), (size_t) textLength))
         return nullptr;
 
-    auto document = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get()),
-                                                  juce::CharPointer_UTF8 (text.get() + textLength)));
-    if (document == nullptr || ! document->getTagName().equalsIgnoreCase (stateType.toString()))
+    const auto parsed = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get()),
+                                                      juce::CharPointer_UTF8 (text.get() + textLength)));
+    if (parsed == nullptr || ! parsed->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return nullptr;
 
-    document->setTagName (stateType.toString());
-    removeTextNodes (*document);
-    removeUnusableValues (*document);
-    return document;
+    return cleanDocument (*parsed, parameters);
 }
 
-std::unique_ptr<juce::XmlElement> StateDocument::readFile (const juce::File& file, const juce::Identifier& stateType)
+std::unique_ptr<juce::XmlElement> StateDocument::readFile (const juce::File& file,
+                                                           const juce::AudioProcessorValueTreeState& parameters)
 {
-    const auto contents = RegularFileInputStream::readWhole (file, (size_t) std::numeric_limits<int>::max());
+    const auto contents = RegularFileInputStream::readWhole (file, maximumFileBytes);
     if (! contents.has_value())
         return nullptr;
 
-    return read (contents->getData(), (int) contents->getSize(), stateType);
+    return read (contents->getData(), (int) contents->getSize(), parameters);
 }
 
 void StateDocument::write (const juce::XmlElement& document, juce::MemoryBlock& destination)
@@ -380,16 +212,22 @@ juce::String StateDocument::storedFileName (const juce::String& storedPath)
     return withForwardSlashes (storedPath).fromLastOccurrenceOf ("/", false, false);
 }
 
+bool StateDocument::isWithinPathLimit (const juce::String& storedPath)
+{
+    return storedPath.getNumBytesAsUTF8() < (size_t) PATH_MAX;
+}
+
 juce::File StateDocument::fileFromStoredPath (const juce::String& storedPath)
 {
     const auto path = withForwardSlashes (storedPath);
-    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    return isWithinPathLimit (path) && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
 juce::File StateDocument::fileInside (const juce::File& folder, const juce::String& storedRelativePath)
 {
     const auto path = withForwardSlashes (storedRelativePath);
-    if (path.isEmpty() || juce::File::isAbsolutePath (path) || folder.getFullPathName().isEmpty())
+    if (path.isEmpty() || ! isWithinPathLimit (path) || juce::File::isAbsolutePath (path)
+        || folder.getFullPathName().isEmpty())
         return {};
 
     // The framework keeps ".." inside the path text, so a climbing path is refused outright.
@@ -397,13 +235,45 @@ juce::File StateDocument::fileInside (const juce::File& folder, const juce::Stri
         return {};
 
     const auto file = folder.getChildFile (path);
-    return file.isAChildOf (folder) ? file : juce::File();
+    return isInside (file, folder) && isWithinPathLimit (file.getFullPathName()) ? file : juce::File();
 }
 
 juce::String StateDocument::relativeStoredPath (const juce::File& file, const juce::File& folder)
 {
-    if (file.isAChildOf (folder))
+    if (isInside (file, folder))
         return withForwardSlashes (file.getRelativePathFrom (folder));
 
     return file.getFileName();
+}
+
+bool StateDocument::isInside (const juce::File& file, const juce::File& folder)
+{
+    // One comparison of the texts: the framework's own test recurses once per path element.
+    auto prefix = folder.getFullPathName();
+    if (prefix.isEmpty())
+        return false;
+    if (! prefix.endsWithChar ('/'))
+        prefix << '/';
+
+    const auto path = file.getFullPathName();
+    if (path.length() <= prefix.length() || ! path.startsWith (prefix))
+        return false;
+
+    const auto below = "/" + path.substring (prefix.length()) + "/";
+    return ! below.contains ("/../") && ! below.contains ("/./");
+}
+
+juce::File StateDocument::counterpartInside (const juce::File& folder, const juce::String& storedPath)
+{
+    const auto path = withForwardSlashes (storedPath);
+    if (! isWithinPathLimit (path) || folder.getFullPathName().isEmpty())
+        return {};
+
+    const auto marker = "/" + folder.getParentDirectory().getFileName() + "/" + folder.getFileName() + "/";
+    const auto at = path.indexOf (marker);
+    if (at < 0)
+        return {};
+
+    const auto file = fileInside (folder, path.substring (at + marker.length()));
+    return file.exists() ? file : juce::File();
 }

@@ -39,6 +39,7 @@ PACKAGES=(
   python3-fonttools
   python3-numpy
   python3-scipy
+  twm
   x11-utils
   xauth
   xvfb

@@ -1,4 +1,5 @@
 #include "CustomStandaloneFilterApp.h"
+#include "SettingsFileCheck.h"
 
 namespace juce
 {
@@ -19,6 +20,10 @@ CustomStandaloneFilterApp::CustomStandaloneFilterApp()
     options.processLock = nullptr;
 
     appProperties.setStorageParameters (options);
+
+    // Before the framework's reader ever sees it: a settings file that is no settings file
+    // of ours is kept aside, and the program starts as it does the first time.
+    SettingsFileCheck::setAsideIfRefused (options.getDefaultFile());
 }
 
 CustomStandaloneFilterApp::~CustomStandaloneFilterApp() = default;
@@ -59,6 +64,12 @@ StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
 
 void CustomStandaloneFilterApp::initialise (const String&)
 {
+    // A shutdown, kill, Ctrl+C or a closing terminal ends the program as a quit request
+    // does, saving the state, the window and the audio settings; a signal that arrives
+    // while the window is being made is answered once the message loop runs.
+    quitSignalWatcher = nullptr;
+    quitSignalWatcher = std::make_unique<QuitSignalWatcher> ([this] (int) { systemRequestedQuit(); });
+
     mainWindow = nullptr;
     mainWindow.reset (createWindow());
 

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "CustomStandaloneFilterWindow.h"
+#include "QuitSignalWatcher.h"
 
 namespace juce
 {
 /** The standalone program's application object. It keeps the settings file
-    (~/.config/VESKA/VESKA.settings), makes the main window with its plug-in holder (or,
+    (~/.config/VESKA/VESKA.settings; one it cannot safely read is set aside first, see
+    SettingsFileCheck), makes the main window with its plug-in holder (or,
     without a display, only a holder that plays with the saved state), saves the plug-in
     state when asked to quit, dismissing any modal component first, and writes the settings
-    file at shutdown.
+    file at shutdown. The system's requests to end the program (SIGTERM, SIGINT, SIGHUP) are
+    quit requests too, so that they save what closing the window saves.
 
     The program's entry point creates it; that entry point is also what marks the process
     as the standalone program (JUCEApplicationBase::isStandaloneApp). Message thread. */
@@ -24,7 +27,8 @@ public:
     const String getApplicationVersion() override;
     /** True: several copies of the program may run at once (they share one settings file). */
     bool moreThanOneInstanceAllowed() override;
-    /** Makes and shows the main window, or a headless holder when there is no display.
+    /** Starts answering the system's signals to end the program with a quit request, then
+        makes and shows the main window, or a headless holder when there is no display.
         The command line is ignored. */
     void initialise (const String& commandLine) override;
     /** Releases the holder or window (which store the window position, the devices and
@@ -53,5 +57,6 @@ protected:
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<StandalonePluginHolder> headlessHolder;
     String applicationName { "VESKA" };
+    std::unique_ptr<QuitSignalWatcher> quitSignalWatcher;
 };
 } // namespace juce

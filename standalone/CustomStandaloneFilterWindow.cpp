@@ -30,7 +30,7 @@ CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const String& title,
 CustomStandaloneFilterWindow::~CustomStandaloneFilterWindow()
 {
     stopTimer();
-    const auto framePosition = placementPending ? framePositionToPlace (getNativeFrame()) : getFramePosition();
+    const auto framePosition = getFramePosition();
 
     // Same order as the framework's own teardown, done while our constrainer still exists.
     pluginHolder->stopPlaying();
@@ -62,6 +62,17 @@ BorderSize<int> CustomStandaloneFilterWindow::getNativeFrame() const
 
 Point<int> CustomStandaloneFilterWindow::getFramePosition() const
 {
+    // Read from the X server where it can be: the framework's copy of the window's place
+    // can stay behind a move that the window manager made.
+    if (auto* peer = getPeer())
+    {
+        if (const auto inside = X11DesktopWindow::getInsideBounds (*peer))
+        {
+            const auto frame = X11DesktopWindow::getFrameAround (*peer).value_or (getNativeFrame());
+            return inside->getPosition() - Point<int> (frame.getLeft(), frame.getTop());
+        }
+    }
+
     const auto frame = getNativeFrame();
     return getPosition() - Point<int> (frame.getLeft(), frame.getTop());
 }
@@ -76,6 +87,7 @@ void CustomStandaloneFilterWindow::placeWindow()
                                                                 getWidth() + frame.getLeftAndRight(),
                                                                 getHeight() + frame.getTopAndBottom())));
     placementPending = true;
+    placementStarted = Time::getMillisecondCounter();
     placementRequests = 0;
     checksSinceRequest = 0;
     checksAtPlace = 0;
@@ -115,29 +127,62 @@ Point<int> CustomStandaloneFilterWindow::framePositionToPlace (BorderSize<int> f
     return getPosition() - Point<int> (frame.getLeft(), frame.getTop());
 }
 
+namespace
+{
+// A request to move is repeated when the window manager moved the window since (some
+// earlier move of the framework's was still under way), or when it has not answered after
+// a while (about half a second of checks, at one check per 20 ms).
+constexpr int checksBeforeAskingAgain = 25;
+// A window manager that keeps the window elsewhere after several requests has its way.
+constexpr int maxRequests = 8;
+} // namespace
+
+void CustomStandaloneFilterWindow::finishPlacement()
+{
+    placementPending = false;
+    stopTimer();
+}
+
 void CustomStandaloneFilterWindow::placeFrameOnceFramed()
 {
     if (! placementPending)
         return;
 
-    const auto frame = getNativeFrame();
+    // Where no window manager frames the window, or one never lets it stand where it
+    // belongs, the window stops looking after a while: it is where it is.
+    if (Time::getMillisecondCounter() - placementStarted >= (uint32) placementTimeLimitMs)
+    {
+        finishPlacement();
+        return;
+    }
+
     auto* peer = getPeer();
 
-    if (peer == nullptr || ! isShowing() || frame.getLeftAndRight() + frame.getTopAndBottom() == 0
-        || ! X11DesktopWindow::isFramedByWindowManager (*peer))
+    if (peer == nullptr || ! isShowing() || ! X11DesktopWindow::isFramedByWindowManager (*peer))
         return;
 
     // Judged on the server's own geometry: the framework's copy can stay behind it (a move
     // the framework asked for with a stale position lands without the framework hearing of
     // it), and then it would never come right by waiting for the framework.
-    const auto extents = X11DesktopWindow::getFrameExtents (*peer);
     const auto inside = X11DesktopWindow::getInsideBounds (*peer);
+    const auto frame = X11DesktopWindow::getFrameAround (*peer);
 
-    if (! extents.has_value() || ! inside.has_value() || *extents != frame)
+    if (! inside.has_value() || ! frame.has_value())
         return;
 
-    const Point<int> frameCorner (frame.getLeft(), frame.getTop());
-    const auto target = framePositionToPlace (frame);
+    if (! X11DesktopWindow::windowManagerAnnouncesFrames (*peer) && ! learnWhereMovesLand (*peer, *inside, *frame))
+        return;
+
+    // The framework moves the window by the frame announced on it, so it must know that
+    // frame (a frame of zero included) before the window is judged or moved.
+    const auto announced = X11DesktopWindow::getFrameExtents (*peer);
+    const auto knownFrame = peer->getFrameSizeIfPresent();
+
+    if (! announced.has_value() || ! knownFrame || *announced != *knownFrame)
+        return;
+
+    const Point<int> frameCorner (frame->getLeft(), frame->getTop());
+    const auto target = framePositionToPlace (*frame);
 
     if (inside->getPosition() - frameCorner == target)
     {
@@ -153,25 +198,16 @@ void CustomStandaloneFilterWindow::placeFrameOnceFramed()
         }
         else if (++checksAtPlace >= 2)
         {
-            placementPending = false;
-            stopTimer();
+            finishPlacement();
         }
         return;
     }
 
     checksAtPlace = 0;
 
-    // A window manager that keeps the window elsewhere after several requests has its way.
-    constexpr int maxRequests = 8;
-    // A request is repeated when the window manager moved the window since (some earlier
-    // move of the framework's was still under way), or when it has not answered after a
-    // while (about half a second of checks).
-    constexpr int checksBeforeAskingAgain = 25;
-
     if (placementRequests >= maxRequests)
     {
-        placementPending = false;
-        stopTimer();
+        finishPlacement();
         return;
     }
 
@@ -185,6 +221,73 @@ void CustomStandaloneFilterWindow::placeFrameOnceFramed()
 
     if (! X11DesktopWindow::requestInsidePosition (*peer, target + frameCorner))
         setTopLeftPosition (target + frameCorner);
+}
+
+bool CustomStandaloneFilterWindow::learnWhereMovesLand (ComponentPeer& peer, Rectangle<int> inside, BorderSize<int> frame)
+{
+    if (movesLearned)
+        return true;
+
+    // A window manager that announces no frame is asked to keep the frame where it stands,
+    // named as the framework names a place when it moves a framed window: the frame's
+    // corner. Where the window then lands tells what the framework must take off a place
+    // it asks for: twm, for one, puts the frame's inside corner (within its border) at the
+    // place named, so that the window would creep by the border at each move. Announced
+    // once (the framework keeps the first frame it reads), with the same total width and
+    // height as the frame.
+    //
+    // Asked and judged only while the window stands still where the framework thinks it
+    // is: a move of the framework's from a stale place, landing meanwhile, would be taken
+    // for the answer. An answer that no such request could give is asked again.
+    constexpr int checksForStillness = 2;
+    constexpr int checksForNoAnswer = 50;
+    constexpr int maxProbes = 3;
+
+    const Point<int> frameCorner (frame.getLeft(), frame.getTop());
+    const auto still = inside == insideAtLastCheck && inside == getBounds();
+    insideAtLastCheck = inside;
+    checksStill = still ? checksStill + 1 : 0;
+
+    if (! probeSent)
+    {
+        if (checksStill < checksForStillness)
+            return false;
+
+        probeSent = true;
+        ++probes;
+        checksSinceProbe = 0;
+        checksStill = 0;
+        probePosition = inside.getPosition() - frameCorner;
+        insideWhenProbed = inside.getPosition();
+        X11DesktopWindow::requestPlainMove (peer, probePosition);
+        return false;
+    }
+
+    // A window manager that leaves the window where it is may not say so.
+    const auto answered = inside.getPosition() != insideWhenProbed;
+    if (answered ? checksStill < checksForStillness : ++checksSinceProbe < checksForNoAnswer)
+        return false;
+
+    auto offset = inside.getPosition() - probePosition;
+    const auto possible = isPositiveAndNotGreaterThan (offset.x, frame.getLeftAndRight())
+                       && isPositiveAndNotGreaterThan (offset.y, frame.getTopAndBottom());
+
+    if (! possible)
+    {
+        if (probes < maxProbes)
+        {
+            probeSent = false;
+            checksStill = 0;
+            return false;
+        }
+
+        offset = frameCorner;
+    }
+
+    X11DesktopWindow::announceFrame (peer, BorderSize<int> (offset.y, offset.x, frame.getTopAndBottom() - offset.y,
+                                                            frame.getLeftAndRight() - offset.x));
+    movesLearned = true;
+    return true;
 }
 
 void CustomStandaloneFilterWindow::timerCallback()

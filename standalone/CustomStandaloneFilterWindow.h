@@ -26,14 +26,14 @@ public:
         or centres itself on the primary display when they are absent. Window managers
         differ in where they put a new window's frame for the position asked (some put the
         frame there, others the inside), and report the frame's size only once they have
-        framed it, so the window checks its frame once it is framed and moves it where it
-        belongs when needed (see isPlacementDone). */
+        framed it (some never do), so the window checks its frame once it is framed and
+        moves it where it belongs when needed (see isPlacementDone). */
     CustomStandaloneFilterWindow (const String& title, Colour backgroundColour, PropertySet* settingsToUse);
 
     /** Stops audio and deletes the content (and with it the editor) before the framework's
-        window stores its position and deletes the holder. The position stored is that of
-        the outer frame's top-left corner (getFramePosition), the kind placeWindow restores;
-        a window destroyed before its placement was done stores the position it was given. */
+        window stores its position and deletes the holder. The position stored is where the
+        outer frame's top-left corner stands (getFramePosition), the kind placeWindow
+        restores, whether or not placement was done. */
     ~CustomStandaloneFilterWindow() override;
 
     class MainContentComponent;
@@ -126,14 +126,19 @@ public:
         while none is known (no window manager, or before the window was first shown). */
     BorderSize<int> getNativeFrame() const;
 
-    /** The top-left corner of the window's outer frame on the screen: where the window
-        manager places the window, and what "windowX"/"windowY" hold. */
+    /** The top-left corner of the window's outer frame on the screen, as the X server has
+        it where it can: where the window manager places the window, and what
+        "windowX"/"windowY" hold. Without a frame, the window's own corner. */
     Point<int> getFramePosition() const;
 
     /** True once a window manager has framed the window and its frame stands where the
-        window was placed (or the window gave up asking after a few refusals). Stays false
-        on a display without a window manager, where nothing frames the window. */
+        window was placed, or once the window stopped trying: after a few refusals of the
+        window manager, or placementTimeLimitMs after it was placed (on a display where
+        nothing frames the window, for one). Until then the window looks every 20 ms. */
     bool isPlacementDone() const noexcept { return ! placementPending; }
+
+    /** How long the window tries to get its frame where it belongs, in milliseconds. */
+    static constexpr int placementTimeLimitMs = 10000;
 
     /** Sets the title, also as the UTF-8 name that window lists read (see X11DesktopWindow). */
     void setName (const String& newName) override;
@@ -154,6 +159,14 @@ private:
         stands there and the framework knows it. */
     void placeFrameOnceFramed();
 
+    /** For a window manager that announces no frame around the window: learns where a
+        move that the framework asks for lands, and announces the frame that the framework
+        must allow for; true once done. */
+    bool learnWhereMovesLand (ComponentPeer& peer, Rectangle<int> inside, BorderSize<int> frame);
+
+    /** Stops looking at the frame: the window stands where it stands. */
+    void finishPlacement();
+
     void timerCallback() override;
 
     /** Gives the window's native peer its UTF-8 name. */
@@ -161,10 +174,19 @@ private:
 
     DecoratorConstrainer decoratorConstrainer;
     bool placementPending = false;
+    uint32 placementStarted = 0;
     int placementRequests = 0;
     int checksSinceRequest = 0;
     int checksAtPlace = 0;
     Point<int> positionWhenAsked;
+    bool movesLearned = false;
+    bool probeSent = false;
+    int probes = 0;
+    int checksSinceProbe = 0;
+    int checksStill = 0;
+    Rectangle<int> insideAtLastCheck;
+    Point<int> probePosition;
+    Point<int> insideWhenProbed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomStandaloneFilterWindow)
 };

@@ -30,6 +30,40 @@ const Displays& displays()
 {
     return Desktop::getInstance().getDisplays();
 }
+
+/** True when the window manager lists the atom named among its _NET_SUPPORTED. Call with
+    the X lock held. */
+bool windowManagerSupports (::Display* display, const char* name)
+{
+    const auto supported = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_SUPPORTED");
+    const auto atom = XWindowSystemUtilities::Atoms::getIfExists (display, name);
+
+    if (supported == None || atom == None)
+        return false;
+
+    const auto root = X11Symbols::getInstance()->xDefaultRootWindow (display);
+    const XWindowSystemUtilities::GetXProperty list (display, root, supported, 0, 4096, false, XA_ATOM);
+    if (! list.success || list.actualFormat != 32 || list.data == nullptr)
+        return false;
+
+    const auto* atoms = reinterpret_cast<const unsigned long*> (list.data);
+    return std::find (atoms, atoms + list.numItems, (unsigned long) atom) != atoms + list.numItems;
+}
+
+/** The window's inside on the screen in physical pixels. Call with the X lock held. */
+std::optional<Rectangle<int>> physicalInsideBounds (const NativeWindow& native)
+{
+    auto& x = *X11Symbols::getInstance();
+    ::Window root = 0, child = 0;
+    int localX = 0, localY = 0, rootX = 0, rootY = 0;
+    unsigned int width = 0, height = 0, borderWidth = 0, depth = 0;
+
+    if (! x.xGetGeometry (native.display, native.window, &root, &localX, &localY, &width, &height, &borderWidth, &depth)
+        || ! x.xTranslateCoordinates (native.display, native.window, root, 0, 0, &rootX, &rootY, &child))
+        return std::nullopt;
+
+    return Rectangle<int> (rootX, rootY, (int) width, (int) height);
+}
 } // namespace
 
 void X11DesktopWindow::setTitle (ComponentPeer& peer, const String& title)
@@ -90,7 +124,18 @@ std::optional<BorderSize<int>> X11DesktopWindow::getFrameExtents (ComponentPeer&
         .multipliedBy (1.0 / scale);
 }
 
-std::optional<Rectangle<int>> X11DesktopWindow::getInsideBounds (ComponentPeer& peer)
+std::optional<BorderSize<int>> X11DesktopWindow::getFrameAround (ComponentPeer& peer)
+{
+    // What the window itself carries for a window manager that announces nothing was put
+    // there by the window (announceFrame), for the framework's moves, not as the frame.
+    if (windowManagerAnnouncesFrames (peer))
+        if (const auto announced = getFrameExtents (peer))
+            return announced;
+
+    return getFrameWindowExtents (peer);
+}
+
+std::optional<BorderSize<int>> X11DesktopWindow::getFrameWindowExtents (ComponentPeer& peer)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
@@ -98,15 +143,113 @@ std::optional<Rectangle<int>> X11DesktopWindow::getInsideBounds (ComponentPeer& 
 
     auto& x = *X11Symbols::getInstance();
     XWindowSystemUtilities::ScopedXLock lock;
-    ::Window root = 0, child = 0;
-    int localX = 0, localY = 0, rootX = 0, rootY = 0;
-    unsigned int width = 0, height = 0, borderWidth = 0, depth = 0;
 
-    if (! x.xGetGeometry (native.display, native.window, &root, &localX, &localY, &width, &height, &borderWidth, &depth)
-        || ! x.xTranslateCoordinates (native.display, native.window, root, 0, 0, &rootX, &rootY, &child))
+    // Only a window that is shown stands in its finished frame: a window manager builds the
+    // frame around the window before it shows both.
+    XWindowAttributes attributes {};
+    if (! x.xGetWindowAttributes (native.display, native.window, &attributes) || attributes.map_state != IsViewable)
         return std::nullopt;
 
-    return displays().physicalToLogical (Rectangle<int> (rootX, rootY, (int) width, (int) height));
+    // The frame window is the outermost ancestor below the root; a window manager may wrap
+    // the window in more than one.
+    ::Window frameWindow = 0;
+    for (auto current = native.window;;)
+    {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int numChildren = 0;
+
+        if (! x.xQueryTree (native.display, current, &root, &parent, &children, &numChildren))
+            return std::nullopt;
+
+        if (children != nullptr)
+            x.xFree (children);
+
+        if (parent == 0 || parent == root)
+            break;
+
+        frameWindow = parent;
+        current = parent;
+    }
+
+    if (frameWindow == 0)
+        return std::nullopt;
+
+    ::Window root = 0;
+    int frameX = 0, frameY = 0;
+    unsigned int width = 0, height = 0, borderWidth = 0, depth = 0;
+
+    if (! x.xGetGeometry (native.display, frameWindow, &root, &frameX, &frameY, &width, &height, &borderWidth, &depth))
+        return std::nullopt;
+
+    const auto inside = physicalInsideBounds (native);
+    if (! inside.has_value())
+        return std::nullopt;
+
+    const Rectangle<int> outer (frameX, frameY, (int) (width + 2 * borderWidth), (int) (height + 2 * borderWidth));
+    const auto scale = peer.getPlatformScaleFactor();
+
+    return BorderSize<int> (jmax (0, inside->getY() - outer.getY()), jmax (0, inside->getX() - outer.getX()),
+                            jmax (0, outer.getBottom() - inside->getBottom()), jmax (0, outer.getRight() - inside->getRight()))
+        .multipliedBy (1.0 / scale);
+}
+
+bool X11DesktopWindow::windowManagerAnnouncesFrames (ComponentPeer& peer)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return false;
+
+    XWindowSystemUtilities::ScopedXLock lock;
+    return windowManagerSupports (native.display, "_NET_FRAME_EXTENTS");
+}
+
+void X11DesktopWindow::announceFrame (ComponentPeer& peer, BorderSize<int> frame)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return;
+
+    auto& x = *X11Symbols::getInstance();
+    XWindowSystemUtilities::ScopedXLock lock;
+    const auto extents = XWindowSystemUtilities::Atoms::getCreating (native.display, "_NET_FRAME_EXTENTS");
+    const auto physical = frame.multipliedBy (peer.getPlatformScaleFactor());
+    const long sizes[4] { physical.getLeft(), physical.getRight(), physical.getTop(), physical.getBottom() };
+
+    x.xChangeProperty (native.display, native.window, extents, XA_CARDINAL, 32, PropModeReplace,
+                       reinterpret_cast<const unsigned char*> (sizes), 4);
+
+    if (const auto inside = physicalInsideBounds (native))
+    {
+        XEvent event {};
+        event.xconfigure.type = ConfigureNotify;
+        event.xconfigure.send_event = True;
+        event.xconfigure.display = native.display;
+        event.xconfigure.event = native.window;
+        event.xconfigure.window = native.window;
+        event.xconfigure.x = inside->getX();
+        event.xconfigure.y = inside->getY();
+        event.xconfigure.width = inside->getWidth();
+        event.xconfigure.height = inside->getHeight();
+        event.xconfigure.above = None;
+
+        x.xSendEvent (native.display, native.window, False, StructureNotifyMask, &event);
+    }
+
+    x.xFlush (native.display);
+}
+
+std::optional<Rectangle<int>> X11DesktopWindow::getInsideBounds (ComponentPeer& peer)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return std::nullopt;
+
+    XWindowSystemUtilities::ScopedXLock lock;
+    if (const auto inside = physicalInsideBounds (native))
+        return displays().physicalToLogical (*inside);
+
+    return std::nullopt;
 }
 
 bool X11DesktopWindow::isFramedByWindowManager (ComponentPeer& peer)
@@ -130,6 +273,24 @@ bool X11DesktopWindow::isFramedByWindowManager (ComponentPeer& peer)
     return parent != 0 && parent != root;
 }
 
+void X11DesktopWindow::requestPlainMove (ComponentPeer& peer, Point<int> position)
+{
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return;
+
+    auto& x = *X11Symbols::getInstance();
+    XWindowSystemUtilities::ScopedXLock lock;
+    const auto inside = physicalInsideBounds (native);
+    if (! inside.has_value())
+        return;
+
+    const auto physical = displays().logicalToPhysical (position);
+    x.xMoveResizeWindow (native.display, native.window, physical.x, physical.y,
+                         (unsigned int) inside->getWidth(), (unsigned int) inside->getHeight());
+    x.xFlush (native.display);
+}
+
 bool X11DesktopWindow::requestInsidePosition (ComponentPeer& peer, Point<int> position)
 {
     const auto native = nativeWindowOf (peer);
@@ -138,20 +299,12 @@ bool X11DesktopWindow::requestInsidePosition (ComponentPeer& peer, Point<int> po
 
     auto& x = *X11Symbols::getInstance();
     XWindowSystemUtilities::ScopedXLock lock;
+
+    if (! windowManagerSupports (native.display, "_NET_MOVERESIZE_WINDOW"))
+        return false;
+
     const auto root = x.xDefaultRootWindow (native.display);
-    const auto supported = XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_SUPPORTED");
     const auto moveResize = XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_MOVERESIZE_WINDOW");
-
-    if (supported == None || moveResize == None)
-        return false;
-
-    const XWindowSystemUtilities::GetXProperty list (native.display, root, supported, 0, 4096, false, XA_ATOM);
-    if (! list.success || list.actualFormat != 32)
-        return false;
-
-    const auto* atoms = reinterpret_cast<const unsigned long*> (list.data);
-    if (std::find (atoms, atoms + list.numItems, (unsigned long) moveResize) == atoms + list.numItems)
-        return false;
 
     // Static gravity: the position is the inside's own; x and y given; asked by an application.
     constexpr long staticGravity = 10, xGiven = 1L << 8, yGiven = 1L << 9, fromApplication = 1L << 12;

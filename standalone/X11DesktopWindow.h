@@ -21,9 +21,34 @@ public:
     /** _NET_WM_NAME as the X server holds it; empty when it is missing or not UTF-8 text. */
     static String getTitle (ComponentPeer& peer);
 
-    /** The frame the window manager has announced around the window (_NET_FRAME_EXTENTS),
-        in logical pixels; empty while it has announced none. */
+    /** The frame announced on the window (_NET_FRAME_EXTENTS), in logical pixels: by the
+        window manager, or by announceFrame for one that announces none. Empty while none
+        is announced. */
     static std::optional<BorderSize<int>> getFrameExtents (ComponentPeer& peer);
+
+    /** The frame around the window as the X server has it: the extents that a window
+        manager that announces its frames announced (getFrameExtents), else the room its
+        frame window takes around the window (getFrameWindowExtents). Empty while neither
+        is known. */
+    static std::optional<BorderSize<int>> getFrameAround (ComponentPeer& peer);
+
+    /** The room that the window manager's frame window (the window's ancestor just below the
+        root window) takes around the window, its border included, in logical pixels. Empty
+        unless a window manager has framed the window and shows it. */
+    static std::optional<BorderSize<int>> getFrameWindowExtents (ComponentPeer& peer);
+
+    /** True when the window manager says that it announces the frames it puts around
+        windows (_NET_FRAME_EXTENTS among its _NET_SUPPORTED). twm, for one, does not. */
+    static bool windowManagerAnnouncesFrames (ComponentPeer& peer);
+
+    /** Announces frame (logical pixels) on the window as its _NET_FRAME_EXTENTS, for a window
+        manager that frames windows without announcing it, and has the framework read it at
+        once. The framework takes a window's frame from that property only, and takes it off
+        every place it asks for the window (so frame is what makes those requests land
+        right), and keeps the first frame it reads. It reads it when told of a change of the
+        window's geometry, so the window is told of its present geometry, which changes
+        nothing. */
+    static void announceFrame (ComponentPeer& peer, BorderSize<int> frame);
 
     /** The window's inside on the screen (its position and size), in logical pixels. */
     static std::optional<Rectangle<int>> getInsideBounds (ComponentPeer& peer);
@@ -31,6 +56,11 @@ public:
     /** True when a window manager has taken the window into a frame of its own (the window
         is no longer a direct child of the screen's root window). */
     static bool isFramedByWindowManager (ComponentPeer& peer);
+
+    /** Asks for the window at position (logical pixels) with a plain move request of the
+        native window, as the framework moves it; where the window lands is the window
+        manager's choice (see announceFrame). */
+    static void requestPlainMove (ComponentPeer& peer, Point<int> position);
 
     /** Asks the window manager to move the framed window so that its inside's top-left
         corner lands at position (logical pixels), with the window manager's own move

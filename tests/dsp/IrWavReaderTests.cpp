@@ -4,6 +4,8 @@
 #include "dsp/IrWavReader.h"
 #include "support/WavBytes.h"
 
+#include <limits>
+
 namespace
 {
 juce::MemoryBlock textChunk (const char* text)
@@ -52,7 +54,7 @@ TEST (IrWavReader, everySupportedFormatDecodesTheFirstChannelWhateverMetadataSur
           }) },
         { "a metadata chunk with an absurd size field inside",
           with ([] (auto& w) { w.extraChunks.push_back ({ "smpl", textChunk ("\xff\xff\xff\xff\x80\0\0\0") }); }) },
-        { "20 seconds at 8 kHz", with ([] (auto& w) { w.rate = 8000; w.frames = 160000; }) },
+        { "a second at 768 kHz", with ([] (auto& w) { w.rate = 768000; w.frames = 768000; }) },
     };
 
     for (const auto& c : cases)
@@ -116,7 +118,6 @@ TEST (IrWavReader, headersTheCabinetCannotReadAreRefusedAsFilesToo)
           make ([] (auto& w) { w.extraChunks.push_back ({ "LIST", textChunk ("INFO") }); },
                 [] (auto& file, int, int) { test::setLittleEndian (file, test::findChunk (file, "LIST") + 4, 0x7ffffff0, 4); }) },
         { "no frames", make ([] (auto& w) { w.frames = 0; }) },
-        { "more than 20 seconds", make ([] (auto& w) { w.rate = 8000; w.frames = 160001; }) },
         { "no data chunk", make (plain, [] (auto& file, int, int data) { file.setSize ((size_t) data); }) },
         { "no format chunk", make (plain, [] (auto& file, int fmt, int) { std::memcpy (static_cast<char*> (file.getData()) + fmt, "fmx ", 4); }) },
         { "not RIFF", make (plain, [] (auto& file, int, int) { std::memcpy (file.getData(), "RIFX", 4); }) },
@@ -137,4 +138,68 @@ TEST (IrWavReader, headersTheCabinetCannotReadAreRefusedAsFilesToo)
     }
 
     folder.deleteRecursively();
+}
+
+// Past the header, the samples themselves: a response must be finite numbers and not
+// silence, or the cabinet could not bring it to its level.
+TEST (IrWavReader, samplesThatAreNotFiniteOrOnlyZerosAreRefused)
+{
+    const auto floats = [] (float value, int at)
+    {
+        test::WavBytes wav;
+        wav.formatTag = 3;
+        wav.bits = 32;
+        wav.floatSamples.assign (64, 0.25f);
+        wav.floatSamples[(size_t) at] = value;
+        return wav.build();
+    };
+    const auto silent = [] (juce::uint16 tag, juce::uint16 bits)
+    {
+        test::WavBytes wav;
+        wav.formatTag = tag;
+        wav.bits = bits;
+        wav.impulseAt = wav.frames; // no impulse
+        return wav.build();
+    };
+
+    struct Case { const char* name; juce::MemoryBlock file; };
+    const Case cases[] = {
+        { "a NaN", floats (std::numeric_limits<float>::quiet_NaN(), 3) },
+        { "a signalling NaN as the last sample", floats (std::numeric_limits<float>::signaling_NaN(), 63) },
+        { "an infinity", floats (std::numeric_limits<float>::infinity(), 0) },
+        { "a negative infinity", floats (-std::numeric_limits<float>::infinity(), 10) },
+        { "24-bit silence", silent (1, 24) },
+        { "float silence", silent (3, 32) },
+        { "8-bit silence", silent (1, 8) },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (formatIsAccepted (c.file)) << c.name;
+        EXPECT_FALSE (readBytes (c.file).has_value()) << c.name;
+    }
+}
+
+TEST (IrWavReader, aLongerResponseIsCutToTheLongestAtAnyRate)
+{
+    for (const juce::uint32 rate : { 8000u, 48000u, 768000u })
+    {
+        test::WavBytes wav;
+        wav.rate = rate;
+        wav.frames = (int) rate + 1;
+        wav.impulseAt = (int) rate; // only in the frame past the second
+        const auto file = wav.build();
+
+        juce::MemoryInputStream input (file, false);
+        const auto format = IrWavReader::readFormat (input);
+        ASSERT_TRUE (format.has_value()) << rate;
+        EXPECT_EQ (format->numFrames, (juce::int64) (IrWavReader::maximumSeconds * rate)) << rate;
+        EXPECT_FALSE (readBytes (file).has_value()) << rate << ": what is left is silence";
+
+        wav.impulseAt = (int) rate - 1;
+        const auto kept = readBytes (wav.build());
+        ASSERT_TRUE (kept.has_value()) << rate;
+        EXPECT_EQ (kept->buffer.getNumSamples(), (int) rate) << rate;
+        EXPECT_EQ (kept->buffer.getSample (0, (int) rate - 1), 0.5f) << rate;
+    }
 }

@@ -5,6 +5,7 @@
 #include "processor/constants/LookConstants.h"
 #include "support/ComponentChildren.h"
 #include "support/DataFolderFixture.h"
+#include "support/FifoGuard.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
@@ -107,6 +108,15 @@ TEST_F (CabCard, withNothingSelectedNextTakesTheFirstAndPreviousFallsBackToTheDe
     processor.cabinet.setIrFile (elsewhere.getFullPathName());
     CabComponent card (processor);
     EXPECT_EQ (card.irComboBox.getSelectedId(), 0);
+    EXPECT_EQ (card.irComboBox.getTextWhenNothingSelected(), "Elsewhere") << "the box names what plays";
+
+    // Listing the folder again (an import) changes nothing of that.
+    test::writeImpulseWav (outside.getChildFile ("New.wav"), 4);
+    card.importIr (outside.getChildFile ("New.wav"));
+    test::pumpMessages (100);
+    EXPECT_EQ (processor.cabinet.currentIr, elsewhere.getFullPathName());
+    EXPECT_EQ (card.irComboBox.getSelectedId(), 0);
+    EXPECT_EQ (card.irComboBox.getTextWhenNothingSelected(), "Elsewhere");
 
     card.stepIr (1);
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.cabinet.currentIr == a.getFullPathName(); }));
@@ -116,6 +126,7 @@ TEST_F (CabCard, withNothingSelectedNextTakesTheFirstAndPreviousFallsBackToTheDe
     card.stepIr (-1);
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.cabinet.currentIr == defaultIr.getFullPathName(); }));
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return card.irComboBox.getSelectedId() == 3; }));
+    EXPECT_EQ (card.irComboBox.getTextWhenNothingSelected(), "");
 }
 
 TEST_F (CabCard, theListFollowsIrChangesMadeElsewhereWhileTheCardExists)
@@ -293,6 +304,24 @@ TEST_F (CabCard, importRefusesWhatIsAlreadyThereWhatHoldsTheIrFolderAndWhatIsNoW
         EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 5) << item.getFullPathName();
     }
     EXPECT_TRUE (card.lastImportFolder.isEmpty());
+}
+
+// A named pipe where an IR is imported from would block the program in the copy.
+TEST_F (CabCard, importCopiesOnlyRegularFilesAndNeverWaitsOnAPipe)
+{
+    CabComponent card (processor);
+    const auto pack = outside.getChildFile ("Pack");
+    test::writeImpulseWav (pack.getChildFile ("p1.wav"), 30);
+    test::FifoGuard pipes ({ outside.getChildFile ("Pipe.wav"), pack.getChildFile ("Pipe.wav") });
+    ASSERT_TRUE (pipes.allMade());
+
+    card.importIr (outside.getChildFile ("Pipe.wav"));
+    EXPECT_FALSE (root.getChildFile ("Pipe.wav").exists());
+
+    card.importIr (pack);
+    EXPECT_TRUE (root.getChildFile ("Pack").getChildFile ("p1.wav").hasIdenticalContentTo (pack.getChildFile ("p1.wav")));
+    EXPECT_FALSE (root.getChildFile ("Pack").getChildFile ("Pipe.wav").exists());
+    EXPECT_FALSE (pipes.hadToRelease());
 }
 
 TEST_F (CabCard, paintDimsTheListButtonsAndGlyphWhileTheCabinetIsOff)

@@ -159,6 +159,30 @@ TEST_F (StageModePanel, typedNamesAreShownAndStoredInUpperCase)
     }
 }
 
+TEST_F (StageModePanel, anEditThatTookUpAnotherInstancesFileShowsWhatItHolds)
+{
+    QoPluginAudioProcessor other;
+    other.setSlotName ("OTHER'S SLOT", 0);
+    other.setSlotPreset ("Heavy_Crunch", 1);
+    EXPECT_EQ (panel.getSlotLabel (0).getText(), "SLOT 1");   // nothing edited here yet
+
+    typeInto (panel.getSlotLabel (2), "mine");
+    EXPECT_EQ (panel.getSlotLabel (0).getText(), "OTHER'S SLOT");
+    EXPECT_EQ (panel.getSlotLabel (2).getText(), "MINE");
+    EXPECT_EQ (panel.getSlotPresetBox (1).getText(), "Heavy_Crunch");
+    EXPECT_EQ (storedSceneText (0, "slot_1_name"), "OTHER'S SLOT");
+    EXPECT_EQ (storedSceneText (0, "slot_3_name"), "MINE");
+
+    // Opening the panel again stores every shown preset again: the other's choice stands.
+    other.setSlotPreset ("Modern_Metal", 0);
+    panel.rebuildSlotPresetMenus();
+    panel.stageModeChanged();
+    test::pumpMessages (50);
+    EXPECT_EQ (storedSceneText (0, "slot_1_preset"), "Modern_Metal");
+    EXPECT_EQ (panel.getSlotPresetBox (0).getText(), "Modern_Metal");
+    EXPECT_EQ (storedSceneText (0, "slot_2_preset"), "Heavy_Crunch");
+}
+
 TEST_F (StageModePanel, presetBoxesListDefaultThenFactoryThenUserPresets)
 {
     const auto factory = presetFolder ("Factory/Jazz_Clean.xml");

@@ -3,6 +3,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/StateDocument.h"
 #include "support/DataFolderFixture.h"
+#include "support/FifoGuard.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
@@ -233,7 +234,7 @@ TEST (TopBar, saveWritesTheActivePresetAndClearsTheMarker)
 
     f.topBar->saveActivePresetClicked();
     EXPECT_EQ (f.topBar->presetBox.getText(), "Lead");
-    auto document = StateDocument::readFile (lead, "VESKA_STATE");
+    auto document = StateDocument::readFile (lead, f.processor.parameters);
     ASSERT_NE (document, nullptr);
     EXPECT_NEAR (StateDocument::findParam (*document, "gain_1")->getDoubleAttribute ("value"), 0.12, 1e-6);
     EXPECT_TRUE (f.processor.isActivePresetUnchanged());
@@ -506,6 +507,30 @@ TEST (TopBar, importOfAPresetInsideThePresetFoldersJustLoadsIt)
     EXPECT_EQ (f.userFileNames(), juce::StringArray ("Mine.xml"));
     EXPECT_EQ (f.processor.activePresetFile, mine);
     EXPECT_EQ (f.topBar->presetBox.getSelectedId(), f.topBar->factoryCount + 2);
+}
+
+// A named pipe among the chosen files would block the program in the copy or the load; a
+// file larger than any preset could never load.
+TEST (TopBar, importReadsOnlyRegularFilesSmallEnoughToBeAPreset)
+{
+    TopBarFixture f;
+    const auto active = f.processor.activePresetFile;
+    const auto huge = f.outside.getChildFile ("Huge.xml");
+    huge.replaceWithData (juce::MemoryBlock (StateDocument::maximumFileBytes + 1, true).getData(), StateDocument::maximumFileBytes + 1);
+    const auto outsidePipe = f.outside.getChildFile ("Pipe.xml");
+    const auto userPipe = f.userFolder.getChildFile ("InUser.xml");
+    test::FifoGuard pipes ({ outsidePipe, userPipe });
+    ASSERT_TRUE (pipes.allMade());
+
+    for (const auto& chosen : { outsidePipe, userPipe, huge })
+    {
+        f.topBar->importPresetFiles ({ chosen });
+        EXPECT_EQ (f.processor.activePresetFile, active) << chosen.getFileName();
+    }
+
+    f.topBar->importPresetFiles ({ outsidePipe, huge, f.addOutsidePreset ("Fine.xml") });
+    EXPECT_EQ (f.userFileNames(), juce::StringArray ({ "Fine.xml", "InUser.xml" }));
+    EXPECT_FALSE (pipes.hadToRelease());
 }
 
 TEST (TopBar, anImportedFileNameNeverLeavesTheUserFolder)

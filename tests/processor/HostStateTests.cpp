@@ -3,6 +3,8 @@
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
+#include <climits>
+
 namespace
 {
 juce::MemoryBlock stateOf (QoPluginAudioProcessor& processor)
@@ -224,6 +226,8 @@ TEST (HostState, rootAttributesFollowTheirRules)
         { "a root tag in other letter case", [] (auto& d) { d.setTagName ("Veska_State"); },
           [] (auto& p) { EXPECT_EQ (p.parameters.state.getType().toString(), "VESKA_STATE");
                          EXPECT_EQ (test::valueOf (p, "gain_2"), 0.25f); } },
+        { "a window size beyond an int", [] (auto& d) { d.setAttribute ("windowWidth", "-2147483648"); d.setAttribute ("windowHeight", "99999999999"); },
+          [] (auto& p) { EXPECT_EQ (p.windowWidth, 0); EXPECT_EQ (p.windowHeight, 0); } },
         { "a parameter value that is not a number",
           [] (auto& d) { StateDocument::findParam (d, "gain_2")->setAttribute ("value", "nan"); },
           [] (auto& p) { EXPECT_TRUE (std::isfinite (test::valueOf (p, "gain_2"))); } },
@@ -292,25 +296,168 @@ TEST (HostState, corruptBlocksChangeNothing)
     EXPECT_EQ (processor.windowWidth, 1111);
 }
 
-// The parameter tree has no place for text; text between a host state's elements (an
-// edited or foreign-indented document) is dropped, and the elements around it still load.
-TEST (HostState, textBetweenElementsIsDroppedAndTheParametersStillLoad)
+// The framework's parameter tree takes a value from any child that carries a parameter's
+// id, whatever its tag, and reads the number text with a reader that overflows on long
+// exponents; NaN and absurd values silenced the output. Only PARAM elements with a finite
+// value reach it, the first of an id; finite values outside a range are clamped to it.
+TEST (HostState, onlyFiniteValuesOfParamElementsReachTheParametersAndOutOfRangeOnesAreClamped)
 {
-    test::installShippedContent();
-    QoPluginAudioProcessor processor;
-    const auto block = rawBlock ("<VESKA_STATE>a note<PARAM id=\"gain_1\" value=\"0.3\"/><![CDATA[more]]>"
-                                 "<PARAM id=\"odDrive\" value=\"0.7\">inside &amp; out</PARAM>\n</VESKA_STATE>");
+    const auto folders = test::installShippedContent();
+    const auto userPreset = folders.presetFolder.getChildFile ("User").getChildFile ("Values.xml");
+    userPreset.getParentDirectory().createDirectory();
+    constexpr float volumeDefault = 0.0f, volumeMinimum = -12.0f, volumeMaximum = 12.0f;
 
-    const auto document = StateDocument::read (block.getData(), (int) block.getSize(), "VESKA_STATE");
-    ASSERT_NE (document, nullptr);
-    EXPECT_EQ (document->getNumChildElements(), 2);
-    for (auto* child : document->getChildIterator())
+    struct Case { const char* name; std::string body; float volume; };
+    const auto param = [] (const char* value) { return std::string ("<PARAM id=\"volume_1\" value=\"") + value + "\"/>"; };
+    const Case cases[] = {
+        { "a value in range", param ("3.5"), 3.5f },
+        { "spaces around the number", param (" 3.5 "), 3.5f },
+        { "another element with the id before the PARAM", "<Q id=\"volume_1\" value=\"nan\"/>" + param ("3.5"), 3.5f },
+        { "another element with the id alone", "<Q id=\"volume_1\" value=\"nan\"/>", volumeDefault },
+        { "a PARAM inside another element", "<Q>" + param ("nan") + "</Q>", volumeDefault },
+        { "two PARAMs of one id", param ("3.5") + param ("nan"), 3.5f },
+        { "NaN", param ("nan"), volumeDefault },
+        { "infinity", param ("-inf"), volumeDefault },
+        { "an exponent too long for the framework's reader", param ("1e9999999999"), volumeDefault },
+        { "beyond a double", param ("1e999"), volumeDefault },
+        { "a hexadecimal number", param ("0x10"), volumeDefault },
+        { "a word", param ("loud"), volumeDefault },
+        { "no value", "<PARAM id=\"volume_1\"/>", volumeDefault },
+        { "far above the range", param ("1e300"), volumeMaximum },
+        { "far below the range", param ("-1e300"), volumeMinimum },
+        { "just above the range", param ("12.5"), volumeMaximum },
+    };
+
+    test::PreparedProcessor prepared (48000.0, 256);
+    auto& processor = prepared.processor;
+
+    for (const auto& c : cases)
     {
-        EXPECT_FALSE (child->isTextElement());
-        EXPECT_EQ (child->getNumChildElements(), 0) << child->getStringAttribute ("id");
+        SCOPED_TRACE (c.name);
+        const auto block = rawBlock ("<VESKA_STATE>" + c.body + "<PARAM id=\"gain_1\" value=\"0.3\"/></VESKA_STATE>");
+
+        for (const bool asPreset : { false, true })
+        {
+            test::setParameter (processor, "volume_1", 7.0f);
+            test::setParameter (processor, "gain_1", 0.9f);
+            if (asPreset)
+            {
+                userPreset.replaceWithData (block.getData(), block.getSize());
+                processor.setActivePreset (userPreset, true, true);
+            }
+            else
+            {
+                restore (processor, block);
+            }
+
+            EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.3f) << "the document loads, as preset " << asPreset;
+            EXPECT_FLOAT_EQ (test::valueOf (processor, "volume_1"), c.volume) << "as preset " << asPreset;
+            for (auto* parameter : processor.getParameters())
+                ASSERT_TRUE (std::isfinite (parameter->getValue())) << parameter->getName (100);
+        }
     }
 
-    restore (processor, block);
-    EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.3f);
-    EXPECT_FLOAT_EQ (test::valueOf (processor, "odDrive"), 0.7f);
+    userPreset.deleteFile();
+}
+
+// A home folder copied to a new place while the old one still exists: the restored state
+// names the old home's files. This user's own copies play (and the cabinet panel lists
+// them), the active preset is this user's; a file only the other place has still plays.
+TEST (HostState, aStateFromAnotherHomeTakesThisHomesFilesFirst)
+{
+    const auto folders = test::installShippedContent();
+    const auto oldHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("old-home");
+    const auto oldData = oldHome.getChildFile ("Documents").getChildFile ("VESKA");
+    const auto oldIrs = oldData.getChildFile ("IRs");
+    const auto defaultIr = folders.irFolder.getChildFile ("CHP_AmericanClassic.wav").getFullPathName();
+
+    // The copy: the same files in both homes; one IR only in the old one.
+    for (const auto* relative : { "CHP_TweedClassic.wav", "Cabs/Mine.wav" })
+    {
+        test::writeImpulseWav (oldIrs.getChildFile (relative), 4);
+        test::writeImpulseWav (folders.irFolder.getChildFile (relative), 4);
+    }
+    test::writeImpulseWav (folders.irFolder.getChildFile ("Mine.wav"), 9); // a namesake, not the same place
+    test::writeImpulseWav (oldIrs.getChildFile ("OnlyThere.wav"), 4);
+    const auto oldLead = oldData.getChildFile ("Presets").getChildFile ("User").getChildFile ("Lead.xml");
+    const auto lead = folders.presetFolder.getChildFile ("User").getChildFile ("Lead.xml");
+    for (const auto& file : { oldLead, lead })
+    {
+        file.getParentDirectory().createDirectory();
+        folders.factoryFolder.getChildFile ("Funky_Clean.xml").copyFileTo (file);
+    }
+    const auto oldFactoryPreset = oldData.getChildFile ("Presets").getChildFile ("Factory").getChildFile ("Jazz_Clean.xml");
+
+    struct Case { const char* name; juce::String storedIr; juce::String ir; juce::String storedPreset; juce::File preset; };
+    const auto here = [&] (const char* relative) { return folders.irFolder.getChildFile (relative).getFullPathName(); };
+    const Case cases[] = {
+        { "a factory IR and a user preset", oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName(),
+          here ("CHP_TweedClassic.wav"), oldLead.getFullPathName(), lead },
+        { "an IR in a sub-folder", oldIrs.getChildFile ("Cabs/Mine.wav").getFullPathName(), here ("Cabs/Mine.wav"),
+          oldFactoryPreset.getFullPathName(), folders.factoryFolder.getChildFile ("Jazz_Clean.xml") },
+        { "paths written on Windows", "C:\\Users\\me\\Documents\\VESKA\\IRs\\Cabs\\Mine.wav", here ("Cabs/Mine.wav"),
+          "C:\\Users\\me\\Documents\\VESKA\\Presets\\User\\Lead.xml", lead },
+        { "an IR only the old home has", oldIrs.getChildFile ("OnlyThere.wav").getFullPathName(),
+          oldIrs.getChildFile ("OnlyThere.wav").getFullPathName(), "/elsewhere/Other.xml", {} },
+        { "files that exist nowhere", "/gone/Documents/VESKA/IRs/Gone.wav", defaultIr,
+          "/gone/Documents/VESKA/Presets/User/Gone.xml", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        QoPluginAudioProcessor processor;
+        processor.setActivePreset (folders.factoryFolder.getChildFile ("Heavy_Crunch.xml"), false, true);
+        processor.cabinet.setIrFile (here ("CHP_BritClassic.wav"));
+        const auto before = processor.activePresetFile;
+
+        auto document = test::documentOf (stateOf (processor));
+        document->setAttribute ("cab_IRid", c.storedIr);
+        document->setAttribute ("activePreset", c.storedPreset);
+        restore (processor, test::blockOf (*document));
+
+        EXPECT_EQ (processor.cabinet.currentIr, c.ir);
+        EXPECT_EQ (processor.activePresetFile, c.preset == juce::File() ? before : c.preset);
+
+        // Written back as it always was: full paths, now this home's.
+        const auto saved = test::documentOf (stateOf (processor));
+        EXPECT_EQ (saved->getStringAttribute ("cab_IRid"), c.ir);
+        EXPECT_EQ (saved->getStringAttribute ("activePreset"), processor.activePresetFile.getFullPathName());
+    }
+
+    oldHome.deleteRecursively();
+    folders.irFolder.getChildFile ("Cabs").deleteRecursively();
+    folders.irFolder.getChildFile ("Mine.wav").deleteFile();
+    lead.deleteFile();
+}
+
+// Paths longer than the system allows are refused before any work: the framework's test
+// of whether a file lies in a folder recurses once per path element.
+TEST (HostState, storedPathsLongerThanTheSystemAllowsAreRefused)
+{
+    const auto folders = test::installShippedContent();
+    const auto defaultIr = folders.irFolder.getChildFile ("CHP_AmericanClassic.wav").getFullPathName();
+    QoPluginAudioProcessor processor;
+    processor.cabinet.setIrFile (folders.irFolder.getChildFile ("CHP_BritClassic.wav").getFullPathName());
+    const auto preset = processor.activePresetFile;
+
+    juce::String deep;
+    for (int i = 0; i < PATH_MAX / 2 + 1; ++i)
+        deep << "a/";
+    const juce::String longPaths[] = { folders.irFolder.getFullPathName() + "/" + deep + "CHP_TweedClassic.wav",
+                                       "/" + deep, deep + "x.wav" };
+
+    for (const auto& path : longPaths)
+    {
+        auto document = test::documentOf (stateOf (processor));
+        document->setAttribute ("cab_IRid", path);
+        document->setAttribute ("activePreset", folders.presetFolder.getFullPathName() + "/" + deep + "x.xml");
+        restore (processor, test::blockOf (*document));
+        EXPECT_EQ (processor.cabinet.currentIr, defaultIr) << path.length();
+        EXPECT_EQ (processor.activePresetFile, preset);
+        processor.cabinet.setIrFile (folders.irFolder.getChildFile ("CHP_BritClassic.wav").getFullPathName());
+    }
+
+    EXPECT_EQ (StateDocument::fileInside (folders.irFolder, deep + "x.wav"), juce::File());
+    EXPECT_EQ (StateDocument::fileFromStoredPath ("/" + deep), juce::File());
 }

@@ -22,7 +22,8 @@ namespace
 juce::String mutateJson (const juce::String& text, juce::Random& random)
 {
     const char* const values[] { "[1, 2]", "{}", "null", "12", "-1e999", "true", "\"\\u0000\"", "\"\\ud800\"",
-                                 "\"\\uDFFFx\"", "\"\\", "\"/VESKA\\u00e9\"", "\"PC 99999999999\"", "\"CC ON -5\"" };
+                                 "\"\\uDFFFx\"", "\"\\", "\"/VESKA\\u00e9\"", "\"PC 99999999999\"", "\"CC ON -5\"",
+                                 "12345678901234567890", "1e99999999999", "-", "- 1", "\"\\x\"", "\"\\ud83c\\udfb8\"" };
 
     switch (random.nextInt (4))
     {
@@ -39,7 +40,8 @@ juce::String mutateJson (const juce::String& text, juce::Random& random)
         case 1: // deep nesting, or a very long text, somewhere
         {
             const auto at = random.nextInt (juce::jmax (1, text.length()));
-            const auto piece = random.nextBool() ? juce::String::repeatedString ("[", random.nextInt (3000) + 1)
+            const auto levels = random.nextInt (8) == 0 ? 100000 : random.nextInt (3000) + 1;
+            const auto piece = random.nextBool() ? juce::String::repeatedString (random.nextBool() ? "[" : "{\"a\":", levels)
                                                  : "\"" + juce::String::repeatedString ("x", 100000) + "\"";
             return text.substring (0, at) + piece + text.substring (at);
         }
@@ -207,11 +209,12 @@ bool isFinite (const juce::AudioBuffer<float>& buffer)
 }
 } // namespace
 
-TEST (InputFuzz, stageModeFilesOfAnyContentGiveAUsableDocument)
+TEST (InputFuzz, stageModeFilesOfAnyContentGiveAUsableDocumentAndAreNeverLost)
 {
     test::freshDataFolder (test::defaultStageModeText());
     QoPluginAudioProcessor processor;
     const auto seed = test::defaultStageModeText();
+    const auto backup = test::presetFolder().getChildFile ("StageMode.json.broken");
     juce::Random random (20261214);
 
     for (int round = 0; round < 200; ++round)
@@ -227,6 +230,28 @@ TEST (InputFuzz, stageModeFilesOfAnyContentGiveAUsableDocument)
         ASSERT_EQ (processor.oscAddresses.size(), QoPluginAudioProcessor::numRemoteActions) << "round " << round;
         for (int i = 0; i < 3; ++i)
             processor.performRemoteAction (random.nextInt (QoPluginAudioProcessor::numRemoteActions));
+
+        // Every few rounds another instance (or the user) puts the damaged file over the
+        // one loaded, and an edit meets it: it is taken up or kept aside, never lost.
+        if (round % 4 == 0)
+        {
+            processor.setSlotName ("ROUND", 0);
+            const auto changed = mutateJson (seed, random);
+            test::stageModeFile().replaceWithText (changed, false, false, nullptr);
+            const auto onDisk = test::stageModeFile().loadFileAsString();
+            const bool loads = StageModeDocument::isUsable (StageModeDocument::read (test::stageModeFile()));
+
+            backup.deleteFile();
+            processor.setSlotName ("ROUND " + juce::String (round), 1);
+
+            ASSERT_EQ (backup.exists(), ! loads) << "round " << round;
+            if (! loads)
+            {
+                ASSERT_TRUE (backup.loadFileAsString() == onDisk) << "round " << round;
+            }
+            const auto stored = StageModeDocument::read (test::stageModeFile());
+            ASSERT_EQ (StageModeDocument::getSceneText (stored, processor.currentSceneIndex, "slot_2_name"), "ROUND " + juce::String (round));
+        }
     }
 
     test::stageModeFile().replaceWithText (seed, false, false, nullptr);
@@ -267,16 +292,15 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
                      && (bytes.getSize() == 0 || std::memcmp (afterwards.getData(), bytes.getData(), bytes.getSize()) == 0))
             << "the user's file stays as it was, round " << round;
 
-        // The convolution's loader reads an accepted file on its own thread.
+        // An accepted file's engine is taken over by the next block.
         std::fill (samples.begin(), samples.end(), 0.1f);
         cabinet.process (samples.data(), (int) samples.size());
         cabinet.setIrFile (defaultIr.getFullPathName());
     }
 
-    // Let the loader finish the files still queued, then the convolution still works.
+    // The convolution still works afterwards.
     for (int block = 0; block < 50; ++block)
     {
-        juce::Thread::sleep (10);
         std::fill (samples.begin(), samples.end(), 0.1f);
         cabinet.process (samples.data(), (int) samples.size());
         ASSERT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return std::isfinite (s); }));
@@ -285,7 +309,7 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
     folder.deleteRecursively();
 }
 
-// The check and the loader share one reader, so thousands of damaged copies of a shipped
+// The check and the cabinet share one reader, so thousands of damaged copies of a shipped
 // response can be tried in memory in a moment: each is refused or gives finite samples of
 // an accepted length.
 TEST (InputFuzz, thousandsOfDamagedFactoryImpulseResponsesAreDecodedInBoundsOrRefused)
@@ -305,9 +329,10 @@ TEST (InputFuzz, thousandsOfDamagedFactoryImpulseResponsesAreDecodedInBoundsOrRe
         juce::MemoryInputStream input (bytes, false);
         const auto samples = IrWavReader::read (input);
 
-        ASSERT_EQ (format.has_value(), samples.has_value()) << "round " << round;
+        // The samples may still be refused (not finite, or silence) after the header.
         if (! samples.has_value())
             continue;
+        ASSERT_TRUE (format.has_value()) << "round " << round;
 
         ++accepted;
         const auto& buffer = samples->buffer;

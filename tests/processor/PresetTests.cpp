@@ -1,5 +1,6 @@
 #include "processor/StateDocument.h"
 #include "support/DataFolderFixture.h"
+#include "support/FifoGuard.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
@@ -24,7 +25,7 @@ struct PresetFixture
     /** A copy of a shipped preset with its document changed. */
     juce::File editedPreset (const char* source, const std::function<void (juce::XmlElement&)>& edit)
     {
-        auto document = StateDocument::readFile (factory (source), "VESKA_STATE");
+        auto document = StateDocument::readFile (factory (source), processor.parameters);
         jassert (document != nullptr);
         edit (*document);
         const auto file = userFolder.getChildFile (juce::String ("Edited_") + source);
@@ -353,4 +354,97 @@ TEST (Presets, theLoadingGuardNeverFiresIntoADeletedProcessor)
         processor.reset();
     }
     test::pumpMessages (300); // under the address sanitizer a late write would be reported
+}
+
+// What the program itself wrote loads exactly as the framework alone read it before any
+// check stood in front of it: every shipped preset, and a saved state.
+TEST (Presets, everyShippedPresetAndASavedStateLoadExactlyAsTheFrameworkReadsThem)
+{
+    PresetFixture f;
+    auto presets = f.folders.factoryFolder.findChildFiles (juce::File::findFiles, false, "*.xml");
+    presets.add (f.processor.getDefaultPresetFile());
+    ASSERT_EQ (presets.size(), 12);
+
+    for (const auto& preset : presets)
+    {
+        SCOPED_TRACE (preset.getFileName());
+        f.processor.setActivePreset (preset, true, true);
+
+        juce::MemoryBlock block;
+        ASSERT_TRUE (preset.loadFileAsData (block));
+        const auto plain = test::documentOf (block);
+        ASSERT_NE (plain, nullptr);
+
+        for (auto* parameter : f.processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (f.processor.NonPresetParameterIds.contains (ranged->paramID))
+                continue;
+
+            const auto* param = plain->getChildByAttribute ("id", ranged->paramID);
+            const auto expected = param != nullptr && param->hasAttribute ("value")
+                                      ? ranged->convertTo0to1 (param->getStringAttribute ("value").getFloatValue())
+                                      : ranged->getDefaultValue();
+            EXPECT_EQ (ranged->getValue(), expected) << ranged->paramID;
+        }
+
+        EXPECT_EQ (f.processor.cabinet.currentIr, f.ir (plain->getStringAttribute ("cab_IRid").toRawUTF8()));
+        EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+
+        // Its state, restored into a fresh processor, gives the same parameters and the same
+        // root attributes (the framework may write a value it normalised with other digits).
+        juce::MemoryBlock state;
+        f.processor.getStateInformation (state);
+        QoPluginAudioProcessor other;
+        other.setStateInformation (state.getData(), (int) state.getSize());
+        for (int i = 0; i < f.processor.getParameters().size(); ++i)
+            EXPECT_EQ (other.getParameters()[i]->getValue(), f.processor.getParameters()[i]->getValue())
+                << f.processor.getParameters()[i]->getName (100);
+
+        juce::MemoryBlock again;
+        other.getStateInformation (again);
+        const auto saved = test::documentOf (state), savedAgain = test::documentOf (again);
+        ASSERT_EQ (savedAgain->getNumAttributes(), saved->getNumAttributes());
+        for (int i = 0; i < saved->getNumAttributes(); ++i)
+            EXPECT_EQ (savedAgain->getStringAttribute (saved->getAttributeName (i)), saved->getAttributeValue (i))
+                << saved->getAttributeName (i);
+    }
+}
+
+// The top bar asks every second, and the file is read again only when its size, times or
+// identity changed: a save over it by another instance is still seen.
+TEST (Presets, theModifiedCheckFollowsChangesToThePresetFile)
+{
+    PresetFixture f;
+    const auto file = f.userFolder.getChildFile ("Mine.xml");
+    f.factory ("Funky_Clean.xml").copyFileTo (file);
+    f.processor.setActivePreset (file, true, true);
+    ASSERT_TRUE (f.processor.isActivePresetUnchanged());
+
+    // Another instance saves over it: a value differs, the size stays the same.
+    auto document = documentOfFile (file);
+    auto* drive = StateDocument::findParam (*document, "odDrive");
+    const auto text = drive->getStringAttribute ("value");
+    drive->setAttribute ("value", text.startsWith ("0.9") ? "0.1" + text.substring (3) : "0.9" + text.substring (3));
+    const auto changed = test::blockOf (*document);
+    ASSERT_EQ ((juce::int64) changed.getSize(), file.getSize());
+    file.replaceWithData (changed.getData(), changed.getSize());
+    EXPECT_FALSE (f.processor.isActivePresetUnchanged());
+
+    f.processor.loadActivePreset();
+    EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+
+    // Gone, or a pipe in its place: nothing to compare with, and nothing waits.
+    file.deleteFile();
+    EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+    {
+        test::FifoGuard pipe ({ file });
+        ASSERT_TRUE (pipe.allMade());
+        test::setParameter (f.processor, "odDrive", 0.33f);
+        EXPECT_TRUE (f.processor.isActivePresetUnchanged());
+        f.processor.loadActivePreset();
+        f.processor.setActivePreset (file, true, true);
+        EXPECT_FLOAT_EQ (test::valueOf (f.processor, "odDrive"), 0.33f);
+        EXPECT_FALSE (pipe.hadToRelease());
+    }
 }

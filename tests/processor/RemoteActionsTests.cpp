@@ -3,7 +3,9 @@
 #include "support/MidiInput.h"
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
+#include "processor/FolderLock.h"
 #include "processor/JsonWriter.h"
+#include "processor/StageModeController.h"
 #include "processor/StageModeDocument.h"
 
 #include <thread>
@@ -35,6 +37,30 @@ juce::String withMidiText (juce::String text, const char* entry, const char* rep
 {
     return text.replace (entry, replacement);
 }
+
+/** The shipped document with one more root property "x" of the given JSON text. */
+juce::String shippedWithExtra (const juce::String& valueText)
+{
+    return test::defaultStageModeText().upToLastOccurrenceOf ("}", false, false).trimEnd() + ",\r\n  \"x\": " + valueText + "\r\n}";
+}
+
+juce::String storedSceneText (int scene, const juce::String& key)
+{
+    return StageModeDocument::getSceneText (StageModeDocument::read (test::stageModeFile()), scene, key);
+}
+
+juce::String storedEntryText (const char* objectName, const char* actionId)
+{
+    return StageModeDocument::getEntryText (StageModeDocument::read (test::stageModeFile()), objectName, actionId);
+}
+
+/** Sets how long an edit waits for another process's lock while alive. */
+struct ScopedFileLockTimeout
+{
+    explicit ScopedFileLockTimeout (int ms) { StageModeController::fileLockTimeoutMs = ms; }
+    ~ScopedFileLockTimeout() { StageModeController::fileLockTimeoutMs = previous; }
+    const int previous = StageModeController::fileLockTimeoutMs;
+};
 
 class RemoteActions : public testing::Test
 {
@@ -475,4 +501,143 @@ TEST_F (RemoteActions, unwritableUpgradeStillFinishesConstruction)
     EXPECT_EQ (test::stageModeFile().loadFileAsString(), old);
     EXPECT_EQ (processor->midiActionMap.getText (19, true), "CC ON 64");
     EXPECT_EQ (processor->oscAddresses[16], "/VESKA/chorus");
+}
+
+TEST_F (RemoteActions, stageModeFilesNestedDeepOrWithLongNumbersStopNoStartAndAreKeptAside)
+{
+    const auto nested = [] (int levels)
+    { return juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels); };
+    const juce::String refused[] {
+        juce::String::repeatedString ("[", 100000),
+        shippedWithExtra (nested (100000)),
+        shippedWithExtra (nested (70000)),
+        shippedWithExtra (nested (32)),          // 33 levels with the root
+        shippedWithExtra ("12345678901234567890"),
+        shippedWithExtra ("1e99999999999"),
+        shippedWithExtra ("-"),
+    };
+    const auto backup = test::presetFolder().getChildFile ("StageMode.json.broken");
+    const auto secondBackup = test::presetFolder().getChildFile ("StageMode.json.broken.1");
+
+    for (const auto& text : refused)
+    {
+        SCOPED_TRACE (text.getLastCharacters (60) + " (" + juce::String (text.length()) + " characters)");
+
+        // At start the default stands in and the file stays as it is.
+        test::freshDataFolder (text);
+        QoPluginAudioProcessor processor;
+        EXPECT_EQ (processor.midiActionMap.getText (19, true), "CC ON 64");
+        EXPECT_EQ (processor.oscAddresses[14], "/VESKA/delay");
+        EXPECT_TRUE (test::stageModeFile().loadFileAsString() == text);
+
+        // The first edit judges the file again: it is kept aside, the edit written.
+        processor.setSceneName ("EDITED");
+        EXPECT_TRUE (backup.loadFileAsString() == text);
+        EXPECT_EQ (storedSceneText (0, "name"), "EDITED");
+
+        // The same file put over one this instance wrote: kept aside too, nothing lost.
+        ASSERT_TRUE (test::stageModeFile().replaceWithText (text, false, false, nullptr));
+        processor.learnMidiForAction (juce::MidiMessage::programChange (1, 90), 4);
+        EXPECT_TRUE (secondBackup.loadFileAsString() == text);
+        EXPECT_EQ (storedSceneText (0, "name"), "EDITED");
+        EXPECT_EQ (storedEntryText ("MIDI", "slot_3"), processor.midiActionMap.getText (4, true));
+    }
+
+    // Nesting short of the bound loads, and is written back as it was read.
+    test::freshDataFolder (shippedWithExtra (nested (31)));
+    QoPluginAudioProcessor processor;
+    processor.setSceneName ("EDITED");
+    EXPECT_FALSE (backup.exists());
+    EXPECT_EQ (JsonWriter::toText (StageModeDocument::read (test::stageModeFile())["x"]), JsonWriter::toText (juce::JSON::parse (nested (31))));
+}
+
+TEST_F (RemoteActions, twoInstancesEditingInTurnKeepEveryEdit)
+{
+    QoPluginAudioProcessor first, second;
+    CountingListener firstListener;
+    first.addStageModeListener (&firstListener);
+
+    first.setSceneName ("FIRST'S SCENE");
+    second.setSlotName ("SECOND'S SLOT", 0);
+    first.setSlotName ("FIRST'S SLOT", 1);
+    second.setSlotPreset ("Jazz_Clean", 2);
+    first.learnMidiForAction (juce::MidiMessage::programChange (1, 40), 3);
+    second.learnMidiForAction (juce::MidiMessage::controllerEvent (1, 70, 127), 11);
+    EXPECT_GE (firstListener.calls, 1);
+    first.setSlotName ("FIRST AGAIN", 4);
+
+    // Right after the first one wrote: by hand, an OSC address and a slot name of the same
+    // length, the file's time kept. Only the contents tell that the file changed.
+    const auto file = test::stageModeFile();
+    const auto time = file.getLastModificationTime();
+    const auto size = file.getSize();
+    ASSERT_TRUE (file.replaceWithText (file.loadFileAsString()
+                                           .replace ("\"tuner\": \"/tuner\"", "\"tuner\": \"/tunex\"")
+                                           .replaceFirstOccurrenceOf ("\"slot_4_name\": \"SLOT 4\"", "\"slot_4_name\": \"SLOT Z\""),
+                                       false, false, nullptr));
+    ASSERT_TRUE (file.setLastModificationTime (time));
+    ASSERT_EQ (file.getSize(), size);
+    first.setSlotPreset ("Modern_Metal", 5);
+
+    // Storing again a text an instance showed leaves another instance's change standing.
+    second.setSlotPreset ("Heavy_Crunch", 0);
+    first.setSlotPreset ("Funky_Clean", 0);
+    EXPECT_EQ (storedSceneText (0, "slot_1_preset"), "Heavy_Crunch");
+
+    const auto firstLearned = first.midiActionMap.getText (3, true);
+    const auto secondLearned = second.midiActionMap.getText (11, true);
+    ASSERT_TRUE (firstLearned.isNotEmpty() && secondLearned.isNotEmpty());
+
+    QoPluginAudioProcessor later;
+    for (auto* processor : { &first, &later })
+    {
+        const auto& document = processor->stageModeDocument;
+        EXPECT_EQ (StageModeDocument::getSceneText (document, 0, "name"), "FIRST'S SCENE");
+        EXPECT_EQ (StageModeDocument::getSceneText (document, 0, "slot_1_name"), "SECOND'S SLOT");
+        EXPECT_EQ (StageModeDocument::getSceneText (document, 0, "slot_2_name"), "FIRST'S SLOT");
+        EXPECT_EQ (StageModeDocument::getSceneText (document, 0, "slot_4_name"), "SLOT Z");
+        EXPECT_EQ (StageModeDocument::getSceneText (document, 0, "slot_5_name"), "FIRST AGAIN");
+        EXPECT_EQ (StageModeDocument::getSceneText (document, 0, "slot_1_preset"), "Heavy_Crunch");
+        EXPECT_EQ (StageModeDocument::getSceneText (document, 0, "slot_3_preset"), "Jazz_Clean");
+        EXPECT_EQ (StageModeDocument::getSceneText (document, 0, "slot_6_preset"), "Modern_Metal");
+        EXPECT_EQ (processor->midiActionMap.getText (3, true), firstLearned);
+        EXPECT_EQ (processor->midiActionMap.getText (11, true), secondLearned);
+        EXPECT_EQ (processor->oscAddresses[10], "/VESKA/tunex");
+    }
+    EXPECT_EQ (JsonWriter::toText (later.stageModeDocument), file.loadFileAsString());
+    EXPECT_FALSE (test::presetFolder().getChildFile ("StageMode.json.broken").exists());
+    first.removeStageModeListener (&firstListener);
+}
+
+TEST_F (RemoteActions, anEditWaitsForAnotherProcessThatIsEditingTheFile)
+{
+    QoPluginAudioProcessor processor;
+    const ScopedFileLockTimeout patient (30000);
+
+    // Another process's instance reads the file, edits and replaces it, holding the lock.
+    std::atomic<bool> readByOther { false };
+    std::thread other ([&]
+    {
+        const FolderLock lock (test::presetFolder(), 0);
+        EXPECT_TRUE (lock.isHeld());
+        auto document = StageModeDocument::read (test::stageModeFile());
+        readByOther = true;
+        juce::Thread::sleep (100);
+        StageModeDocument::setSceneText (document, 0, "slot_6_name", "OTHER PROCESS");
+        EXPECT_TRUE (StageModeDocument::write (document, test::stageModeFile()).has_value());
+    });
+
+    while (! readByOther)
+        juce::Thread::sleep (1);
+    processor.setSceneName ("THIS ONE");
+    other.join();
+
+    EXPECT_EQ (storedSceneText (0, "slot_6_name"), "OTHER PROCESS");
+    EXPECT_EQ (storedSceneText (0, "name"), "THIS ONE");
+
+    // A lock that is never given back holds an edit up only for the timeout.
+    const ScopedFileLockTimeout brief (50);
+    const FolderLock stuck (test::presetFolder(), 0);
+    processor.setSceneName ("GOES ON");
+    EXPECT_EQ (storedSceneText (0, "name"), "GOES ON");
 }

@@ -238,3 +238,201 @@ TEST (StageModeDocument, sceneEditsAddMissingScenesAndKeepTheOrder)
     EXPECT_FALSE (StageModeDocument::setSceneText (document, 64, "name", "X"));
     EXPECT_FALSE (StageModeDocument::setSceneText (document, -1, "name", "X"));
 }
+
+namespace
+{
+/** A usable document with one more root property of the given JSON text. */
+juce::String usableWith (const char* valueText)
+{
+    // Made from the bytes as they are, valid UTF-8 or not.
+    const auto text = std::string (R"({"MIDI": {}, "OSC": {}, "scenes": {}, "x": )") + valueText + "}";
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+juce::MemoryBlock bytesOf (const std::string& text) { return { text.data(), text.size() }; }
+
+/** The text as UTF-16 with its byte-order mark. */
+juce::MemoryBlock utf16 (const juce::String& text, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    out.writeByte ((char) (bigEndian ? 0xfe : 0xff));
+    out.writeByte ((char) (bigEndian ? 0xff : 0xfe));
+    const auto units = text.toUTF16();
+    for (auto p = units.getAddress(); *p != 0; ++p)
+        bigEndian ? out.writeShortBigEndian ((short) *p) : out.writeShort ((short) *p);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST (StageModeDocument, parserSeesOnlyFormsItReadsExactly)
+{
+    struct Case { const char* value; bool accepted; };
+    const Case cases[] {
+        // What the parser reads as JSON means.
+        { R"("plain")", true }, { R"('single quotes')", true }, { R"("\" \' \\ \/ \a \b \f \n \r \t")", true },
+        { R"("\u00e9\uFFFD\u0001")", true }, { "\"\xf0\x9f\x8e\xb8 \xe2\x82\xac \xc3\xa9\"", true },
+        { "\"raw\tcontrol\x01\"", true }, { "[1, 2,]", true }, { R"({"a": {}, "b": [],})", true },
+        { "[true, false, null]", true }, { "-0", true }, { "123456789012345678", true }, { "-123456789012345678", true },
+        { "1.5e-300", true }, { "2E+308", true }, { "0.000000000000000001", true },
+        { "1e9999", true }, { "007", true }, { " \t\r\n\v\f[]", true },
+
+        // Numbers the parser overflows on, or reads past its text for.
+        { "1234567890123456789", false }, { "-99999999999999999999", false }, { "1e99999", false },
+        { "1e99999999999", false }, { "0.0000000000000000001", false },
+        { "-", false }, { "- 1", false }, { "-x", false }, { "+1", false }, { "1.", false }, { ".5", false },
+        { "1e", false }, { "1e+", false }, { "0x10", false }, { "NaN", false }, { "Infinity", false },
+
+        // Escapes it drops or turns into text that is not UTF-8.
+        { R"("\x")", false }, { R"("\0")", false }, { R"("\u0000")", false }, { R"("\ud800")", false },
+        { R"("\uDFFFx")", false }, { R"("\ud83c\udfb8")", false }, { R"("\u12")", false }, { R"("\u12g4")", false },
+        { "\"\\", false },
+
+        // Bytes that are not UTF-8.
+        { "\"\x80\"", false }, { "\"\xc3(\"", false }, { "\"\xc0\xaf\"", false }, { "\"\xe0\x80\xaf\"", false },
+        { "\"\xed\xa0\x80\"", false }, { "\"\xf4\x90\x80\x80\"", false }, { "\"\xf8\x88\x80\x80\x80\"", false },
+        { "\"\xff\"", false }, { "\"\xe2\x82\"", false },
+
+        // Other forms.
+        { R"({"": 1})", false }, { R"({'key': 1})", false }, { R"({"a" 1})", false }, { "[,]", false },
+        { "[1 2]", false }, { "tru", false }, { "nullx", false }, { "\"open", false }, { "[", false },
+        { "undefined", false }, { "\xc2\xa0[]", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = usableWith (c.value);
+        const auto document = StageModeDocument::parse (text);
+        EXPECT_EQ (StageModeDocument::isUsable (document), c.accepted) << c.value;
+
+        // What it accepts, the program writes back in a form it accepts again, unchanged.
+        if (c.accepted)
+        {
+            const auto written = JsonWriter::toText (document);
+            EXPECT_TRUE (JsonWriter::toText (StageModeDocument::parse (written)) == written) << c.value;
+        }
+    }
+
+    EXPECT_EQ (StageModeDocument::parse (usableWith (R"("\a\'\u00e9")"))["x"].toString(), juce::String::fromUTF8 ("\a'\xc3\xa9"));
+    EXPECT_EQ (static_cast<juce::int64> (StageModeDocument::parse (usableWith ("-123456789012345678"))["x"]), -123456789012345678LL);
+    EXPECT_EQ (static_cast<double> (StageModeDocument::parse (usableWith ("0.000000000000000001"))["x"]), 1.0e-18);
+
+    // After the root only whitespace may follow: the parser would drop the rest unseen.
+    EXPECT_TRUE (StageModeDocument::isUsable (StageModeDocument::parse (usableWith ("1") + " \r\n")));
+    EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parse (usableWith ("1") + "{}")));
+    EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parse (usableWith ("1") + "x")));
+}
+
+TEST (StageModeDocument, nestingIsBoundedWithoutRecursion)
+{
+    // The root is one level: 31 more are accepted, a 32nd is not.
+    struct Case { int levels; bool accepted; };
+    for (const auto& c : { Case { 31, true }, Case { 32, false }, Case { 1000, false }, Case { 100000, false } })
+    {
+        const auto nested = juce::String::repeatedString ("[", c.levels) + juce::String::repeatedString ("]", c.levels);
+        EXPECT_EQ (StageModeDocument::isUsable (StageModeDocument::parse (usableWith (nested.toRawUTF8()))), c.accepted) << c.levels;
+
+        const auto objects = juce::String::repeatedString (R"({"a": )", c.levels) + "1" + juce::String::repeatedString ("}", c.levels);
+        EXPECT_EQ (StageModeDocument::isUsable (StageModeDocument::parse (usableWith (objects.toRawUTF8()))), c.accepted) << c.levels;
+    }
+
+    // Opened and never closed, as a file of nothing but brackets is.
+    for (const auto* opener : { "[", "{\"a\":", "[{\"a\":" })
+        EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parse (juce::String::repeatedString (opener, 100000))));
+
+    // A document nested too deep is not written either.
+    auto deep = juce::var (juce::Array<juce::var>());
+    for (int i = 0; i < 40; ++i)
+        deep = juce::var (juce::Array<juce::var> { deep });
+    auto document = StageModeDocument::parse (defaultText());
+    document.getDynamicObject()->setProperty ("x", deep);
+    ScratchFolder scratch;
+    EXPECT_FALSE (StageModeDocument::write (document, scratch.file ("StageMode.json")).has_value());
+    EXPECT_FALSE (scratch.file ("StageMode.json").exists());
+}
+
+TEST (StageModeDocument, fileContentsAreDecodedAsTheFrameworkDecodesTextAndChecked)
+{
+    const auto text = defaultText();
+    const std::string utf8 = text.toStdString();
+    const auto expected = JsonWriter::toText (StageModeDocument::parse (text));
+    const auto loads = [&] (const juce::MemoryBlock& contents)
+    { return JsonWriter::toText (StageModeDocument::parseContents (contents)) == expected; };
+
+    EXPECT_TRUE (loads (bytesOf (utf8)));
+    EXPECT_TRUE (loads (bytesOf ("\xef\xbb\xbf" + utf8)));
+    EXPECT_TRUE (loads (utf16 (text, false)));
+    EXPECT_TRUE (loads (utf16 (text, true)));
+
+    // A zero byte would end the framework's text early, dropping what follows it.
+    auto withZero = utf8;
+    withZero.insert (withZero.size() - 1, std::string (1, '\0'));
+    EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parseContents (bytesOf (withZero))));
+    withZero = utf8 + std::string (1, '\0') + "{}";
+    EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parseContents (bytesOf (withZero))));
+
+    // UTF-16 whose units the framework would not decode one to one, or cut in a unit.
+    const auto guitar = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8");
+    EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parseContents (utf16 (text.replace ("SCENE 1\"", guitar + "\""), false))));
+    auto cut = utf16 (text, false);
+    cut.setSize (cut.getSize() - 1);
+    EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parseContents (cut)));
+    const char zeroUnit[] { (char) 0xff, (char) 0xfe, '{', 0, 0, 0, '}', 0 };
+    EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parseContents ({ zeroUnit, sizeof (zeroUnit) })));
+}
+
+TEST (StageModeDocument, filesLargerThanTheLimitAreNeitherReadNorWritten)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("StageMode.json");
+
+    // A scene name long enough to put the text just under, then just over, the limit.
+    const auto withNameOfLength = [] (size_t length)
+    {
+        auto document = StageModeDocument::parse (defaultText());
+        StageModeDocument::setSceneText (document, 0, "name", juce::String::repeatedString ("N", (int) length));
+        return document;
+    };
+    const auto overhead = JsonWriter::toText (withNameOfLength (0)).getNumBytesAsUTF8();
+    const auto largest = withNameOfLength (StageModeDocument::maximumFileBytes - overhead);
+    const auto tooLarge = withNameOfLength (StageModeDocument::maximumFileBytes - overhead + 1);
+
+    const auto written = StageModeDocument::write (largest, file);
+    ASSERT_TRUE (written.has_value());
+    EXPECT_EQ (written->getSize(), StageModeDocument::maximumFileBytes);
+    EXPECT_TRUE (StageModeDocument::isUsable (StageModeDocument::read (file)));
+
+    EXPECT_FALSE (StageModeDocument::write (tooLarge, file).has_value());
+    EXPECT_TRUE (file.loadFileAsString() == JsonWriter::toText (largest)) << "the file stays as it was";
+
+    ASSERT_TRUE (file.replaceWithText (JsonWriter::toText (tooLarge)));
+    EXPECT_FALSE (StageModeDocument::readContents (file).has_value());
+    std::string printed;
+    const auto result = loadCapturing (file, printed);
+    EXPECT_TRUE (result.usesDefault);
+    EXPECT_EQ (file.getSize(), (juce::int64) StageModeDocument::maximumFileBytes + 1);
+}
+
+TEST (StageModeDocument, textsThatAreNotUtf8AreWrittenSoTheFileLoadsAgain)
+{
+    // Texts as the framework makes them from bytes that are not UTF-8 (a file name may hold
+    // such bytes): a lone continuation byte, an encoded surrogate half, a cut sequence.
+    const char* const names[] { "A\x80Z", "A\xed\xa0\x80Z", "A\xe2\x82", "A\xff\xff\xff\xffZ" };
+
+    for (const auto* name : names)
+    {
+        auto document = StageModeDocument::parse (defaultText());
+        StageModeDocument::setSceneText (document, 0, "slot_1_preset", juce::String::fromUTF8 (name, (int) std::strlen (name)));
+
+        const auto text = JsonWriter::toText (document);
+        const auto reread = StageModeDocument::parse (text);
+        ASSERT_TRUE (StageModeDocument::isUsable (reread)) << juce::String::toHexString (name, (int) std::strlen (name));
+        EXPECT_TRUE (StageModeDocument::getSceneText (reread, 0, "slot_1_preset").startsWith ("A"));
+        EXPECT_TRUE (JsonWriter::toText (reread) == text);
+    }
+
+    // What UTF-8 cannot hold at all is written as the replacement character.
+    auto document = StageModeDocument::parse (defaultText());
+    StageModeDocument::setSceneText (document, 0, "name", juce::String::fromUTF8 (names[1], (int) std::strlen (names[1])));
+    EXPECT_EQ (StageModeDocument::getSceneText (StageModeDocument::parse (JsonWriter::toText (document)), 0, "name"),
+               juce::String::fromUTF8 ("A\xef\xbf\xbdZ"));
+}

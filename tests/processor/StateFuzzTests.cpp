@@ -1,5 +1,7 @@
+#include "processor/PlainXmlScan.h"
 #include "processor/StateDocument.h"
 #include "support/DataFolderFixture.h"
+#include "support/HangWatchdog.h"
 #include "support/ProcessorFixture.h"
 
 namespace
@@ -151,8 +153,8 @@ TEST (StateFuzz, deeplyNestedDocumentsAreRefusedByEveryReaderAndChangeNothing)
     const Case cases[] = {
         { "elements nested to the limit", repeatedInRoot ({}, "<a>", 31, "</a>"), true },
         { "one level more", repeatedInRoot ({}, "<a>", 32, "</a>"), false },
-        { "tags inside CDATA are text", repeatedInRoot ({}, "<![CDATA[<a><a>]]>", 1000), true },
-        { "tags inside a comment", repeatedInRoot ({}, "<!--<a>-->", 1000), true },
+        { "tags inside CDATA", repeatedInRoot ({}, "<![CDATA[<a><a>]]>", 1000), false },
+        { "tags inside a comment", repeatedInRoot ({}, "<!--<a>-->", 1000), false },
         { "closed elements", repeatedInRoot ({}, "<a>", deep, "</a>"), false },
         { "elements never closed", repeatedInRoot ({}, "<a>", deep), false },
         { "a quoted value that looks like an empty tag", repeatedInRoot ({}, "<a x=\"/>\">", deep), false },
@@ -163,16 +165,17 @@ TEST (StateFuzz, deeplyNestedDocumentsAreRefusedByEveryReaderAndChangeNothing)
         { "an entity that holds an element", repeatedInRoot ("<!DOCTYPE VESKA_STATE [<!ENTITY e \"<a>\">]>", "<a>&e;", deep), false },
     };
 
+    test::PreparedProcessor prepared (48000.0, 128);
+    auto& processor = prepared.processor;
+
     for (const auto& c : cases)
     {
         const auto block = blockOfText (c.text);
-        const auto document = StateDocument::read (block.getData(), (int) block.getSize(), "VESKA_STATE");
+        const auto document = StateDocument::read (block.getData(), (int) block.getSize(), processor.parameters);
         EXPECT_EQ (document != nullptr, c.loads) << c.name;
     }
 
     // Through the host state and the preset loader: a refused document changes nothing.
-    test::PreparedProcessor prepared (48000.0, 128);
-    auto& processor = prepared.processor;
     const auto userPreset = folders.presetFolder.getChildFile ("User").getChildFile ("Deep.xml");
     userPreset.getParentDirectory().createDirectory();
 
@@ -212,5 +215,113 @@ TEST (StateFuzz, deeplyNestedDocumentsAreRefusedByEveryReaderAndChangeNothing)
     juce::MemoryBlock afterwards;
     defaultPreset.loadFileAsData (afterwards);
     EXPECT_TRUE (afterwards == deepDefault);
+    defaultPreset.replaceWithData (shippedDefault.getData(), shippedDefault.getSize());
+}
+
+namespace
+{
+/** A root holding count elements, or one element with count attributes. */
+std::string rootWith (int count, bool asAttributes)
+{
+    std::string text = "<VESKA_STATE";
+    if (asAttributes)
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=\"\"";
+    text += ">";
+    if (! asAttributes)
+        for (int i = 1; i < count; ++i)
+            text += "<a/>";
+    return text + "</VESKA_STATE>";
+}
+
+/** A document of exactly the given text length: a PARAM and a long root attribute. */
+std::string documentOfLength (int length)
+{
+    const std::string head = "<VESKA_STATE pad=\"";
+    const std::string tail = "\"><PARAM id=\"gain_1\" value=\"0.9\"/></VESKA_STATE>";
+    return head + std::string ((size_t) (length - (int) (head.size() + tail.size())), 'x') + tail;
+}
+} // namespace
+
+// The framework's parser loops for ever on a processing instruction followed by text, and
+// reads every other form below differently from a plain document or at a cost that grows
+// without bound; none of them is ever in a document of ours. Each is refused before the
+// parser sees it, as a host state, as a user preset a stage-mode slot loads and as the
+// default preset at start, and changes nothing.
+TEST (StateFuzz, formsOurDocumentsNeverHoldAreRefusedBeforeTheParser)
+{
+    const auto folders = test::installShippedContent();
+    const std::string param = "<PARAM id=\"gain_1\" value=\"0.9\"/>";
+
+    struct Case { const char* name; std::string text; bool loads; };
+    const Case cases[] = {
+        { "what we write", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VESKA_STATE verId=\"1.4.2\">" + param + "</VESKA_STATE>", true },
+        { "indented, with single quotes and references",
+          "\n<VESKA_STATE\n  cab_IRid='A &amp; B&#233;.wav'>\n  <PARAM id='gain_1' value='0.9' />\n</VESKA_STATE >\n", true },
+        { "a processing instruction followed by text", "<VESKA_STATE><?a?>b</VESKA_STATE>", false },
+        { "the same around a parameter", "<VESKA_STATE>" + param + "<?a?>b</VESKA_STATE>", false },
+        { "a processing instruction after the declaration", "<?xml version=\"1.0\"?><?a b?><VESKA_STATE>" + param + "</VESKA_STATE>", false },
+        { "a declaration that is not one", "<?xml-stylesheet a?><VESKA_STATE>" + param + "</VESKA_STATE>", false },
+        { "a comment", "<VESKA_STATE><!-- c -->" + param + "</VESKA_STATE>", false },
+        { "CDATA", "<VESKA_STATE><![CDATA[b]]>" + param + "</VESKA_STATE>", false },
+        { "text inside the root", "<VESKA_STATE>b" + param + "</VESKA_STATE>", false },
+        { "text inside an element", "<VESKA_STATE><PARAM id=\"gain_1\" value=\"0.9\">b</PARAM></VESKA_STATE>", false },
+        { "a reference as text", "<VESKA_STATE>&amp;" + param + "</VESKA_STATE>", false },
+        { "a DOCTYPE", "<!DOCTYPE VESKA_STATE><VESKA_STATE>" + param + "</VESKA_STATE>", false },
+        { "an angle bracket in a value", "<VESKA_STATE a=\"<?xml ?>\">" + param + "</VESKA_STATE>", false },
+        { "a value given twice", "<VESKA_STATE><PARAM id=\"volume_1\" value=\"x\" value=\"nan\"/>" + param + "</VESKA_STATE>", false },
+        { "a root attribute given twice", "<VESKA_STATE cab_IRid=\"a.wav\" cab_IRid=\"b.wav\">" + param + "</VESKA_STATE>", false },
+        { "a close tag of another element", "<VESKA_STATE><a></b>" + param + "</VESKA_STATE>", false },
+        { "text after the root", "<VESKA_STATE>" + param + "</VESKA_STATE>b", false },
+        { "a second root", "<VESKA_STATE>" + param + "</VESKA_STATE><VESKA_STATE/>", false },
+        { "a byte-order mark", "\xef\xbb\xbf<VESKA_STATE>" + param + "</VESKA_STATE>", false },
+        { "a name that starts with a digit", "<VESKA_STATE 1a=\"1\">" + param + "</VESKA_STATE>", false },
+        { "a name beyond ASCII", "<VESKA_STATE \xc3\xa9=\"1\">" + param + "</VESKA_STATE>", false },
+        { "as many elements as allowed", rootWith (PlainXmlScan::maximumElements, false), true },
+        { "one element more", rootWith (PlainXmlScan::maximumElements + 1, false), false },
+        { "as many attributes as allowed", rootWith (PlainXmlScan::maximumAttributes, true), true },
+        { "one attribute more", rootWith (PlainXmlScan::maximumAttributes + 1, true), false },
+        { "text as long as allowed", documentOfLength (StateDocument::maximumTextBytes), true },
+        { "one byte longer", documentOfLength (StateDocument::maximumTextBytes + 1), false },
+    };
+
+    test::PreparedProcessor prepared (48000.0, 128);
+    auto& processor = prepared.processor;
+    const auto userPreset = folders.presetFolder.getChildFile ("User").getChildFile ("Odd.xml");
+    userPreset.getParentDirectory().createDirectory();
+    processor.setSlotPreset ("Odd", 0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const test::HangWatchdog watchdog (c.name);
+        const auto block = blockOfText (c.text);
+        EXPECT_EQ (StateDocument::read (block.getData(), (int) block.getSize(), processor.parameters) != nullptr, c.loads);
+        if (c.loads)
+            continue;
+
+        test::setParameter (processor, "gain_1", 0.42f);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.42f);
+
+        userPreset.replaceWithData (block.getData(), block.getSize());
+        processor.selectSlot (0);
+        EXPECT_EQ (processor.activePresetFile, userPreset);
+        EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.42f);
+        EXPECT_TRUE (processor.isActivePresetUnchanged());
+    }
+    userPreset.deleteFile();
+
+    // The default preset is loaded while the processor is made: the program starts.
+    const auto defaultPreset = folders.presetFolder.getChildFile ("Default.xml");
+    juce::MemoryBlock shippedDefault;
+    ASSERT_TRUE (defaultPreset.loadFileAsData (shippedDefault));
+    const auto hanging = blockOfText ("<VESKA_STATE><?a?>b</VESKA_STATE>");
+    defaultPreset.replaceWithData (hanging.getData(), hanging.getSize());
+    {
+        const test::HangWatchdog watchdog ("a processor over a hanging default preset");
+        QoPluginAudioProcessor fresh;
+        EXPECT_EQ (fresh.activePresetFile, defaultPreset);
+    }
     defaultPreset.replaceWithData (shippedDefault.getData(), shippedDefault.getSize());
 }

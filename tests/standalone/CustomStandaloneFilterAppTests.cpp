@@ -1,7 +1,19 @@
 #include "standalone/CustomStandaloneFilterApp.h"
+#include "standalone/SettingsFileCheck.h"
 #include "processor/ParameterIds.h"
+#include "support/DataFolderFixture.h"
+#include "support/FifoGuard.h"
+#include "support/HangWatchdog.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace
 {
@@ -55,10 +67,99 @@ float inputGain (juce::AudioProcessor& processor)
     return tree.getRawParameterValue (ParameterIds::inputGaindB)->load();
 }
 
+/** The standalone program itself (the one the build makes), run in a home folder of its
+    own, with its output kept in a log there. Killed outright if the test leaves it running. */
+class RunningProgram final
+{
+public:
+    explicit RunningProgram (const juce::File& homeFolder) : home (homeFolder)
+    {
+        std::vector<std::string> variables;
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            if (std::strncmp (*variable, "HOME=", 5) != 0)
+                variables.emplace_back (*variable);
+        variables.push_back ("HOME=" + home.getFullPathName().toStdString());
+
+        std::vector<char*> environment;
+        for (auto& variable : variables)
+            environment.push_back (variable.data());
+        environment.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        const auto log = logFile().getFullPathName().toStdString();
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+
+        char program[] = VESKA_STANDALONE_PROGRAM;
+        char* arguments[] = { program, nullptr };
+        if (posix_spawn (&pid, program, &actions, nullptr, arguments, environment.data()) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~RunningProgram()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool isStarted() const noexcept { return pid > 0; }
+
+    /** True once the program handles every signal given (its handlers are installed). */
+    bool waitUntilItHandles (std::initializer_list<int> signals, int timeoutMs) const
+    {
+        return test::pumpMessagesUntil ([&]
+        {
+            const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+            const auto caught = (juce::uint64) status.fromFirstOccurrenceOf ("SigCgt:", false, false)
+                                                     .upToFirstOccurrenceOf ("\n", false, false).trim().getHexValue64();
+            for (auto signal : signals)
+                if ((caught & (1ull << (signal - 1))) == 0)
+                    return false;
+            return true;
+        }, timeoutMs);
+    }
+
+    /** The program's exit status once it ended (waitpid's), or empty when it still runs. */
+    std::optional<int> waitForExit (int timeoutMs)
+    {
+        int status = 0;
+        bool ended = false;
+        test::pumpMessagesUntil ([&] { return ended = ended || waitpid (pid, &status, WNOHANG) == pid; }, timeoutMs);
+        if (! ended)
+            return std::nullopt;
+
+        pid = 0;
+        return status;
+    }
+
+    void send (int signal) const { kill (pid, signal); }
+
+    juce::File logFile() const { return home.getChildFile ("program.log"); }
+
+private:
+    juce::File home;
+    pid_t pid = 0;
+};
+
+juce::File refusedSettingsFile()
+{
+    return settingsFile().getSiblingFile ("VESKA.settings.refused");
+}
+
 struct StandaloneApplication : ::testing::Test
 {
-    void SetUp() override { settingsFile().deleteFile(); }
-    void TearDown() override { settingsFile().deleteFile(); }
+    void SetUp() override { TearDown(); }
+    void TearDown() override
+    {
+        settingsFile().deleteFile();
+        refusedSettingsFile().deleteFile();
+    }
 
     test::ScopedStandaloneMode standalone;
 };
@@ -200,4 +301,162 @@ TEST_F (StandaloneApplication, quitRequestDismissesModalComponentsAndRetriesUnti
     EXPECT_EQ (results, (std::vector<int> { 0, 0 }));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     app.shutdown();
+}
+
+TEST_F (StandaloneApplication, aShutdownCtrlCOrAClosingTerminalSavesWhatClosingTheWindowSaves)
+{
+    // The real program, ended by each signal by which the system asks a program to end:
+    // like a click on the close button, each saves the state of the sound, the window's
+    // place and the audio settings. The window starts partly off the screen, so it is moved
+    // onto it and the place saved differs from the one it was given.
+    for (const auto signal : { SIGTERM, SIGINT, SIGHUP })
+    {
+        SCOPED_TRACE (strsignal (signal));
+        const auto home = juce::File::createTempFile ("veska-program-home");
+        ASSERT_TRUE (home.createDirectory());
+        const auto settings = home.getChildFile (".config/VESKA/VESKA.settings");
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+        ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                               "  <VALUE name=\"windowX\" val=\"-40\"/>\n"
+                                               "  <VALUE name=\"windowY\" val=\"-30\"/>\n</PROPERTIES>\n"));
+        {
+            RunningProgram program (home);
+            ASSERT_TRUE (program.isStarted());
+            ASSERT_TRUE (program.waitUntilItHandles ({ SIGTERM, SIGINT, SIGHUP }, 60000))
+                << program.logFile().loadFileAsString();
+
+            program.send (signal);
+            const auto status = program.waitForExit (60000);
+            ASSERT_TRUE (status.has_value()) << "still running; " << program.logFile().loadFileAsString();
+            EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0)
+                << "ended by a signal or with an error; " << program.logFile().loadFileAsString();
+        }
+
+        const auto xml = juce::parseXML (settings);
+        ASSERT_NE (xml, nullptr);
+        juce::MemoryBlock state;
+        ASSERT_TRUE (state.fromBase64Encoding (settingsValue (*xml, "filterState"))) << "the sound's state";
+        const auto stateXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (stateXml, nullptr);
+        EXPECT_EQ (stateXml->getTagName(), "VESKA_STATE");
+        EXPECT_NE (settingsValue (*xml, "shouldMuteInput"), "<absent>") << "the audio settings";
+
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        {
+            const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+            EXPECT_EQ (settingsValue (*xml, "windowX"), juce::String (area.getX())) << "the window's place";
+            EXPECT_EQ (settingsValue (*xml, "windowY"), juce::String (area.getY()));
+        }
+
+        home.deleteRecursively();
+    }
+}
+
+// The framework reads the settings file through the same recursive parser as state
+// documents, with no bound at all, and opens a named pipe in its place for ever. A file
+// that is no settings file of ours is set aside, kept as it was, and the program starts
+// as it does the first time; the files it writes itself are read as before.
+TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgramStartsFresh)
+{
+    // Written by the program: values as attributes and the device set-up as an element.
+    {
+        TestApp writer;
+        auto& settings = writer.settings();
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "ALSA");
+        setup.setAttribute ("audioOutputDeviceName", "A \"quoted\" & <odd> name with a long text that wraps the line");
+        setup.setAttribute ("audioDeviceRate", 48000.0);
+        setup.setAttribute ("audioDeviceInChans", "11111111111111111111");
+        setup.createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Pedal");
+        settings.setValue ("audioSetup", &setup);
+        settings.setValue ("windowX", 40);
+        settings.setValue ("filterState", juce::MemoryBlock (6000, true).toBase64Encoding());
+        settings.setValue ("lastStateFile", "/home/me/a b.xml");
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+    juce::MemoryBlock written;
+    ASSERT_TRUE (settingsFile().loadFileAsData (written));
+    EXPECT_TRUE (SettingsFileCheck::isAcceptable (settingsFile()));
+    {
+        TestApp reader;
+        EXPECT_FALSE (refusedSettingsFile().exists());
+        EXPECT_EQ (reader.settings().getIntValue ("windowX"), 40);
+        const auto setup = reader.settings().getXmlValue ("audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "A \"quoted\" & <odd> name with a long text that wraps the line");
+        EXPECT_EQ (setup->getChildByName ("MIDIINPUT")->getStringAttribute ("name"), "Pedal");
+    }
+
+    const std::string properties = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"40\"/>\n";
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        { "a processing instruction followed by text", properties + "<?a?>b</PROPERTIES>" },
+        { "text inside a value", properties + "<VALUE name=\"windowY\">b</VALUE></PROPERTIES>" },
+        { "CDATA", properties + "<![CDATA[b]]></PROPERTIES>" },
+        { "a comment", properties + "<!-- c --></PROPERTIES>" },
+        { "an attribute given twice", properties + "<VALUE name=\"a\" name=\"b\"/></PROPERTIES>" },
+        { "nested deeper than any of ours", properties + juce::String::repeatedString ("<a>", 5000).toStdString() + "</PROPERTIES>" },
+        { "another root", "<OTHER/>" },
+        { "the framework's binary form", std::string ("PROP\x01\x00\x00\x00", 8) },
+        { "longer than any of ours", properties + "<VALUE name=\"x\" val=\"" + std::string (SettingsFileCheck::maximumBytes, 'x') + "\"/></PROPERTIES>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settingsFile().replaceWithData (c.text.data(), c.text.size());
+        {
+            const test::HangWatchdog watchdog (c.name);
+            TestApp app;
+            EXPECT_TRUE (app.settings().getAllProperties().getAllKeys().isEmpty());
+        }
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (refusedSettingsFile().loadFileAsData (kept));
+        EXPECT_EQ (kept, juce::MemoryBlock (c.text.data(), c.text.size()));
+        refusedSettingsFile().deleteFile();
+    }
+
+    {
+        test::FifoGuard pipe ({ settingsFile() });
+        ASSERT_TRUE (pipe.allMade());
+        {
+            TestApp app;
+            app.hasDisplay = false;
+            app.initialise ({});
+            EXPECT_TRUE (app.settings().getAllProperties().getAllKeys().isEmpty());
+            app.shutdown();
+        }
+        EXPECT_FALSE (pipe.hadToRelease());
+        EXPECT_TRUE (refusedSettingsFile().exists());
+    }
+}
+
+// A home folder copied to a new place while the old one still exists: the saved state
+// names the old home's files, and this home's own copies play.
+TEST_F (StandaloneApplication, settingsFromACopiedHomePlayThisHomesImpulseResponse)
+{
+    const auto folders = test::installShippedContent();
+    const auto oldIrs = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                            .getChildFile ("old-home/Documents/VESKA/IRs");
+    ASSERT_TRUE (oldIrs.createDirectory());
+    ASSERT_TRUE (folders.irFolder.getChildFile ("CHP_TweedClassic.wav").copyFileTo (oldIrs.getChildFile ("CHP_TweedClassic.wav")));
+
+    {
+        TestApp first;
+        first.hasDisplay = false;
+        first.initialise ({});
+        auto& processor = dynamic_cast<QoPluginAudioProcessor&> (*first.headlessHolder->processor);
+        processor.cabinet.setIrFile (oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+        ASSERT_EQ (processor.cabinet.currentIr, oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+        first.systemRequestedQuit();
+        first.shutdown();
+    }
+
+    TestApp second;
+    second.hasDisplay = false;
+    second.initialise ({});
+    auto& processor = dynamic_cast<QoPluginAudioProcessor&> (*second.headlessHolder->processor);
+    EXPECT_EQ (processor.cabinet.currentIr, folders.irFolder.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+    second.shutdown();
+    oldIrs.getParentDirectory().getParentDirectory().getParentDirectory().deleteRecursively();
 }

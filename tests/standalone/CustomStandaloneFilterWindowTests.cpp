@@ -6,6 +6,7 @@
 #include "support/ComponentChildren.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
+#include "support/X11FrameWindow.h"
 
 namespace
 {
@@ -26,9 +27,16 @@ struct MainWindow : ::testing::Test
 };
 
 /** A main window on a display whose window manager frames it: the tests of this fixture
-    run through tests/support/with-window-manager.sh, and skip where no frame appears. */
+    run through tests/support/with-window-manager.sh (which names the window manager in
+    VESKA_TEST_WINDOW_MANAGER), and skip without it. */
 struct MainWindowUnderWindowManager : MainWindow
 {
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("VESKA_TEST_WINDOW_MANAGER", {}).isEmpty())
+            GTEST_SKIP() << "needs a window manager: run through tests/support/with-window-manager.sh";
+    }
+
     /** Makes and shows a window, and waits for the window manager's answers until the
         window is framed, placed, and the X server's bounds are those the window holds.
         Empty when no frame appeared at all. */
@@ -38,7 +46,10 @@ struct MainWindowUnderWindowManager : MainWindow
         window->setVisible (true);
 
         if (! test::pumpMessagesUntil ([&] { return window->getNativeFrame().getTopAndBottom() > 0; }, 20000))
+        {
+            ADD_FAILURE() << "the window manager framed no window";
             return {};
+        }
 
         // Framed: from here a window that does not settle where it belongs fails the test.
         test::pumpMessagesUntil ([&] { return window->isPlacementDone() && agreesWithServer (*window); }, 20000);
@@ -59,12 +70,11 @@ struct MainWindowUnderWindowManager : MainWindow
             && *extents == window.getNativeFrame() && *inside == window.getBounds();
     }
 
-    /** Where the server has the window's outer frame. */
+    /** Where the server has the window manager's frame around the window (its outer corner). */
     static juce::Point<int> serverFramePosition (Window& window)
     {
-        auto& peer = *window.getPeer();
-        const auto extents = *juce::X11DesktopWindow::getFrameExtents (peer);
-        return juce::X11DesktopWindow::getInsideBounds (peer)->getPosition() - juce::Point<int> (extents.getLeft(), extents.getTop());
+        const auto frame = test::frameWindowBounds (*window.getPeer());
+        return frame.has_value() ? frame->getPosition() : juce::Point<int> (-1, -1);
     }
 
     juce::Point<int> savedPosition() const
@@ -232,6 +242,18 @@ TEST (NotificationArea, buttonSitsAtTheRightEndAndShrinksInNarrowBars)
     EXPECT_FLOAT_EQ (bar.notification.getFont().getHeight(), 25.6f);
 }
 
+TEST_F (MainWindow, withoutAWindowManagerPlacementEndsWithinItsTimeLimit)
+{
+    // Nothing frames the window on the tests' display, so placement can never be done by
+    // finding the frame where it belongs: the window stops looking (and waking up) anyway.
+    auto window = makeWindow();
+    window->setVisible (true);
+    const auto position = window->getPosition();
+
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return window->isPlacementDone(); }, Window::placementTimeLimitMs + 10000));
+    EXPECT_EQ (window->getPosition(), position);
+}
+
 TEST_F (MainWindowUnderWindowManager, theSavedPositionIsTheOuterFramesAndComesBackAtEveryStart)
 {
     const juce::Point<int> saved (401, 220);
@@ -241,13 +263,11 @@ TEST_F (MainWindowUnderWindowManager, theSavedPositionIsTheOuterFramesAndComesBa
     for (int start = 1; start <= 3; ++start)
     {
         auto window = showFramedWindow();
-        if (window == nullptr)
-            GTEST_SKIP() << "no window manager frames windows on this display";
+        ASSERT_NE (window, nullptr);
 
-        const auto frame = window->getNativeFrame();
         EXPECT_EQ (serverFramePosition (*window), saved) << "start " << start;
         EXPECT_EQ (window->getFramePosition(), saved) << "start " << start;
-        EXPECT_EQ (window->getScreenPosition(), saved + juce::Point<int> (frame.getLeft(), frame.getTop()))
+        EXPECT_TRUE (test::frameWindowBounds (*window->getPeer())->contains (window->getScreenBounds()))
             << "start " << start << ": the inside lies within the frame";
 
         window.reset();
@@ -262,8 +282,7 @@ TEST_F (MainWindowUnderWindowManager, theBarAndAResizeLeaveTheFrameWhereItIs)
     settings.setValue ("windowY", saved.y);
 
     auto window = showFramedWindow();
-    if (window == nullptr)
-        GTEST_SKIP() << "no window manager frames windows on this display";
+    ASSERT_NE (window, nullptr);
 
     auto& content = *window->getMainContentComponent();
     ASSERT_TRUE (content.isNotificationShown());
@@ -286,4 +305,30 @@ TEST_F (MainWindowUnderWindowManager, theBarAndAResizeLeaveTheFrameWhereItIs)
     ASSERT_NE (window, nullptr);
     EXPECT_FALSE (window->getMainContentComponent()->isNotificationShown());
     EXPECT_EQ (serverFramePosition (*window), saved) << "restarted without the bar";
+}
+
+TEST_F (MainWindowUnderWindowManager, placementEndsAndAWindowTheUserMovedIsSavedWhereItStands)
+{
+    // A first start (centred), then a move of the frame by the window manager that the
+    // window did not ask for (as when the user drags the title bar; here another program
+    // asks for it), then quit: where the frame stood is what the next start gets.
+    auto window = showFramedWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isPlacementDone()) << "placement ends once the frame stands where it belongs";
+
+    const auto centred = serverFramePosition (*window);
+    juce::X11DesktopWindow::requestPlainMove (*window->getPeer(), { 300, 200 });
+    // The framework may not hear of such a move at all: what is saved is read from the server.
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return serverFramePosition (*window) != centred; }, 20000));
+    test::pumpMessages (200);
+    const auto moved = serverFramePosition (*window);
+    EXPECT_LE (moved.getDistanceFrom ({ 300, 200 }), 50) << "the window manager put the frame near the place asked";
+    EXPECT_EQ (window->getFramePosition(), moved);
+
+    window.reset();
+    EXPECT_EQ (savedPosition(), moved);
+
+    window = showFramedWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (serverFramePosition (*window), moved) << "the next start";
 }

@@ -313,6 +313,26 @@ TEST (ChannelSelector, listsAppearForSpareChannelsAndTicksMoveTheActiveChannels)
     EXPECT_EQ (manager.getCurrentAudioDevice()->getActiveOutputChannels().toString (2), "10010");
 }
 
+TEST (ChannelSelector, aListShowsOnlyWhereAChannelIsLeftToChoose)
+{
+    // One input and two outputs are used: a list needs more channels than that. A
+    // two-channel device (as JACK's usual system device) offers its inputs only.
+    struct Case { int inputs, outputs; bool inputList, outputList; };
+    for (const auto& c : { Case { 2, 2, true, false }, Case { 1, 3, false, true } })
+    {
+        DevicePage page (oneType ({ "Card", c.inputs, c.outputs }));
+        auto& panel = page.panel();
+        SCOPED_TRACE (juce::String (c.inputs) + " in, " + juce::String (c.outputs) + " out");
+
+        EXPECT_EQ (panel.inputChanList != nullptr, c.inputList);
+        EXPECT_EQ (panel.outputChanList != nullptr, c.outputList);
+        if (panel.inputChanList != nullptr)
+            EXPECT_EQ (panel.inputChanList->getNumRows(), c.inputs);
+        if (panel.outputChanList != nullptr)
+            EXPECT_EQ (panel.outputChanList->getNumRows(), c.outputs);
+    }
+}
+
 //==============================================================================
 TEST (HeadphoneChoice, menuGroupsTheModelsByBrandWithIdsInTableOrder)
 {

@@ -27,6 +27,9 @@ struct WavBytes
     std::vector<std::pair<juce::String, juce::MemoryBlock>> extraChunks;
     /** When set, written as the data chunk's size instead of the true one. */
     std::optional<juce::uint32> dataSizeField;
+    /** When not empty, the data chunk holds exactly these samples, as 32-bit floats (set
+        formatTag 3, bits 32 and channels 1 to match); frames and impulseAt are ignored. */
+    std::vector<float> floatSamples;
 
     juce::MemoryBlock build() const
     {
@@ -83,6 +86,9 @@ struct WavBytes
 
     juce::MemoryBlock dataBody() const
     {
+        if (! floatSamples.empty())
+            return { floatSamples.data(), floatSamples.size() * sizeof (float) }; // little-endian hosts only
+
         const int bytesPerSample = juce::jmax (1, bits / 8);
         juce::MemoryBlock data ((size_t) (frames * juce::jmax (1, (int) channels) * bytesPerSample), true);
         for (int channel = 0; channel < juce::jmin (2, (int) channels); ++channel)

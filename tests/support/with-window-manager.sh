@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb display managed by openbox, so that windows get a real
-# frame (title bar and borders) from a window manager. Exits 77 (a skipped test for CTest)
-# when no such display can be set up here, and when the command (a test program) passes
-# with tests it skipped, so that CTest reports them as skipped rather than passed.
+# Runs a command on a private Xvfb display managed by a window manager, so that windows get a
+# real frame (title bar and borders). Usage: with-window-manager.sh openbox|twm command...
+# openbox announces its frames (_NET_FRAME_EXTENTS) and takes the EWMH requests; twm does
+# neither, and only reparents each window into a frame of its own. Exits 77 (a skipped test
+# for CTest) when no such display can be set up here, and when the command (a test program)
+# passes with tests it skipped, so that CTest reports them as skipped rather than passed.
+# The command finds the window manager's name in VESKA_TEST_WINDOW_MANAGER.
 set -uo pipefail
 
 skip() { echo "skipped: $1" >&2; exit 77; }
 
+WM=${1:-}
+shift || true
+case "$WM" in
+    openbox|twm) ;;
+    *) echo "usage: $0 openbox|twm command..." >&2; exit 2 ;;
+esac
+
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
-command -v openbox >/dev/null 2>&1 || skip "openbox is not installed"
+command -v "$WM" >/dev/null 2>&1 || skip "$WM is not installed"
 command -v xprop >/dev/null 2>&1 || skip "xprop is not installed"
+command -v xwininfo >/dev/null 2>&1 || skip "xwininfo is not installed"
 
 XVFB_PID=""
 WM_PID=""
@@ -43,16 +54,26 @@ done
 export DISPLAY="$display"
 
 # The window manager gets a home of its own, so nothing of the user's is read or written.
-HOME="$WM_HOME" openbox --sm-disable >/dev/null 2>&1 &
+# openbox says it has taken the display through the EWMH check window; twm says nothing, but
+# makes its own (menu) windows on the root once it manages the screen.
+case "$WM" in
+    openbox)
+        HOME="$WM_HOME" openbox --sm-disable >/dev/null 2>&1 &
+        managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; } ;;
+    twm)
+        HOME="$WM_HOME" twm >/dev/null 2>&1 &
+        managing() { xwininfo -root -children 2>/dev/null | grep -qE '^ +[1-9][0-9]* child'; } ;;
+esac
 WM_PID=$!
 
 for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    kill -0 "$WM_PID" 2>/dev/null || skip "openbox did not start"
+    managing && break
+    kill -0 "$WM_PID" 2>/dev/null || skip "$WM did not start"
     sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || skip "openbox did not take the display"
+managing || skip "$WM did not take the display"
 
+export VESKA_TEST_WINDOW_MANAGER="$WM"
 OUTPUT=$(mktemp /tmp/veska-wm-output-XXXXXX)
 "$@" 2>&1 | tee "$OUTPUT"
 status=${PIPESTATUS[0]}
