@@ -12,7 +12,8 @@ public:
     void prepare (double sampleRate);
 
     /** Limits numSamples samples of channel 0 (left) or 1 (right) in place, with that
-        channel's own envelope. Audio thread. */
+        channel's own envelope. An infinite or NaN sample is passed unchanged and leaves
+        the envelope as it was. Audio thread. */
     void process (float* samples, int numSamples, int channel) noexcept;
 
     /** Zeroes both envelopes. */

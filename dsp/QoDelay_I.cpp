@@ -17,6 +17,9 @@ constexpr float highPassHz = 80.0f;
 constexpr float lowPassHz = 3000.0f;
 // Samples per pass of the loops that keep their LFO values in a stack array.
 constexpr int chunkLength = 256;
+// The tempo knob's range.
+constexpr double minimumBpm = 40.0;
+constexpr double maximumBpm = 180.0;
 } // namespace
 
 QoDelay_I::QoDelay_I()
@@ -142,8 +145,21 @@ void QoDelay_I::setDivision (float value) noexcept
 
 void QoDelay_I::applyTimeRule() noexcept
 {
-    targetDelay.store (sampleRate * 60.0f / bpm.load() * division.load());
+    targetDelay.store (delayFor (bpm.load(), division.load()));
     glideRequested.store (true);
+}
+
+void QoDelay_I::setHostTempo (double beatsPerMinute) noexcept
+{
+    hostTempo = beatsPerMinute > 0.0 ? (float) juce::jlimit (minimumBpm, maximumBpm, beatsPerMinute) : 0.0f;
+}
+
+float QoDelay_I::delayInEffect() const noexcept
+{
+    if (hostTempo > 0.0f && RawParameter::isOn (isDelaySyncOnValue))
+        return delayFor (hostTempo, division.load());
+
+    return targetDelay.load();
 }
 
 //==============================================================================
@@ -152,7 +168,8 @@ void QoDelay_I::reset() noexcept
     resetRequested.store (false);
     startClear();
 
-    currentDelay = targetDelay.load();
+    currentDelay = delayInEffect();
+    glideTarget = currentDelay;
     for (auto* memory : { highPassMemory, lowPassMemory })
         for (int channel = 0; channel < 2; ++channel)
             std::fill (memory[channel], memory[channel] + 4, 0.0f);
@@ -193,12 +210,15 @@ void QoDelay_I::process (float* left, float* right, int numSamples, bool withInp
     if (resetRequested.load())
         reset();
 
-    if (glideRequested.exchange (false))
+    // A new tempo, from the parameter or from the host, glides: the host's may change at
+    // every block while it ramps its tempo.
+    const float target = delayInEffect();
+    if (glideRequested.exchange (false) || target != glideTarget)
         rampSteps = (int) (msPerSample * glideMilliseconds);
+    glideTarget = target;
 
     const float input = withInput ? level.load() : 0.0f;
     const float gain = feedback.load();
-    const float target = targetDelay.load();
     const bool stereo = isStereo.load();
 
     if (isClearing())

@@ -56,6 +56,12 @@ public:
 
     bool isEnabled() const noexcept { return RawParameter::isOn (isDelayOnValue); }
 
+    /** The host's tempo in beats per minute (0: the host has given none), which the delay
+        follows instead of `delayBpm` while `isDelaySyncOn` is on. Brought into the tempo
+        knob's range (40 … 180), which the lines are long enough for. A change of the tempo
+        in effect glides like a change of `delayBpm`. Audio thread, before `process`. */
+    void setHostTempo (double beatsPerMinute) noexcept;
+
     /** True while a spill-over tail is still sounding after switch-off. */
     bool isTailActive() const noexcept { return tailSamplesLeft.load (std::memory_order_relaxed) > 0; }
 
@@ -77,7 +83,7 @@ public:
     std::atomic<float>* delayTimeDivisionValue = nullptr;
     std::atomic<float>* delayBpmValue = nullptr;
 
-    /** The delay time the glide is heading for, in samples. */
+    /** The delay time `delayBpm` and the division ask for, in samples. */
     float getTargetDelay() const noexcept { return targetDelay.load (std::memory_order_relaxed); }
     /** Input gain into the echo lines. */
     float getLevel() const noexcept { return level.load (std::memory_order_relaxed); }
@@ -104,6 +110,10 @@ private:
     void setLevel (float value) noexcept;
     void setDivision (float value) noexcept;
     void applyTimeRule() noexcept;
+    /** Delay in samples of a division (in quarter notes) at a tempo. */
+    float delayFor (float beatsPerMinute, float quarterNotes) const noexcept { return sampleRate * 60.0f / beatsPerMinute * quarterNotes; }
+    /** The delay the echoes head for now: from the host's tempo under sync, else the target. */
+    float delayInEffect() const noexcept;
     void designFilters() noexcept;
     void startClear() noexcept;
     void stepClear() noexcept;
@@ -139,6 +149,10 @@ private:
     float msPerSample = 48.0f;
     int rampSteps = 2400;
     std::atomic<float> targetDelay { 0.0f };
+    // Audio thread only: the host's tempo (0 for none) and the delay the glide last set
+    // out for.
+    float hostTempo = 0.0f;
+    float glideTarget = 0.0f;
 
     DelayLine lines[2];
 
@@ -163,5 +177,5 @@ private:
 };
 
 /** Binds the delay to its nine parameters and registers it for all but `isDelaySyncOn`,
-    which only the editor's delay card reads. Message thread. */
+    which it reads at every block. Message thread. */
 void attachDelayParameters (QoDelay_I& delay, juce::AudioProcessorValueTreeState& parameters);

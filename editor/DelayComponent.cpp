@@ -61,6 +61,7 @@ DelayComponent::DelayComponent (QoPluginAudioProcessor& p)
         addSwitchButton (ParameterIds::isDelaySyncOn, "s_icn", "Sync", IconGlyphs::sync, IconGlyphs::sync,
                          BackgroundColour, TextColour, [] {});
         startTimer (1000);
+        timerCallback();
     }
 
     addSpilloverToggle (ParameterIds::isDelaySpillOverOn);
@@ -84,14 +85,28 @@ void DelayComponent::showDivisionName()
 
 void DelayComponent::showBpmValue()
 {
-    knobLabels[tempoKnob]->setText (juce::String ((int) knobs[tempoKnob]->getValue()), juce::dontSendNotification);
+    auto& tempo = *knobs[tempoKnob];
+
+    // Under sync the knob shows the host's tempo, moved without a notification: its
+    // attachment would write it into delayBpm, the player's own tempo for Sync off, and a
+    // host takes any parameter change for an edit of its session.
+    if (processor.isDelayOnHostTempo())
+    {
+        const int hostTempo = juce::jlimit (minimumBpm, maximumBpm, processor.hostBpm.load());
+        if ((int) tempo.getValue() != hostTempo)
+            tempo.setValue ((double) hostTempo, juce::dontSendNotification);
+    }
+
+    knobLabels[tempoKnob]->setText (juce::String ((int) tempo.getValue()), juce::dontSendNotification);
 }
 
 void DelayComponent::bpmTextEntered()
 {
     const auto typed = leadingInteger (knobLabels[tempoKnob]->getText());
 
-    if (typed >= minimumBpm && typed <= maximumBpm)
+    // While the host's tempo is in effect the knob is locked, and a typed tempo is not
+    // taken either.
+    if (typed >= minimumBpm && typed <= maximumBpm && ! processor.isDelayOnHostTempo())
         knobs[tempoKnob]->setValue ((double) typed, juce::sendNotificationAsync);
     else
         showBpmValue();
@@ -100,17 +115,18 @@ void DelayComponent::bpmTextEntered()
 void DelayComponent::timerCallback()
 {
     auto& tempo = *knobs[tempoKnob];
+    const bool onHostTempo = processor.isDelayOnHostTempo();
+    tempo.setEnabled (! onHostTempo);
 
-    if (! RawParameter::isOn (processor.parameters.getRawParameterValue (ParameterIds::isDelaySyncOn)))
-    {
-        tempo.setEnabled (true);
-        return;
-    }
+    // Back from the host's tempo: the knob shows delayBpm again.
+    if (wasOnHostTempo && ! onHostTempo)
+        if (const auto* parameter = processor.parameters.getParameter (ParameterIds::delayBpm))
+            tempo.setValue ((double) parameter->convertFrom0to1 (parameter->getValue()), juce::dontSendNotification);
 
-    tempo.setEnabled (false);
-    const int bpm = processor.hostBpm;
-    if ((int) tempo.getValue() != bpm)
-        tempo.setValue ((double) bpm, juce::sendNotificationAsync);
+    if (onHostTempo || wasOnHostTempo)
+        showBpmValue();
+
+    wasOnHostTempo = onHostTempo;
 }
 
 void DelayComponent::paint (juce::Graphics& g)

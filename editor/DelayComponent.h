@@ -8,8 +8,9 @@
 /** The delay card of the Echo page: LEVEL and FEEDBACK knobs, a time-division knob whose
     caption names the division, a tempo knob whose caption shows the tempo and can be typed
     into, the digital/analog and mono/stereo switches around a thin bar, the spill-over
-    switch and, in the plug-ins only, a Sync switch with a 1000 ms timer that copies the
-    host's tempo into delayBpm. */
+    switch and, in the plug-ins only, a Sync switch. Under sync the delay follows the host's
+    tempo by itself; a 1000 ms timer shows that tempo on the locked tempo knob, without
+    writing any parameter. */
 class DelayComponent final : public CardComponent,
                              public juce::Timer
 {
@@ -23,16 +24,17 @@ public:
     /** The base's layout with the knobs over the left four fifths; the switches and the
         bar in the right fifth; Sync in the top-left corner. */
     void resized() override;
-    /** With Sync on, locks the tempo knob and moves it to the host's tempo; with Sync off,
-        unlocks it. Every 1000 ms, plug-ins only. */
+    /** While the delay follows the host's tempo, locks the tempo knob and shows that tempo
+        on it; afterwards unlocks it and shows delayBpm again. Every 1000 ms, plug-ins only. */
     void timerCallback() override;
 
     /** Caption of the division knob: the name of its division. */
     void showDivisionName();
-    /** Caption of the tempo knob: its value as a whole number. */
+    /** Caption of the tempo knob: the tempo in effect as a whole number (the host's under
+        sync, else the knob's). */
     void showBpmValue();
-    /** A tempo typed into the caption: 40 … 180 moves the tempo knob, anything else puts
-        the current tempo back into the caption. */
+    /** A tempo typed into the caption: 40 … 180 moves the tempo knob, unless the host's
+        tempo is in effect; anything else puts the current tempo back into the caption. */
     void bpmTextEntered();
 
     /** Division names by delayTimeDivision. */
@@ -45,5 +47,7 @@ public:
     static constexpr int tempoKnob = 3;
 
 private:
+    bool wasOnHostTempo = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayComponent)
 };

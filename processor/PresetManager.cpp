@@ -246,9 +246,9 @@ bool PresetManager::isActivePresetUnchanged()
 
     auto& parameters = processor.parameters;
 
-    // Under tempo sync the plug-in editor's delay card copies the host's tempo into the
-    // tempo parameter (Ardour's 120 over the Default preset's 100, at every insertion and
-    // session load): that value is the host's, not an edit of the preset.
+    // Under tempo sync a plug-in's delay plays at the host's tempo, so the tempo parameter
+    // is not what the preset sounds like; sessions saved by earlier releases also hold the
+    // host's tempo there (their editor copied it in). Either way it is not an edit.
     const auto* tempoSync = parameters.getRawParameterValue (ParameterIds::isDelaySyncOn);
     const bool tempoIsTheHosts = ! QoPluginAudioProcessor::isStandalone() && tempoSync != nullptr && tempoSync->load() != 0.0f;
 

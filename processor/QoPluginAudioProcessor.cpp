@@ -4,6 +4,7 @@
 #include "DefaultContentInstaller.h"
 #include "StageModeDocument.h"
 #include "StateDocument.h"
+#include "../dsp/RawParameter.h"
 #include "../editor/QoPluginAudioProcessorEditor.h"
 
 namespace
@@ -85,6 +86,11 @@ void QoPluginAudioProcessor::installDefaultContent()
 bool QoPluginAudioProcessor::isStandalone() noexcept
 {
     return juce::JUCEApplicationBase::isStandaloneApp();
+}
+
+bool QoPluginAudioProcessor::isDelayOnHostTempo() const noexcept
+{
+    return ! isStandalone() && hasHostTempo.load() && RawParameter::isOn (delay.isDelaySyncOnValue);
 }
 
 const juce::String QoPluginAudioProcessor::getProgramName (int index)
@@ -226,36 +232,12 @@ void QoPluginAudioProcessor::recompute (double sampleRate, int samplesPerBlock)
 
 void QoPluginAudioProcessor::resetForPlayback() noexcept
 {
-    dynamicControl.resetDetector();
-    noiseGate.reset();
-    compressor.resetEnvelope();
-    overdrive.reset();
-    amp.reset (false); // keeps the LSTM state
-    cabinet.reset();
-    prePostEq.reset();
-    headphoneCorrection.reset();
-    chorus.reset();
-    phaser.reset();
-    delay.reset();
-    reverb.reset();
-    outputLimiter.reset();
+    resetStages (ResetScope::forPlayback);
 }
 
 void QoPluginAudioProcessor::resetDsp() noexcept
 {
-    noiseGate.reset();
-    compressor.resetEnvelope();
-    overdrive.reset();
-    amp.reset (true); // includes the LSTM state
-    cabinet.reset();
-    prePostEq.reset();
-    headphoneCorrection.reset();
-    chorus.reset();
-    phaser.reset();
-    delay.reset();
-    reverb.reset();
-    outputLimiter.reset();
-    dynamicControl.resetDetector();
+    resetStages (ResetScope::everything);
 }
 
 void QoPluginAudioProcessor::requestDspReset() noexcept
@@ -265,10 +247,34 @@ void QoPluginAudioProcessor::requestDspReset() noexcept
 
 void QoPluginAudioProcessor::resetTimeBasedEffects() noexcept
 {
+    resetStages (ResetScope::timeBasedEffects);
+}
+
+void QoPluginAudioProcessor::resetStages (ResetScope scope) noexcept
+{
+    // The one list of what a reset clears: a new stage joins here, in its own scope. The
+    // tuner, the meters and the gains are never reset.
+    const bool wholeChain = scope != ResetScope::timeBasedEffects;
+
+    if (wholeChain)
+    {
+        dynamicControl.resetDetector();
+        noiseGate.reset();
+        compressor.resetEnvelope();
+        overdrive.reset();
+        amp.reset (scope == ResetScope::everything); // the LSTM state only after a fault
+        cabinet.reset();
+        prePostEq.reset();
+        headphoneCorrection.reset();
+    }
+
     chorus.reset();
     phaser.reset();
     delay.reset();
     reverb.reset();
+
+    if (wholeChain)
+        outputLimiter.reset();
 }
 
 //==============================================================================
@@ -292,24 +298,49 @@ void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     auto* right = buffer.getWritePointer (1);
 
     if (! isStandalone())
-        readHostTransport();
-
-    // Long blocks run in pieces no longer than the prepared block (and the gate's vector).
-    for (int start = 0; start < numSamples; start += maxChunkSize)
-        processChunk (left + start, right + start, juce::jmin (maxChunkSize, numSamples - start));
-
-    for (auto* channel : { left, right })
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (std::isnan (channel[i]))
-            {
-                resetDsp();
-                buffer.clear();
-                return;
-            }
-        }
+        readHostTransport();
+        delay.setHostTempo (hostTempo);
     }
+
+    // The chain works on a copy, and the output buffer receives only finished samples: a
+    // device whose server hands on a buffer whose block ran late (a JACK server in its
+    // asynchronous mode, when the chain takes longer than a period, as it can with every
+    // stage on at its top settings) must never play the chain's halfway state, which
+    // before the limiter is up to 20 dB louder than what leaves it. Long blocks run in
+    // pieces no longer than the prepared block (and the gate's vector).
+    auto* chainLeft = chainSamples.data();
+    auto* chainRight = chainLeft + QoNoiseGate_I::gainVectorSize;
+
+    for (int start = 0; start < numSamples; start += maxChunkSize)
+    {
+        const int count = juce::jmin (maxChunkSize, numSamples - start);
+        std::copy_n (left + start, count, chainLeft);
+        std::copy_n (right + start, count, chainRight);
+        processChunk (chainLeft, chainRight, count);
+
+        // A stage that went non-finite would go on so (and an infinity would switch the
+        // limiter off for good): the whole chain starts again from rest, and the block is
+        // not heard.
+        if (! allFinite (chainLeft, count) || ! allFinite (chainRight, count))
+        {
+            resetDsp();
+            buffer.clear();
+            return;
+        }
+
+        std::copy_n (chainLeft, count, left + start);
+        std::copy_n (chainRight, count, right + start);
+    }
+}
+
+bool QoPluginAudioProcessor::allFinite (const float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (samples[i]))
+            return false;
+
+    return true;
 }
 
 void QoPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -339,8 +370,13 @@ void QoPluginAudioProcessor::readHostTransport() noexcept
 
     wasPlaying = playing;
 
-    if (const auto bpm = position->getBpm())
-        hostBpm = (int) *bpm;
+    // A position without a tempo (or with a nonsensical one) keeps the last tempo given.
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0 && *bpm < 1.0e6)
+    {
+        hostTempo = *bpm;
+        hostBpm.store ((int) *bpm);
+        hasHostTempo.store (true);
+    }
 }
 
 void QoPluginAudioProcessor::processChunk (float* left, float* right, int numSamples) noexcept

@@ -88,8 +88,8 @@ public:
         parameters. */
     void roundSwitchValues();
 
-    /** Resets every DSP object (after a NaN in the output, or a failed preset load).
-        Audio thread, or with audio stopped. */
+    /** Resets every DSP object (after a NaN or an infinity in the output, or a failed
+        preset load). Audio thread, or with audio stopped. */
     void resetDsp() noexcept;
 
     /** Asks the audio thread to run resetDsp at the start of its next block.
@@ -135,6 +135,10 @@ public:
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
 
+    /** True while the delay takes its tempo from the host rather than from delayBpm: in a
+        plug-in, with isDelaySyncOn on, once the host has given a tempo. Any thread. */
+    bool isDelayOnHostTempo() const noexcept;
+
     //==============================================================================
     // Presets (message thread; see PresetManager)
 
@@ -167,7 +171,11 @@ public:
     std::atomic<float>* outputGaindBValue = nullptr;
     float outputGainLinear = 1.0f;
     int currentPage = 1;
-    int hostBpm = 80;
+    /** The host's tempo truncated to whole beats per minute, 80 until a host gives one.
+        Written by the audio thread (plug-ins), read by the editor. */
+    std::atomic<int> hostBpm { 80 };
+    /** True once the host has given a tempo (plug-ins); the delay follows it under sync. */
+    std::atomic<bool> hasHostTempo { false };
 
     // Parameters
     juce::AudioProcessorValueTreeState parameters;
@@ -219,6 +227,8 @@ public:
     OutputLimiter outputLimiter;
     bool wasPlaying = false;
     juce::AudioPlayHead::PositionInfo hostPosition;
+    /** The host's last tempo as it gave it, 0 until it gives one. Audio thread. */
+    double hostTempo = 0.0;
     juce::StringArray NonPresetParameterIds;
 
     /** Number of remote actions (host programs 1 … 20). */
@@ -238,8 +248,20 @@ private:
     };
 
     void processChunk (float* left, float* right, int numSamples) noexcept;
+    static bool allFinite (const float* samples, int numSamples) noexcept;
     void updateMeterLevel (const float* samples, int numSamples, int meterIndex) noexcept;
     void recompute (double sampleRate, int samplesPerBlock);
+    /** What a reset reaches: the whole chain for playback (the amplifier keeps its model
+        state), the whole chain after a fault (model state included), or the time-based
+        effects at a transport start. */
+    enum class ResetScope
+    {
+        forPlayback,
+        everything,
+        timeBasedEffects
+    };
+
+    void resetStages (ResetScope scope) noexcept;
     void resetForPlayback() noexcept;
     void readHostTransport() noexcept;
     void runPendingProgramRequests();
@@ -250,6 +272,9 @@ private:
     std::atomic<bool> dspResetRequested { false };
     bool hasPrepared = false;
     int maxChunkSize = QoNoiseGate_I::gainVectorSize;
+    // Left then right, one chunk each, that the chain works on. Zeroed here, so its pages
+    // are resident before the audio thread first writes them.
+    std::vector<float> chainSamples = std::vector<float> (2 * (size_t) QoNoiseGate_I::gainVectorSize, 0.0f);
 
     static constexpr int programQueueSize = 32;
     juce::AbstractFifo programQueue { programQueueSize };

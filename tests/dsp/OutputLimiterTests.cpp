@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -97,4 +98,67 @@ TEST (OutputLimiter, channelsKeepTheirOwnEnvelopes)
     limiter.reset();
     EXPECT_EQ (limiter.envelope[0], 0.0f);
     EXPECT_EQ (limiter.envelope[1], 0.0f);
+}
+
+TEST (OutputLimiter, infinityNanAndHugeSamplesNeverSwitchItOff)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float largest = std::numeric_limits<float>::max();
+    const std::vector<std::vector<float>> firstBlocks {
+        { 0.5f, 2.0f, inf, 3.0f, 3.0f, 5.0f },
+        { 0.5f, -inf, -3.0f, 5.0f },
+        { 0.5f, nan, 3.0f, 5.0f },
+        { 0.5f, largest, -largest, 3.0e38f, 5.0f },
+        { inf, -inf, nan, largest },
+    };
+
+    for (const auto& first : firstBlocks)
+    {
+        auto limiter = preparedLimiter (48000.0);
+        for (const auto& input : { first, std::vector<float> { 3.0f, -4.0f, 2.0f, 10.0f }, std::vector<float> (4800, 2.0f) })
+        {
+            auto output = input;
+            limiter.process (output.data(), (int) output.size(), 0);
+
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                if (std::isfinite (input[i]))
+                {
+                    EXPECT_LE (std::abs (output[i]), limiter.ceiling) << input[i] << " at " << i;
+                    EXPECT_TRUE (output[i] == 0.0f || (output[i] > 0.0f) == (input[i] > 0.0f)) << input[i];
+                }
+                else
+                {
+                    // Left for the processor's guard, which silences the block.
+                    EXPECT_FALSE (std::isfinite (output[i]));
+                }
+            }
+            EXPECT_TRUE (std::isfinite (limiter.envelope[0]));
+        }
+    }
+
+    // The first finite samples are limited as by a fresh limiter.
+    auto limiter = preparedLimiter (48000.0);
+    std::vector<float> block { 0.5f, 2.0f, inf, 3.0f, 3.0f, 5.0f };
+    limiter.process (block.data(), (int) block.size(), 0);
+    EXPECT_EQ (block[0], 0.5f);
+    EXPECT_EQ (block[1], limiter.ceiling);
+    EXPECT_FLOAT_EQ (block[5], limiter.ceiling);
+}
+
+TEST (OutputLimiter, aNonFiniteEnvelopeStartsAgainFromRest)
+{
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        auto limiter = preparedLimiter (48000.0);
+        limiter.envelope[1] = bad;
+        std::vector<float> block { 0.5f, 3.0f, -4.0f, 2.0f, 10.0f };
+        limiter.process (block.data(), (int) block.size(), 1);
+        EXPECT_EQ (block[0], 0.5f) << bad;
+        EXPECT_FLOAT_EQ (block[1], limiter.ceiling) << bad;
+        EXPECT_FLOAT_EQ (block[2], -limiter.ceiling) << bad;
+        EXPECT_FLOAT_EQ (block[4], limiter.ceiling) << bad;
+        EXPECT_EQ (limiter.envelope[1], 10.0f) << bad;
+    }
 }

@@ -164,35 +164,53 @@ TEST (Delay, analogEchoesAreBandLimitedAndStayNearTheirTime)
 
 TEST (Delay, tempoChangesGlideWithoutAJump)
 {
-    auto processor = makeDelay ({ 48000.0, 80.0f, 8.0f, false, false, 1.0f, 0.0f });
-    auto& delay = processor->delay;
-
-    const int length = 48000 * 2;
-    juce::AudioBuffer<float> buffer (2, length);
-    for (int i = 0; i < length; ++i)
-        for (int channel = 0; channel < 2; ++channel)
-            buffer.setSample (channel, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * (float) i / 48000.0f));
-    const juce::AudioBuffer<float> dry (buffer);
-
-    float largestStep = 0.0f;
-    float previousWet = 0.0f;
-    for (int start = 0; start < length; start += 512)
+    // The tempo knob moves, or (under sync) the host changes its tempo between two blocks.
+    for (const bool fromHost : { false, true })
     {
-        if (start == 512 * 90)   // while the echoes of the first 0.96 s sound
-            test::setParameter (*processor, "delayBpm", 120.0f);
-
-        const int n = juce::jmin (512, length - start);
-        delay.process (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), n, true);
-        for (int i = start; i < start + n; ++i)
+        SCOPED_TRACE (fromHost ? "host tempo" : "tempo parameter");
+        auto processor = makeDelay ({ 48000.0, 80.0f, 8.0f, false, false, 1.0f, 0.0f });
+        auto& delay = processor->delay;
+        if (fromHost)
         {
-            const float wet = buffer.getSample (0, i) - dry.getSample (0, i);
-            largestStep = juce::jmax (largestStep, std::abs (wet - previousWet));
-            previousWet = wet;
+            test::setParameter (*processor, "delayBpm", 100.0f);
+            delay.setHostTempo (80.0);
+            delay.reset();
         }
-    }
 
-    EXPECT_EQ (delay.getTargetDelay(), 24000.0f);
-    EXPECT_LT (largestStep, 0.02f);   // a jump of 12000 samples on a 3 Hz sine would step by about 0.35
+        const int length = 48000 * 2;
+        juce::AudioBuffer<float> buffer (2, length);
+        for (int i = 0; i < length; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * (float) i / 48000.0f));
+        const juce::AudioBuffer<float> dry (buffer);
+
+        float largestStep = 0.0f;
+        float previousWet = 0.0f;
+        for (int start = 0; start < length; start += 512)
+        {
+            if (start == 512 * 90)   // while the echoes of the first 0.96 s sound
+            {
+                if (fromHost)
+                    delay.setHostTempo (120.0);
+                else
+                    test::setParameter (*processor, "delayBpm", 120.0f);
+            }
+
+            const int n = juce::jmin (512, length - start);
+            delay.process (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), n, true);
+            for (int i = start; i < start + n; ++i)
+            {
+                const float wet = buffer.getSample (0, i) - dry.getSample (0, i);
+                largestStep = juce::jmax (largestStep, std::abs (wet - previousWet));
+                previousWet = wet;
+            }
+        }
+
+        // After the glide the echo is the 3 Hz sine half a second late.
+        const int last = length - 1;
+        EXPECT_NEAR (buffer.getSample (0, last) - dry.getSample (0, last), dry.getSample (0, last - 24000), 1.0e-4f);
+        EXPECT_LT (largestStep, 0.02f);   // a jump of 12000 samples on a 3 Hz sine would step by about 0.35
+    }
 }
 
 TEST (Delay, spillOverTailPlaysFifteenSecondsWithoutNewInput)

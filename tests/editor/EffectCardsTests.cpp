@@ -9,6 +9,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/constants/LookConstants.h"
 #include "support/ComponentChildren.h"
+#include "support/HostSideListener.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
@@ -243,41 +244,62 @@ TEST (DelayCard, typedTempoIsTakenOnlyWithinItsRange)
     }
 }
 
-TEST (DelayCard, syncCopiesTheHostTempoInThePlugins)
+TEST (DelayCard, underSyncShowsTheHostTempoAndWritesNoParameter)
 {
     QoPluginAudioProcessor processor;
     test::setParameter (processor, ParameterIds::delayBpm, 100.0f);
     test::setParameter (processor, ParameterIds::isDelaySyncOn, 1.0f);
+    processor.hostBpm = 120; // as the audio thread leaves them once the host gave 120.7
+    processor.hasHostTempo = true;
+    test::HostSideListener host;
+    processor.addListener (&host);
+
     DelayComponent card (processor);
     auto& tempoKnob = *knobsOf (card)[DelayComponent::tempoKnob];
     auto& tempoCaption = *captionsOf (card)[DelayComponent::tempoKnob];
-
     auto* sync = toggleWithTooltip (card, "Sync");
     ASSERT_NE (sync, nullptr);
     EXPECT_EQ (sync->getButtonText(), IconGlyphs::sync);
     EXPECT_TRUE (card.isTimerRunning());
     EXPECT_EQ (card.getTimerInterval(), 1000);
 
-    processor.hostBpm = 120;
-    card.timerCallback();
+    // Shown at once, on a locked knob.
     EXPECT_FALSE (tempoKnob.isEnabled());
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return valueOf (processor, ParameterIds::delayBpm) == 120.0f; }));
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return tempoCaption.getText() == "120"; }));
+    EXPECT_EQ (tempoCaption.getText(), "120");
+    EXPECT_EQ (tempoKnob.getValue(), 120.0);
 
-    // A typed tempo is taken, then the host tempo wins again on the next tick.
+    // The host's tempo moves; beyond the knob's range the delay plays at its end.
+    for (const auto& [hostBpm, shown] : { std::pair { 140, "140" }, { 200, "180" }, { 120, "120" } })
+    {
+        processor.hostBpm = hostBpm;
+        card.timerCallback();
+        EXPECT_EQ (tempoCaption.getText(), shown);
+    }
+
+    // A typed tempo is not taken while the host's is in effect.
     tempoCaption.setText ("90", juce::sendNotificationSync);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return valueOf (processor, ParameterIds::delayBpm) == 90.0f; }));
-    card.timerCallback();
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return valueOf (processor, ParameterIds::delayBpm) == 120.0f; }));
+    test::pumpMessages (50);
+    EXPECT_EQ (tempoCaption.getText(), "120");
+    EXPECT_EQ (valueOf (processor, ParameterIds::delayBpm), 100.0f);
+    EXPECT_TRUE (host.changed.isEmpty()) << "the host was told of parameter " << host.changed.getFirst();
+    processor.removeListener (&host);
 
-    // Sync off: the knob is free again and keeps its value.
+    // Sync off: the knob is free again and shows the player's own tempo.
     sync->setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (valueOf (processor, ParameterIds::isDelaySyncOn), 0.0f);
-    processor.hostBpm = 140;
     card.timerCallback();
-    test::pumpMessages (20);
     EXPECT_TRUE (tempoKnob.isEnabled());
-    EXPECT_EQ (valueOf (processor, ParameterIds::delayBpm), 120.0f);
+    EXPECT_EQ (tempoCaption.getText(), "100");
+    EXPECT_EQ (tempoKnob.getValue(), 100.0);
+    tempoCaption.setText ("90", juce::sendNotificationSync);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return valueOf (processor, ParameterIds::delayBpm) == 90.0f; }));
+
+    // Sync on before the host has given any tempo: the player's tempo is in effect.
+    processor.hasHostTempo = false;
+    sync->setToggleState (true, juce::sendNotificationSync);
+    card.timerCallback();
+    EXPECT_TRUE (tempoKnob.isEnabled());
+    EXPECT_EQ (tempoCaption.getText(), "90");
 }
 
 TEST (DelayCard, theStandaloneProgramHasNoSyncSwitchAndNoTimer)
@@ -291,9 +313,11 @@ TEST (DelayCard, theStandaloneProgramHasNoSyncSwitchAndNoTimer)
     EXPECT_EQ (toggleWithTooltip (card, "Sync"), nullptr);
     EXPECT_FALSE (card.isTimerRunning());
     processor.hostBpm = 120;
+    processor.hasHostTempo = true;
     card.setSize (600, 150);
     test::pumpMessages (20);
     EXPECT_TRUE (knobsOf (card)[DelayComponent::tempoKnob]->isEnabled());
+    EXPECT_EQ (captionsOf (card)[DelayComponent::tempoKnob]->getText(), "100");
     EXPECT_EQ (valueOf (processor, ParameterIds::delayBpm), 100.0f);
 }
 

@@ -488,16 +488,18 @@ TEST_F (EditorTest, PaintingWithNothingChangedAsksForNoFurtherPaint)
 TEST (EditorInAHost, aFreshInstanceShowsItsPresetsPlainNameUntilAnEdit)
 {
     // Ardour runs at 120 beats per minute, the Default preset's delay at 100 with tempo sync
-    // on: the delay card copies the host's tempo, which is not an edit of the preset.
+    // on: the delay plays at the host's tempo, and opening the editor changes nothing.
     test::ScopedDisplayHeight roomyDisplay { 2000 };
     const auto folders = test::installShippedContent();
     QoPluginAudioProcessor processor;
     processor.hostBpm = 120;
+    processor.hasHostTempo = true;
     test::OpenEditor open (processor);
     auto& topBar = childOf<TopBarComponent> (open.get());
 
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::valueOf (processor, ParameterIds::delayBpm) == 120.0f; }));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! processor.isLoadingState; }));
+    test::pumpMessages (1100); // past the delay card's first tick
+    EXPECT_EQ (test::valueOf (processor, ParameterIds::delayBpm), 100.0f);
     topBar.timerCallback();
     EXPECT_EQ (topBar.presetBox.getText(), "Default");
 

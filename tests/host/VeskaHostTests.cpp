@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include "support/HostSideListener.h"
 #include "support/MessagePump.h"
 
 namespace
@@ -164,6 +165,27 @@ float guitarSample (int index)
     return (float) (0.25 * sum * std::exp (-6.0 * time));
 }
 
+/** The host's transport as it tells the plug-in: a tempo, stopped. */
+struct HostPlayHead final : juce::AudioPlayHead
+{
+    explicit HostPlayHead (double bpm)
+    {
+        position.setBpm (bpm);
+        position.setTimeInSamples (0);
+    }
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    PositionInfo position;
+};
+
+/** Every switch off (in reverse, so each spill-over switch is off before its effect and no
+    tail starts). */
+void switchEverythingOff (juce::AudioPluginInstance& plugin)
+{
+    for (int i = 85; --i >= 0;)
+        if (plugin.getParameters()[i]->getName (100).startsWith ("Is"))
+            plugin.getParameters()[i]->setValueNotifyingHost (0.0f);
+}
+
 const juce::StringArray expectedNames {
     "InputGaindB", "OutputGaindB", "FxVisible", "IsTunerMuted", "TunerPitch", "IsDynControlOn", "DynBal", "DynSmooth",
     "IsDynOn_0", "DynRhytmVal_0", "DynLeadVal_0", "IsDynOn_1", "DynRhytmVal_1", "DynLeadVal_1", "IsDynOn_2", "DynRhytmVal_2",
@@ -250,12 +272,9 @@ TEST (VeskaHost, withEveryStageOffOutputIsLeftInputTimesBothGains)
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    // The default preset loaded at construction switches effects on. Switches (hosted VST3
-    // parameters do not say they are switches; ours are named "Is…") go off in reverse
-    // order, so each spill-over switch is off before its effect and no tail starts.
-    for (int i = 85; --i >= 0;)
-        if (plugin->getParameters()[i]->getName (100).startsWith ("Is"))
-            plugin->getParameters()[i]->setValueNotifyingHost (0.0f);
+    // The default preset loaded at construction switches effects on. (Hosted VST3 parameters
+    // do not say they are switches; ours are named "Is…".)
+    switchEverythingOff (*plugin);
     setPlain (*plugin, "InputGaindB", -20.0f, 20.0f, 6.0f);
     setPlain (*plugin, "OutputGaindB", -20.0f, 20.0f, -3.0f);
 
@@ -507,4 +526,109 @@ TEST (VeskaHost, bypassedItPassesTheDryGuitarOfTheFirstInputToBothSides)
         }
     }
     plugin->releaseResources();
+}
+
+TEST (VeskaHost, underSyncTheEchoesFollowTheHostTempoWithoutAnEditor)
+{
+    // A quarter-note echo at level 1 without feedback, the tempo knob at 100: the output is
+    // the input plus the input of one beat at the host's tempo ago.
+    const auto echoDelay = [] (double hostBpm)
+    {
+        auto plugin = loadPlugin();
+        EXPECT_NE (plugin, nullptr);
+        if (plugin == nullptr)
+            return 0;
+
+        switchEverythingOff (*plugin);
+        setPlain (*plugin, "DelayBpm", 40.0f, 180.0f, 100.0f);
+        setPlain (*plugin, "DelayTimeDivision", 0.0f, 14.0f, 8.0f);
+        setPlain (*plugin, "DelayLevel", 0.0f, 1.0f, 1.0f);
+        setPlain (*plugin, "DelayFeedback", 0.0f, 1.0f, 0.0f);
+        findParameter (*plugin, "IsDelaySyncOn")->setValueNotifyingHost (1.0f);
+        findParameter (*plugin, "IsDelayOn")->setValueNotifyingHost (1.0f);
+
+        HostPlayHead playHead (hostBpm);
+        plugin->setPlayHead (&playHead);
+        plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        juce::Random random (5);
+        const int length = (int) (1.75 * sampleRate) / blockSize * blockSize;
+        std::vector<float> input ((size_t) length), output ((size_t) length);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                input[(size_t) (start + i)] = 0.5f * random.nextFloat() - 0.25f;
+                buffer.setSample (0, i, input[(size_t) (start + i)]);
+                buffer.setSample (1, i, 0.0f);
+            }
+            plugin->processBlock (buffer, midi);
+            std::copy_n (buffer.getReadPointer (0), blockSize, output.begin() + start);
+        }
+        plugin->releaseResources();
+        plugin->setPlayHead (nullptr);
+
+        int delay = 0;
+        double leastError = std::numeric_limits<double>::max();
+        for (int lag = 1000; lag < (int) sampleRate + 1000; ++lag)
+        {
+            double error = 0.0;
+            for (int i = length - 64; i < length; ++i)
+                error += juce::square (output[(size_t) i] - input[(size_t) i] - input[(size_t) (i - lag)]);
+            if (error < leastError)
+            {
+                leastError = error;
+                delay = lag;
+            }
+        }
+        EXPECT_LT (leastError, 1.0e-6) << hostBpm << " BPM";
+        return delay;
+    };
+
+    const auto atSixty = echoDelay (60.0);
+    const auto atHundredTwenty = echoDelay (120.0);
+    EXPECT_EQ (atSixty, (int) sampleRate);
+    EXPECT_EQ (atHundredTwenty, (int) sampleRate / 2);
+}
+
+TEST (VeskaHost, openingTheEditorUnderSyncChangesNoParameter)
+{
+    // The Default preset: delay at 100 BPM with sync on; the host at 120.
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    HostPlayHead playHead (120.0);
+    plugin->setPlayHead (&playHead);
+    plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    plugin->processBlock (buffer, midi);
+
+    test::HostSideListener host;
+    plugin->addListener (&host);
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setVisible (true);
+
+        // Past the editor's first timer ticks, with audio running.
+        const auto end = juce::Time::getMillisecondCounter() + 2500;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            test::pumpMessages (10);
+        }
+    }
+    test::pumpMessages (100);
+    plugin->removeListener (&host);
+    plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
+
+    EXPECT_TRUE (host.changed.isEmpty()) << "the host heard of " << expectedNames[host.changed.getFirst()];
+    EXPECT_NEAR (findParameter (*plugin, "DelayBpm")->getValue() * 140.0f + 40.0f, 100.0f, 1.0e-3f);
 }

@@ -32,7 +32,7 @@ std::vector<float> guitarLikeSignal()
     (1 or 2) and its model on `kernel`, in blocks of 256 with one odd block of 100 early
     on; the left then the right output. The delay is set short, so its echoes and their
     feedback fall inside the render. */
-std::vector<float> renderWholeChain (int channel, LstmLayer::Kernel kernel)
+std::vector<float> renderWholeChain (int channel, LstmLayer::Kernel kernel, float nudgeTowards = 0.0f)
 {
     test::PreparedProcessor prepared;
     auto& processor = prepared.processor;
@@ -45,7 +45,11 @@ std::vector<float> renderWholeChain (int channel, LstmLayer::Kernel kernel)
     test::setParameter (processor, ParameterIds::delayTimeDivision, 2.0f);
     EXPECT_TRUE (processor.amp.useKernel (kernel));
 
-    const auto input = guitarLikeSignal();
+    auto input = guitarLikeSignal();
+    if (nudgeTowards != 0.0f)
+        for (auto& sample : input)
+            sample = std::nextafter (sample, nudgeTowards);
+
     std::vector<float> output ((size_t) (2 * renderLength));
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -73,55 +77,89 @@ juce::File wholeChainFixture (int channel, LstmLayer::Kernel kernel)
         .getChildFile ("chain")
         .getChildFile (juce::String ("whole_chain_channel") + juce::String (channel) + "_" + path + ".f32");
 }
+/** The largest difference between a render and the stored one, in parts of the stored
+    render's peak. */
+float largestDifferenceOfPeak (const std::vector<float>& output, const float* expected, size_t& worst)
+{
+    float peak = 0.0f, largestDifference = 0.0f;
+    for (size_t i = 0; i < output.size(); ++i)
+    {
+        peak = std::max (peak, std::abs (expected[i]));
+        if (const auto difference = std::abs (output[i] - expected[i]); difference > largestDifference)
+        {
+            largestDifference = difference;
+            worst = i;
+        }
+    }
+    EXPECT_GT (peak, 0.1f);
+    return largestDifference / peak;
+}
 } // namespace
 
 // Each stored render was made by the code before a change, never by the change itself:
 // the sound must stay the same to within float rounding. Where a change is meant to alter
 // the sound, VESKA_WRITE_CHAIN_FIXTURE=1 writes new renders; make them with the code as it
 // was before the change that is to be checked, or they only confirm themselves.
+//
+// The gate, the compressor and the model's recurrence carry a rounding change far: moving
+// every input sample by one ulp moves these renders by up to 1.3e-4 (up) and 1.8e-4 (down)
+// of their peak (channel 2; channel 1 up to 7.3e-5), the same in the optimised and the
+// sanitizer builds. The limit sits near that, so a change the size of float rounding
+// anywhere in the chain passes and a change of sound at -70 dB or above does not. The two
+// steps' own approximations differ by up to 8.7e-5.
+constexpr float renderLimit = 3.0e-4f;
+
 TEST (ChainRender, wholeChainWithEveryEffectOnMatchesTheStoredRender)
 {
+    enum class Change { none, inputOneUlpUp, inputOneUlpDown, outputAt60dBBelow };
+    struct Row { const char* name; Change change; bool passes; };
+    const Row rows[] {
+        { "as it is", Change::none, true },
+        { "every input sample one ulp up", Change::inputOneUlpUp, true },
+        { "every input sample one ulp down", Change::inputOneUlpDown, true },
+        { "a change of sound 60 dB below the signal", Change::outputAt60dBBelow, false },
+    };
+
     for (const int channel : { 1, 2 })
         for (const auto kernel : { LstmLayer::Kernel::portable, LstmLayer::Kernel::eightLanes, LstmLayer::Kernel::sixteenLanes })
         {
             if (! LstmLayer::runsOnThisCpu (kernel))
                 continue;
 
-            SCOPED_TRACE (testing::Message() << "channel " << channel << ", kernel " << static_cast<int> (kernel));
-            const auto output = renderWholeChain (channel, kernel);
             const auto fixture = wholeChainFixture (channel, kernel);
-
+            const auto rendered = renderWholeChain (channel, kernel);
             if (std::getenv ("VESKA_WRITE_CHAIN_FIXTURE") != nullptr && kernel != LstmLayer::Kernel::sixteenLanes)
             {
                 fixture.getParentDirectory().createDirectory();
-                ASSERT_TRUE (fixture.replaceWithData (output.data(), output.size() * sizeof (float)));
+                ASSERT_TRUE (fixture.replaceWithData (rendered.data(), rendered.size() * sizeof (float)));
             }
 
             juce::MemoryBlock stored;
             ASSERT_TRUE (fixture.loadFileAsData (stored));
-            ASSERT_EQ (stored.getSize(), output.size() * sizeof (float));
+            ASSERT_EQ (stored.getSize(), rendered.size() * sizeof (float));
             const auto* expected = static_cast<const float*> (stored.getData());
 
-            float peak = 0.0f, largestDifference = 0.0f;
-            size_t worst = 0;
-            for (size_t i = 0; i < output.size(); ++i)
+            for (const auto& row : rows)
             {
-                ASSERT_TRUE (std::isfinite (output[i])) << i;
-                peak = std::max (peak, std::abs (expected[i]));
-                if (const auto difference = std::abs (output[i] - expected[i]); difference > largestDifference)
-                {
-                    largestDifference = difference;
-                    worst = i;
-                }
-            }
+                SCOPED_TRACE (testing::Message() << "channel " << channel << ", kernel " << static_cast<int> (kernel) << ", "
+                                                 << row.name);
+                auto output = row.change == Change::inputOneUlpUp     ? renderWholeChain (channel, kernel, 1.0f)
+                              : row.change == Change::inputOneUlpDown ? renderWholeChain (channel, kernel, -1.0f)
+                                                                      : rendered;
+                if (row.change == Change::outputAt60dBBelow)
+                    for (auto& sample : output)
+                        sample *= 1.001f;
 
-            // The gate, the compressor and the model's recurrence carry a rounding change far:
-            // moving every input sample by one ulp moves these renders by up to 1.3e-4 of the
-            // peak (both channels, both steps). The limit leaves a margin of about 7 for such
-            // changes anywhere in the chain and stays ten times below -40 dB, where a changed
-            // behaviour shows. The two steps' own approximations differ by up to 8.7e-5.
-            EXPECT_GT (peak, 0.1f);
-            EXPECT_LE (largestDifference, 1.0e-3f * peak) << "at sample " << worst % renderLength << " of output "
-                                                             << worst / renderLength;
+                for (size_t i = 0; i < output.size(); ++i)
+                    ASSERT_TRUE (std::isfinite (output[i])) << i;
+
+                size_t worst = 0;
+                const auto difference = largestDifferenceOfPeak (output, expected, worst);
+                if (row.passes)
+                    EXPECT_LE (difference, renderLimit) << "at sample " << worst % renderLength << " of output "
+                                                        << worst / renderLength;
+                else
+                    EXPECT_GT (difference, renderLimit);
+            }
         }
 }

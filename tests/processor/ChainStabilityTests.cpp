@@ -1,7 +1,9 @@
 #include "support/ProcessorFixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 
 // Every stage that exists, switched on, with every knob at either end, at every sample
 // rate a host may use, down to the odd low rates plug-in validators try: 5 s of −6 dBFS
@@ -68,6 +70,7 @@ struct RunResult
 {
     bool finite = true;
     float largestMeter = 0.0f;
+    float largestOutput = 0.0f;
     int silentBlocks = 0;
 };
 
@@ -115,6 +118,7 @@ RunResult runNoise (QoPluginAudioProcessor& processor, double sampleRate)
             result.largestMeter = std::max (result.largestMeter, processor.meterLevels[meter]);
         }
 
+        result.largestOutput = std::max (result.largestOutput, magnitude);
         if (block >= settleBlocks && magnitude == 0.0f)
             ++result.silentBlocks;
     }
@@ -157,6 +161,7 @@ TEST_P (ChainStability, everyStageOnWithKnobsAtTheirEndsStaysFiniteAndBounded)
             EXPECT_EQ (errors.find ("JUCE Assertion failure"), std::string::npos) << errors;
             EXPECT_TRUE (result.finite);
             EXPECT_LT (result.largestMeter, outputBound);
+            EXPECT_LE (result.largestOutput, std::pow (10.0f, -0.025f)) << "above the limiter's ceiling";
             EXPECT_EQ (result.silentBlocks, 0) << "the NaN guard tripped";
         }
     }
@@ -165,3 +170,67 @@ TEST_P (ChainStability, everyStageOnWithKnobsAtTheirEndsStaysFiniteAndBounded)
 INSTANTIATE_TEST_SUITE_P (HostRates, ChainStability, ::testing::Values (1234.5678, 8000.0, 11025.0, 44100.0, 48000.0, 88200.0, 96000.0,
                                                                     176400.0, 192000.0),
                           [] (const auto& testInfo) { return std::to_string ((int) testInfo.param) + "Hz"; });
+
+// The standalone program with every parameter at its top, for 10 s of noise: what leaves
+// the chain never exceeds the limiter's ceiling, and neither does anything the output
+// buffer holds while a block is being worked on. A device server may hand on a buffer
+// whose block ran late (a JACK server in its asynchronous mode does, and the chain is at
+// its slowest here), so the chain must never leave its halfway state, up to 20 dB above
+// the ceiling before the limiter, in the buffer it was given.
+TEST (ChainAtTheTop, standaloneOutputStaysAtTheCeilingEvenWhileABlockIsWorkedOn)
+{
+    test::ScopedStandaloneMode standalone;
+    test::PreparedProcessor prepared (48000.0, blockSize);
+    auto& processor = prepared.processor;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (1.0f);
+
+    const float ceiling = processor.outputLimiter.ceiling;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+
+    // A second thread watches the buffer the whole time, as a late device server would.
+    std::atomic<bool> running { true };
+    std::atomic<float> largestSeen { 0.0f };
+    std::thread watcher ([&]
+    {
+        const volatile float* const channels[] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
+        float largest = 0.0f;
+        while (running.load (std::memory_order_relaxed))
+            for (const auto* channel : channels)
+                for (int i = 0; i < blockSize; ++i)
+                    largest = std::max (largest, std::abs ((float) channel[i]));
+        largestSeen.store (largest);
+    });
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-noisePeak, noisePeak);
+    juce::MidiBuffer midi;
+    float largestOutput = 0.0f;
+    bool finite = true;
+    for (int block = 0; block < (int) (10.0 * 48000.0) / blockSize; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            buffer.setSample (0, i, noise (random));
+            buffer.setSample (1, i, 0.0f);
+        }
+        processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                finite = finite && std::isfinite (buffer.getSample (channel, i));
+                largestOutput = std::max (largestOutput, std::abs (buffer.getSample (channel, i)));
+            }
+    }
+    running.store (false);
+    watcher.join();
+
+    EXPECT_TRUE (finite);
+    EXPECT_GT (largestOutput, 0.5f);
+    EXPECT_LE (largestOutput, ceiling);
+    EXPECT_LE (largestSeen.load(), ceiling) << "the buffer held the chain's halfway state";
+    EXPECT_GT (processor.meterLevels[2], 10.0f) << "the chain itself runs far above the ceiling here";
+}

@@ -193,8 +193,9 @@ TEST (Presets, theModifiedMarkerComparesByParameterAndImpulseResponse)
 
 TEST (Presets, underTempoSyncThePluginsTempoIsTheHostsNotAnEdit)
 {
-    // The plug-in editor copies the host's tempo into "delayBpm" while tempo sync is on; the
-    // standalone program has no host tempo, so there the tempo is always the player's.
+    // Under tempo sync a plug-in's delay plays at the host's tempo, whatever "delayBpm" says
+    // (and sessions saved by earlier releases hold the host's tempo there); the standalone
+    // program has no host tempo, so there the tempo is always the player's.
     struct Case { const char* name; bool standalone; float sync; bool unchanged; };
     const Case cases[] = {
         { "plug-in, sync on", false, 1.0f, true },

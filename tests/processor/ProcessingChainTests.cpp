@@ -1,8 +1,10 @@
 #include "support/AllocationCounter.h"
+#include "support/DataFolderFixture.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 #include "processor/ParameterIds.h"
 
+#include <optional>
 #include <sys/resource.h>
 
 
@@ -72,41 +74,41 @@ TEST (ProcessingChain, bindingSetsThePageFromFxVisible)
     EXPECT_EQ (processor.currentPage, 2);
 }
 
-TEST (ProcessingChain, nanGuardSilencesTheBlockButLetsInfinityThrough)
+TEST (ProcessingChain, guardSilencesABlockWithNanOrInfinityAndResetsTheChain)
 {
-    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
-    {
-        test::PreparedProcessor prepared;
-        auto& processor = prepared.processor;
-        test::switchEverythingOff (processor);
-        test::openNoiseGate (processor, 64);
-        juce::MidiBuffer midi;
-
-        juce::AudioBuffer<float> withBadSample (2, 64);
-        fill (withBadSample, 0.5f, 0.0f);
-        withBadSample.setSample (0, 10, bad);
-        processor.processBlock (withBadSample, midi);
-
-        if (std::isnan (bad))
+    for (const bool standalone : { false, true })
+        for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity() })
         {
+            SCOPED_TRACE (testing::Message() << bad << (standalone ? ", standalone" : ", plug-in"));
+            std::optional<test::ScopedStandaloneMode> standaloneMode;
+            if (standalone)
+                standaloneMode.emplace();
+
+            test::PreparedProcessor prepared;
+            auto& processor = prepared.processor;
+            test::switchEverythingOff (processor);
+            test::openNoiseGate (processor, 64);
+            juce::MidiBuffer midi;
+
+            juce::AudioBuffer<float> withBadSample (2, 64);
+            fill (withBadSample, 0.5f, 0.0f);
+            withBadSample.setSample (0, 10, bad);
+            processor.processBlock (withBadSample, midi);
+
             EXPECT_EQ (withBadSample.getMagnitude (0, 0, 64), 0.0f);
             EXPECT_EQ (withBadSample.getMagnitude (1, 0, 64), 0.0f);
             EXPECT_EQ (processor.noiseGate.gain, 0.0f) << "the chain was reset";
-        }
-        else
-        {
-            EXPECT_TRUE (std::isinf (withBadSample.getSample (1, 10)));
-            EXPECT_NE (withBadSample.getSample (0, 20), 0.0f);
-        }
+            EXPECT_TRUE (std::isfinite (processor.outputLimiter.envelope[0]));
 
-        // Either way the chain carries signal again afterwards.
-        test::openNoiseGate (processor, 64);
-        juce::AudioBuffer<float> normal (2, 64);
-        fill (normal, 0.5f, 0.0f);
-        juce::AudioBuffer<float> input (normal);
-        processor.processBlock (normal, midi);
-        EXPECT_NEAR (normal.getSample (0, 20), input.getSample (0, 20), 1.0e-4f) << bad;
-    }
+            // The chain carries signal again afterwards (limited in the standalone program).
+            test::openNoiseGate (processor, 64);
+            juce::AudioBuffer<float> normal (2, 64);
+            fill (normal, 20.0f, 0.0f); // rising through 3.9 at sample 20
+            const auto expected = standalone ? processor.outputLimiter.ceiling : normal.getSample (0, 20);
+            processor.processBlock (normal, midi);
+            EXPECT_NEAR (normal.getSample (0, 20), expected, 1.0e-3f);
+        }
 }
 
 TEST (ProcessingChain, metersFollowPeaksWithInstantAttackAndRelease)
@@ -202,6 +204,91 @@ TEST (ProcessingChain, hostTransportTempoIsTruncatedAndKeptWithoutTempo)
     EXPECT_EQ (processor.hostBpm, 120);
     EXPECT_FALSE (processor.wasPlaying);
     processor.setPlayHead (nullptr);
+}
+
+TEST (ProcessingChain, underSyncThePluginsDelayFollowsTheHostTempoWithoutAnEditor)
+{
+    // A "1/16" echo at level 1 without feedback: the output is the input plus the input of
+    // 15 / tempo seconds ago. delayBpm stays at 100 throughout.
+    struct Case
+    {
+        const char* name;
+        bool standalone, sync;
+        std::optional<double> firstTempo, laterTempo; // none: the position carries no tempo
+        bool playHead;
+        double expectedBpm;
+    };
+    const Case cases[] {
+        { "host at 60", false, true, 60.0, 60.0, true, 60.0 },
+        { "host at 120", false, true, 120.0, 120.0, true, 120.0 },
+        { "host at 120.7", false, true, 120.7, 120.7, true, 120.7 },
+        { "host at 300, beyond the knob", false, true, 300.0, 300.0, true, 180.0 },
+        { "host tempo gone: the last one holds", false, true, 120.0, std::nullopt, true, 120.0 },
+        { "no tempo ever", false, true, std::nullopt, std::nullopt, true, 100.0 },
+        { "no play head", false, true, 120.0, 120.0, false, 100.0 },
+        { "sync off", false, false, 120.0, 120.0, true, 100.0 },
+        { "standalone", true, true, 120.0, 120.0, true, 100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::optional<test::ScopedStandaloneMode> standalone;
+        if (c.standalone)
+            standalone.emplace();
+
+        test::PreparedProcessor prepared;
+        auto& processor = prepared.processor;
+        test::switchEverythingOff (processor);
+        for (const auto& [id, value] : { std::pair { "delayBpm", 100.0f }, { "delayTimeDivision", 2.0f }, { "delayLevel", 1.0f },
+                                         { "delayFeedback", 0.0f }, { "isDelayMonoStereo", 0.0f },
+                                         { "isDelaySyncOn", c.sync ? 1.0f : 0.0f }, { "isDelayOn", 1.0f } })
+            test::setParameter (processor, id, value);
+
+        TestPlayHead playHead;
+        if (c.playHead)
+            processor.setPlayHead (&playHead);
+
+        juce::Random random (3);
+        const int length = 188 * 256; // a second
+        juce::AudioBuffer<float> input (1, length), buffer (2, 256);
+        std::vector<float> output ((size_t) length);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += 256)
+        {
+            playHead.position = {};
+            if (const auto tempo = start < 4800 ? c.firstTempo : c.laterTempo)
+                playHead.position.setBpm (*tempo);
+
+            for (int i = 0; i < 256; ++i)
+            {
+                input.setSample (0, start + i, 0.5f * random.nextFloat() - 0.25f);
+                buffer.setSample (0, i, input.getSample (0, start + i));
+                buffer.setSample (1, i, 0.0f);
+            }
+            processor.processBlock (buffer, midi);
+            std::copy_n (buffer.getReadPointer (0), 256, output.begin() + start);
+        }
+        processor.setPlayHead (nullptr);
+
+        // The echo: the lag at which the last samples' additions best match the input.
+        const double expectedLag = 48000.0 * 15.0 / c.expectedBpm;
+        int foundLag = 0;
+        double leastError = std::numeric_limits<double>::max();
+        for (int lag = 1000; lag < 30000; ++lag)
+        {
+            double error = 0.0;
+            for (int i = length - 64; i < length; ++i)
+                error += juce::square (output[(size_t) i] - input.getSample (0, i) - input.getSample (0, i - lag));
+            if (error < leastError)
+            {
+                leastError = error;
+                foundLag = lag;
+            }
+        }
+        EXPECT_NEAR (foundLag, expectedLag, 1.0);
+        EXPECT_EQ (test::valueOf (processor, "delayBpm"), 100.0f);
+    }
 }
 
 TEST (ProcessingChain, midiOfOneBlockReachesTheMessageThreadInOrder)
