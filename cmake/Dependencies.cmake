@@ -6,6 +6,3 @@ find_package(nlohmann_json 3.10 REQUIRED)
 # Debian's JUCE builds its audio formats on the system codecs.
 pkg_check_modules(AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
 
-# The cabinet's convolution runs its transforms on FFTW (single precision) instead of
-# JUCE's portable fallback; linked at build time (see JUCE_DSP_USE_STATIC_FFTW).
-pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)

@@ -17,7 +17,6 @@ PACKAGES=(
   libcurl4-gnutls-dev
   libeigen3-dev
   libflac-dev
-  libfftw3-dev
   libfontconfig1-dev
   libfreetype-dev
   libgtest-dev

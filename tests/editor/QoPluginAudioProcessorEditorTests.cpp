@@ -9,6 +9,7 @@
 #include "support/OpenEditor.h"
 #include "support/ProcessorFixture.h"
 #include "support/ScopedDisplayHeight.h"
+#include "support/X11FrameWindow.h"
 
 #include <functional>
 #include <memory>
@@ -316,7 +317,14 @@ TEST_F (EditorTest, TopBarActionsShowTheirOverlays)
     topBar.onAudioSettingsClicked();
     EXPECT_FALSE (childOf<IOSettingsComponent> (editor).isVisible());
 }
-TEST_F (EditorTest, TooltipsNameTheIconButtonsTheMouseRestsOn)
+// Tooltips follow the real pointer and show only while the window is the active one: the
+// test runs on a private display of its own, where no other test moves the pointer or takes
+// the focus.
+struct EditorUnderWindowManager : EditorTest
+{
+};
+
+TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
 {
     test::OpenEditor open (processor);
     auto& editor = open.get();
@@ -324,10 +332,30 @@ TEST_F (EditorTest, TooltipsNameTheIconButtonsTheMouseRestsOn)
     editor.addToDesktop (0);
     editor.setVisible (true);
     ASSERT_NE (editor.getPeer(), nullptr);
-    // Tooltips show while the program's window is the active one.
-    editor.getPeer()->grabFocus();
-    ASSERT_TRUE (test::pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); }));
     auto& topBar = childOf<TopBarComponent> (editor);
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+
+    // The pointer onto a point of the editor where the X server has the window (a window
+    // manager that announces no frame leaves the framework's idea of the place behind).
+    const auto pointAt = [&] (juce::Point<int> position)
+    {
+        const auto onScreen = test::screenPositionOnServer (*editor.getPeer(), position);
+        mouse.setScreenPosition ((onScreen.has_value() ? *onScreen : editor.localPointToGlobal (position)).toFloat());
+    };
+
+    // Tooltips show while the program's window is the active one. The focus is let go and
+    // asked for again, with the pointer over the window (where focus follows the pointer),
+    // until the window has it and knows: a window manager can hand it the focus before the
+    // framework listens for the news.
+    ASSERT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        if (juce::Process::isForegroundProcess())
+            return true;
+        pointAt (editor.getLocalBounds().getCentre());
+        test::releaseInputFocus();
+        editor.getPeer()->grabFocus();
+        return false;
+    }, 5000));
 
     // The letters the tooltip shown on the desktop draws; empty while none is shown.
     const auto shownTip = []
@@ -338,16 +366,12 @@ TEST_F (EditorTest, TooltipsNameTheIconButtonsTheMouseRestsOn)
                 return test::textOf (test::recordText (*tip));
         return juce::String();
     };
-    // The pointer goes back where it was: the display is shared with other tests.
-    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const auto pointerBefore = mouse.getScreenPosition();
-    const juce::ScopeGuard restorePointer { [&] { mouse.setScreenPosition (pointerBefore); } };
 
     // The mouse moves onto the component, as the window system reports it to the window.
     const auto restOn = [&] (juce::Component& component)
     {
         const auto position = editor.getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
-        mouse.setScreenPosition (editor.localPointToGlobal (position));
+        pointAt (position.roundToInt());
         editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
                                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                             juce::Time::currentTimeMillis());

@@ -5,6 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+#include "support/AllocationCounter.h"
 #include "support/HostSideListener.h"
 #include "support/MessagePump.h"
 
@@ -95,9 +97,9 @@ public:
 
     bool isValid() const { return processor != nullptr; }
 
-    void setUp()
+    void setUp (double rate = sampleRate, int maximumBlockSize = blockSize)
     {
-        Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, blockSize, sampleRate };
+        Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, maximumBlockSize, rate };
         processor->setupProcessing (setup);
     }
 
@@ -128,8 +130,9 @@ public:
     }
 
     /** One block of the buffers' two input and two output channels, whatever the
-        arrangement says. */
-    void process (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)
+        arrangement says, with the host's transport when one is given. */
+    void process (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                  Steinberg::Vst::ProcessContext* context = nullptr)
     {
         float* inputs[] = { input.getWritePointer (0), input.getWritePointer (1) };
         float* outputs[] = { output.getWritePointer (0), output.getWritePointer (1) };
@@ -147,6 +150,7 @@ public:
         data.numOutputs = 1;
         data.inputs = &in;
         data.outputs = &out;
+        data.processContext = context;
         processor->process (data);
     }
 
@@ -631,4 +635,72 @@ TEST (VeskaHost, openingTheEditorUnderSyncChangesNoParameter)
 
     EXPECT_TRUE (host.changed.isEmpty()) << "the host heard of " << expectedNames[host.changed.getFirst()];
     EXPECT_NEAR (findParameter (*plugin, "DelayBpm")->getValue() * 140.0f + 40.0f, 100.0f, 1.0e-3f);
+}
+
+// Every heap allocation of the thread that calls process counts, the plug-in's and the
+// framework wrapper's, at each rate and block size a host may set up.
+TEST (VeskaHost, processAllocatesNothingButTheWrappersChannelMapWithEveryStageOn)
+{
+    // JUCE 7.0.5's VST3 wrapper copies the input bus's channel map, which holds a std::vector,
+    // at each process call (ClientBufferMapperData::setUpInputChannels in juce_VST3Common.h)
+    // before it calls processBlock: one allocation a block that the plug-in cannot avoid.
+    constexpr long wrapperAllocationsPerBlock = 1;
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    // Every stage on, the tuner page shown (so the tuner runs) but not muting.
+    for (int i = 0; i < 85; ++i)
+    {
+        auto* parameter = plugin->getParameters()[i];
+        const auto name = parameter->getName (100);
+        const bool off = name == "IsTunerMuted";
+        if (name.startsWith ("Is"))
+            parameter->setValueNotifyingHost (off ? 0.0f : 1.0f);
+    }
+    setPlain (*plugin, "FxVisible", 0.0f, 3.0f, 0.0f);
+
+    DirectVst3Calls host (*plugin);
+    ASSERT_TRUE (host.isValid());
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const int size : { 64, 256, 1024 })
+        {
+            host.setUp (rate, size);
+            host.arrange (Steinberg::Vst::SpeakerArr::kStereo, Steinberg::Vst::SpeakerArr::kStereo);
+            host.activate (true);
+
+            juce::AudioBuffer<float> input (2, size), output (2, size);
+            Steinberg::Vst::ProcessContext context {};
+            context.sampleRate = rate;
+            context.tempo = 100.0;
+
+            const int numBlocks = std::max (40, (int) (0.5 * rate) / size);
+            long allocations = 0;
+            std::string stacks;
+            {
+                test::AllocationCounter counter;
+                for (int block = 0; block < numBlocks; ++block)
+                {
+                    for (int i = 0; i < size; ++i)
+                    {
+                        input.setSample (0, i, guitarSample (block * size + i));
+                        input.setSample (1, i, 0.0f);
+                    }
+                    // The transport stops and starts again now and then.
+                    context.state = Steinberg::Vst::ProcessContext::kTempoValid
+                                    | (block % 50 != 0 ? Steinberg::Vst::ProcessContext::kPlaying : 0u);
+                    context.projectTimeSamples = (Steinberg::Vst::TSamples) block * size;
+                    host.process (input, output, &context);
+                }
+                allocations = counter.count();
+                if (allocations != numBlocks * wrapperAllocationsPerBlock)
+                    stacks = counter.firstCallStacks();
+            }
+            host.activate (false);
+            EXPECT_EQ (allocations, numBlocks * wrapperAllocationsPerBlock) << rate << " Hz, blocks of " << size << "\n"
+                                                                            << stacks;
+        }
+    }
 }

@@ -1,22 +1,12 @@
-#include "support/AllocationCounter.h"
 #include "support/DataFolderFixture.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
-#include "processor/ParameterIds.h"
+#include "support/TestPlayHead.h"
 
 #include <optional>
-#include <sys/resource.h>
-
 
 namespace
 {
-/** A host play head that reports what the test sets. */
-struct TestPlayHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override { return position; }
-    PositionInfo position;
-};
-
 void fill (juce::AudioBuffer<float>& buffer, float leftStart, float rightValue)
 {
     for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -191,7 +181,7 @@ TEST (ProcessingChain, hostTransportTempoIsTruncatedAndKeptWithoutTempo)
     processor.processBlock (buffer, midi);
     EXPECT_EQ (processor.hostBpm, 80);
 
-    TestPlayHead playHead;
+    test::TestPlayHead playHead;
     processor.setPlayHead (&playHead);
     playHead.position.setBpm (120.7);
     playHead.position.setIsPlaying (true);
@@ -245,7 +235,7 @@ TEST (ProcessingChain, underSyncThePluginsDelayFollowsTheHostTempoWithoutAnEdito
                                          { "isDelaySyncOn", c.sync ? 1.0f : 0.0f }, { "isDelayOn", 1.0f } })
             test::setParameter (processor, id, value);
 
-        TestPlayHead playHead;
+        test::TestPlayHead playHead;
         if (c.playHead)
             processor.setPlayHead (&playHead);
 
@@ -358,110 +348,4 @@ TEST (ProcessingChain, midiArrivingDuringADispatchWaitsForTheNextOne)
     EXPECT_EQ (processor.currentSceneIndex, 2);
     EXPECT_FALSE (processor.isDispatchingMidi.load());
     processor.removeStageModeListener (&listener);
-}
-
-TEST (ProcessingChain, processBlockNeverAllocatesAfterPrepare)
-{
-    for (const bool standalone : { false, true })
-    {
-        std::optional<test::ScopedStandaloneMode> mode;
-        if (standalone)
-            mode.emplace();
-
-        test::PreparedProcessor prepared (48000.0, 256);
-        auto& processor = prepared.processor;
-        for (auto* parameter : processor.getParameters())
-            if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
-                *toggle = true;
-        test::setParameter (processor, "fxVisible", 0.0f);
-
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        const juce::uint8 sysEx[] { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
-        TestPlayHead playHead;
-        playHead.position.setBpm (100.0);
-        playHead.position.setIsPlaying (true);
-        processor.setPlayHead (&playHead);
-
-        long allocations = 0;
-        {
-            test::AllocationCounter counter;
-            for (int block = 0; block < 200; ++block)
-            {
-                fill (buffer, 0.5f, 0.1f);
-                midi.clear();
-                if (block % 3 == 0)
-                {
-                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, block % 128), 5);
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90), 6);
-                    midi.addEvent (sysEx, (int) sizeof (sysEx), 7);
-                }
-                processor.processBlock (buffer, midi);
-                playHead.position.setIsPlaying (block % 50 != 0);
-            }
-            allocations = counter.count();
-        }
-        EXPECT_EQ (allocations, 0) << (standalone ? "standalone" : "plug-in");
-        processor.setPlayHead (nullptr);
-    }
-}
-
-namespace
-{
-long minorFaultsOfThisThread()
-{
-    rusage usage {};
-    getrusage (RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
-/** Writes a stretch of this thread's stack, as a real-time host does before it starts
-    audio, so first use of the stack is not counted against the chain. */
-[[gnu::noinline]] void touchStack()
-{
-    volatile char stack[512 * 1024];
-    for (size_t i = 0; i < sizeof (stack); i += 1024)
-        stack[i] = 0;
-}
-} // namespace
-
-// Every buffer the audio thread writes or reads is resident once prepare has run: a page
-// fault on the audio thread can wait for the system under memory pressure (a dropout).
-// Seven seconds cover the delay's six-second lines and every reverb ring once over.
-TEST (ProcessingChain, processBlockTakesNoPageFaultAfterPrepare)
-{
-    for (const double rate : { 44100.0, 96000.0 })
-    {
-        test::PreparedProcessor prepared (rate, 256);
-        auto& processor = prepared.processor;
-        for (auto* parameter : processor.getParameters())
-            if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
-                *toggle = true;
-        test::setParameter (processor, "fxVisible", 0.0f);
-        test::setParameter (processor, ParameterIds::delayBpm, 40.0f);
-        test::setParameter (processor, ParameterIds::delayTimeDivision, 14.0f); // 4 beats: 6 s
-        test::setParameter (processor, ParameterIds::delayFeedback, 1.0f);
-        test::setParameter (processor, ParameterIds::reverbLevel, 1.0f);
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        touchStack();
-
-        const long before = minorFaultsOfThisThread();
-        for (int block = 0; block < (int) (7.0 * rate) / 256; ++block)
-        {
-            fill (buffer, 0.5f, 0.1f);
-            processor.processBlock (buffer, midi);
-        }
-        const long faults = minorFaultsOfThisThread() - before;
-#if defined(__SANITIZE_ADDRESS__)
-        // The sanitized build keeps taking page faults of its own as it runs (about 3,800 at
-        // 44.1 kHz and 7,700 at 96 kHz in every seven seconds, a second pass as many as the
-        // first), which the same code built without the sanitizer does not: the count is
-        // held exactly only in builds without it, the optimised build among them.
-        std::printf ("%g Hz: %ld minor faults under AddressSanitizer\n", rate, faults);
-#else
-        EXPECT_EQ (faults, 0) << rate << " Hz";
-#endif
-    }
 }

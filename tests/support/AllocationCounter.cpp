@@ -1,19 +1,227 @@
 #include "AllocationCounter.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <execinfo.h>
+#include <malloc.h>
 #include <new>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define VESKA_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define VESKA_TEST_ADDRESS_SANITIZER 1
+ #endif
+#endif
+#ifndef VESKA_TEST_ADDRESS_SANITIZER
+ #define VESKA_TEST_ADDRESS_SANITIZER 0
+#endif
 
 namespace
 {
-// Per thread, so only the counting thread's own allocations are seen.
+constexpr int recordedStacks = 4;
+constexpr int framesPerStack = 32;
+
+// Per thread, so only the counting thread's own allocations are seen. This is static
+// thread-local storage of the test program itself: reaching it never allocates, which the
+// allocation functions below rely on.
 thread_local long allocations = 0;
 thread_local int activeCounters = 0;
+// Set while this file takes or prints a call stack, which may allocate: not the code under test.
+thread_local bool describing = false;
+thread_local long firstRecorded = 0;
+thread_local void* stacks[recordedStacks][framesPerStack];
+thread_local int stackDepths[recordedStacks];
 
+void countAllocation() noexcept
+{
+    if (activeCounters == 0 || describing)
+        return;
+
+    const auto index = allocations++ - firstRecorded;
+    if (index >= 0 && index < recordedStacks)
+    {
+        describing = true;
+        stackDepths[index] = backtrace (stacks[index], framesPerStack);
+        describing = false;
+    }
+}
+
+// The first call of backtrace loads the unwinder, allocating; a counter never counts that.
+// Then one allocation made on purpose must be seen, or every count would be a silent zero
+// (a build where the replacements below are not the ones the program calls).
+void checkCountingWorks()
+{
+    void* frame = nullptr;
+    backtrace (&frame, 1);
+
+    ++activeCounters;
+    const auto before = allocations;
+    void* (*volatile allocateFunction) (size_t) = std::malloc;
+    std::free (allocateFunction (16));
+    const bool seen = allocations != before;
+    allocations = before;
+    --activeCounters;
+
+    if (! seen)
+    {
+        std::fputs ("AllocationCounter: this test program's allocations are not being counted\n", stderr);
+        std::abort();
+    }
+}
+} // namespace
+
+namespace test
+{
+AllocationCounter::AllocationCounter() noexcept
+{
+    static const bool checked = (checkCountingWorks(), true);
+    (void) checked;
+
+    ++activeCounters;
+    startCount = allocations;
+    firstRecorded = allocations;
+}
+
+AllocationCounter::~AllocationCounter() { --activeCounters; }
+
+long AllocationCounter::count() const noexcept { return allocations - startCount; }
+
+std::string AllocationCounter::firstCallStacks() const
+{
+    const bool wasDescribing = describing;
+    describing = true;
+
+    std::string text;
+    const auto recorded = firstRecorded == startCount ? std::min (count(), (long) recordedStacks) : 0L;
+    for (long i = 0; i < recorded; ++i)
+    {
+        text += "allocation " + std::to_string (i + 1) + ":\n";
+        if (auto** frames = backtrace_symbols (stacks[i], stackDepths[i]))
+        {
+            for (int frame = 0; frame < stackDepths[i]; ++frame)
+                text.append ("    ").append (frames[frame]).append ("\n");
+            std::free (frames);
+        }
+    }
+
+    describing = wasDescribing;
+    return text;
+}
+} // namespace test
+
+#if VESKA_TEST_ADDRESS_SANITIZER
+// The sanitizer calls these on the allocating thread after each allocation of its own
+// allocator, which serves the whole malloc family and operator new.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                         void (*) (const volatile void*));
+
+namespace
+{
+void onSanitizerAllocation (const volatile void*, size_t) { countAllocation(); }
+void onSanitizerRelease (const volatile void*) {}
+
+[[maybe_unused]] const int sanitizerHooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, onSanitizerRelease);
+} // namespace
+#else
+// The malloc family of the whole process (libraries and plug-ins included, as the program's
+// own definitions come first in symbol lookup): each counts, then calls glibc's allocator by
+// the internal names glibc exports for this purpose. Nothing is looked up at run time, so
+// there is no dlsym (which may itself allocate) to bootstrap.
+extern "C"
+{
+void* __libc_malloc (size_t) noexcept;
+void* __libc_calloc (size_t, size_t) noexcept;
+void* __libc_realloc (void*, size_t) noexcept;
+void __libc_free (void*) noexcept;
+void* __libc_memalign (size_t, size_t) noexcept;
+void* __libc_valloc (size_t) noexcept;
+void* __libc_pvalloc (size_t) noexcept;
+
+void* malloc (size_t size) noexcept
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size) noexcept
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* block, size_t size) noexcept
+{
+    // With a block and no size, realloc only frees.
+    if (block == nullptr || size != 0)
+        countAllocation();
+    return __libc_realloc (block, size);
+}
+
+void* reallocarray (void* block, size_t count, size_t size) noexcept
+{
+    size_t bytes = 0;
+    if (__builtin_mul_overflow (count, size, &bytes))
+    {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc (block, bytes);
+}
+
+void free (void* block) noexcept { __libc_free (block); }
+
+void* memalign (size_t alignment, size_t size) noexcept
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size) noexcept
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, size_t alignment, size_t size) noexcept
+{
+    if (alignment == 0 || alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+
+    countAllocation();
+    void* block = __libc_memalign (alignment, size);
+    if (block == nullptr)
+        return ENOMEM;
+
+    *result = block;
+    return 0;
+}
+
+void* valloc (size_t size) noexcept
+{
+    countAllocation();
+    return __libc_valloc (size);
+}
+
+void* pvalloc (size_t size) noexcept
+{
+    countAllocation();
+    return __libc_pvalloc (size);
+}
+}
+#endif
+
+// operator new in every form goes through malloc (counted there, once); the deletes free
+// what it gave. Under the sanitizer they reach its allocator through the same calls.
+namespace
+{
 void* allocate (std::size_t size)
 {
-    if (activeCounters > 0)
-        ++allocations;
-
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
@@ -22,9 +230,6 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (activeCounters > 0)
-        ++allocations;
-
     const auto align = static_cast<std::size_t> (alignment);
     if (auto* p = std::aligned_alloc (align, (size + align - 1) / align * align))
         return p;
@@ -32,19 +237,6 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
     throw std::bad_alloc();
 }
 } // namespace
-
-namespace test
-{
-AllocationCounter::AllocationCounter() noexcept
-{
-    ++activeCounters;
-    startCount = allocations;
-}
-
-AllocationCounter::~AllocationCounter() { --activeCounters; }
-
-long AllocationCounter::count() const noexcept { return allocations - startCount; }
-} // namespace test
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
