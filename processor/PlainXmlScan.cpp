@@ -1,8 +1,7 @@
 #include "PlainXmlScan.h"
 
-#include <juce_core/juce_core.h>
-
 #include <array>
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -243,4 +242,20 @@ private:
 bool PlainXmlScan::accepts (const char* text, size_t length)
 {
     return text != nullptr && Scanner (text, length).run();
+}
+
+std::unique_ptr<juce::XmlElement> PlainXmlScan::parse (const char* text, size_t length)
+{
+    if (text == nullptr || length > (size_t) INT_MAX)
+        return nullptr;
+
+    // Copied with zero bytes after it: the framework's UTF-8 decoding of a malformed last
+    // character would otherwise read past the end.
+    juce::HeapBlock<char> copy (length + 4, true);
+    std::memcpy (copy.get(), text, length);
+
+    if (! juce::CharPointer_UTF8::isValidString (copy.get(), (int) length) || ! accepts (copy.get(), length))
+        return nullptr;
+
+    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (copy.get()), juce::CharPointer_UTF8 (copy.get() + length)));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
+#include <memory>
 
 /** A check of an XML text before the framework's parser sees it. The text may hold only
     what the program's own documents hold: an optional XML declaration at the start, then
@@ -30,4 +33,8 @@ public:
     /** True when the text has only the forms above. It ends after length bytes, or at a zero
         byte before that, where the framework's parser stops too. */
     static bool accepts (const char* text, size_t length);
+
+    /** The document of a text of length bytes that is valid UTF-8 and that accepts() takes,
+        parsed by the framework's parser; null for any other text. Never reads past length. */
+    static std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length);
 };

@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <climits>
-#include <cstring>
 #include <optional>
 #include <set>
 
@@ -161,17 +160,8 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
     if (textLength > maximumTextBytes)
         return nullptr;
 
-    // The text is copied with zero bytes after it: the framework's UTF-8 decoding of a
-    // malformed last character would otherwise read past the caller's block.
-    juce::HeapBlock<char> text ((size_t) textLength + 4, true);
-    std::memcpy (text.get(), juce::addBytesToPointer (data, headerSize), (size_t) textLength);
-
-    if (! juce::CharPointer_UTF8::isValidString (text.get(), textLength)
-        || ! PlainXmlScan::accepts (text.get(), (size_t) textLength))
-        return nullptr;
-
-    const auto parsed = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get()),
-                                                      juce::CharPointer_UTF8 (text.get() + textLength)));
+    const auto parsed = PlainXmlScan::parse (static_cast<const char*> (juce::addBytesToPointer (data, headerSize)),
+                                             (size_t) textLength);
     if (parsed == nullptr || ! parsed->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return nullptr;
 

@@ -10,18 +10,11 @@ bool SettingsFileCheck::isAcceptable (const juce::File& file)
     if (! file.exists())
         return true;
 
-    auto contents = RegularFileInputStream::readWhole (file, maximumBytes);
+    const auto contents = RegularFileInputStream::readWhole (file, maximumBytes);
     if (! contents.has_value())
         return false;
 
-    const auto size = contents->getSize();
-    contents->append ("\0", 1); // the framework's parser reads up to a zero byte
-    const auto* text = static_cast<const char*> (contents->getData());
-
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) size) || ! PlainXmlScan::accepts (text, size))
-        return false;
-
-    const auto document = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + size)));
+    const auto document = PlainXmlScan::parse (static_cast<const char*> (contents->getData()), contents->getSize());
     return document != nullptr && document->getTagName().equalsIgnoreCase ("PROPERTIES");
 }
 
