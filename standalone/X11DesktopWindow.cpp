@@ -64,6 +64,34 @@ std::optional<Rectangle<int>> physicalInsideBounds (const NativeWindow& native)
 
     return Rectangle<int> (rootX, rootY, (int) width, (int) height);
 }
+
+/** The window manager's frame window around the window: its outermost ancestor below the
+    root (a window manager may wrap the window in more than one); 0 while the window is a
+    direct child of the root, or when the server cannot say. Call with the X lock held. */
+::Window frameWindowOf (const NativeWindow& native)
+{
+    auto& x = *X11Symbols::getInstance();
+    ::Window frameWindow = 0;
+
+    for (auto current = native.window;;)
+    {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int numChildren = 0;
+
+        if (! x.xQueryTree (native.display, current, &root, &parent, &children, &numChildren))
+            return 0;
+
+        if (children != nullptr)
+            x.xFree (children);
+
+        if (parent == 0 || parent == root)
+            return frameWindow;
+
+        frameWindow = parent;
+        current = parent;
+    }
+}
 } // namespace
 
 void X11DesktopWindow::setTitle (ComponentPeer& peer, const String& title)
@@ -150,28 +178,7 @@ std::optional<BorderSize<int>> X11DesktopWindow::getFrameWindowExtents (Componen
     if (! x.xGetWindowAttributes (native.display, native.window, &attributes) || attributes.map_state != IsViewable)
         return std::nullopt;
 
-    // The frame window is the outermost ancestor below the root; a window manager may wrap
-    // the window in more than one.
-    ::Window frameWindow = 0;
-    for (auto current = native.window;;)
-    {
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int numChildren = 0;
-
-        if (! x.xQueryTree (native.display, current, &root, &parent, &children, &numChildren))
-            return std::nullopt;
-
-        if (children != nullptr)
-            x.xFree (children);
-
-        if (parent == 0 || parent == root)
-            break;
-
-        frameWindow = parent;
-        current = parent;
-    }
-
+    const auto frameWindow = frameWindowOf (native);
     if (frameWindow == 0)
         return std::nullopt;
 
@@ -258,19 +265,8 @@ bool X11DesktopWindow::isFramedByWindowManager (ComponentPeer& peer)
     if (! native)
         return false;
 
-    auto& x = *X11Symbols::getInstance();
     XWindowSystemUtilities::ScopedXLock lock;
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int numChildren = 0;
-
-    if (! x.xQueryTree (native.display, native.window, &root, &parent, &children, &numChildren))
-        return false;
-
-    if (children != nullptr)
-        x.xFree (children);
-
-    return parent != 0 && parent != root;
+    return frameWindowOf (native) != 0;
 }
 
 void X11DesktopWindow::requestPlainMove (ComponentPeer& peer, Point<int> position)
