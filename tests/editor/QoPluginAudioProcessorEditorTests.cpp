@@ -3,6 +3,7 @@
 #include "editor/QoPluginAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/QoPluginAudioProcessor.h"
+#include "standalone/X11DesktopWindow.h"
 #include "support/DataFolderFixture.h"
 #include "support/GlyphRecorder.h"
 #include "support/MessagePump.h"
@@ -339,8 +340,8 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
     // manager that announces no frame leaves the framework's idea of the place behind).
     const auto pointAt = [&] (juce::Point<int> position)
     {
-        const auto onScreen = test::screenPositionOnServer (*editor.getPeer(), position);
-        mouse.setScreenPosition ((onScreen.has_value() ? *onScreen : editor.localPointToGlobal (position)).toFloat());
+        const auto inside = juce::X11DesktopWindow::getInsideBounds (*editor.getPeer());
+        mouse.setScreenPosition ((inside.has_value() ? inside->getPosition() + position : editor.localPointToGlobal (position)).toFloat());
     };
 
     // Tooltips show while the program's window is the active one. The focus is let go and

@@ -64,30 +64,6 @@ std::optional<juce::Rectangle<int>> frameWindowBounds (juce::ComponentPeer& peer
         Rectangle<int> (x, y, (int) (width + 2 * borderWidth), (int) (height + 2 * borderWidth)));
 }
 
-std::optional<juce::Point<int>> screenPositionOnServer (juce::ComponentPeer& peer, juce::Point<int> localPoint)
-{
-    using namespace juce;
-
-    auto* system = XWindowSystem::getInstanceWithoutCreating();
-    if (system == nullptr)
-        return std::nullopt;
-
-    auto& displays = Desktop::getInstance().getDisplays();
-    const auto physical = displays.logicalToPhysical (localPoint.toFloat()) - displays.logicalToPhysical (Point<float>());
-
-    XWindowSystemUtilities::ScopedXLock lock;
-    auto* display = system->getDisplay();
-    const auto window = (::Window) reinterpret_cast<pointer_sized_uint> (peer.getNativeHandle());
-    ::Window child = 0;
-    int x = 0, y = 0;
-    auto& symbols = *X11Symbols::getInstance();
-    const auto root = symbols.xRootWindow (display, symbols.xDefaultScreen (display));
-    if (! symbols.xTranslateCoordinates (display, window, root, (int) physical.x, (int) physical.y, &x, &y, &child))
-        return std::nullopt;
-
-    return displays.physicalToLogical (Point<int> (x, y));
-}
-
 void releaseInputFocus()
 {
     using namespace juce;
