@@ -1,18 +1,12 @@
 #include "PartitionedConvolution.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cassert>
 
 namespace
 {
-int nextPowerOfTwo (int n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
 /** acc += x · h over the bins of two split spectra. */
 void multiplyAccumulate (float* __restrict accRe, float* __restrict accIm, const float* __restrict xRe,
                          const float* __restrict xIm, const float* __restrict hRe, const float* __restrict hIm,
@@ -170,7 +164,7 @@ PartitionedConvolution::PartitionedConvolution (const float* response, int lengt
     if (length < 1)
         response = &silence;
 
-    const int headPartition = std::clamp (nextPowerOfTwo (maximumBlockSize), 32, headLength);
+    const int headPartition = std::clamp (juce::nextPowerOfTwo (maximumBlockSize), 32, headLength);
     head = std::make_unique<Partitions> (response, std::min (responseLength, headLength), headPartition);
     if (responseLength > headLength)
         tail = std::make_unique<Partitions> (response + headLength, responseLength - headLength, headLength);

@@ -1,5 +1,7 @@
 #include "JsonPreScan.h"
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <cstring>
 
@@ -94,14 +96,6 @@ private:
     static bool isSpace (unsigned char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
     static bool isDigit (unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 
-    static int hexValue (unsigned char c) noexcept
-    {
-        if (isDigit (c)) return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     void skipSpaces() noexcept
     {
         while (p < end && isSpace (*p))
@@ -195,7 +189,7 @@ private:
         int value = 0;
         for (int i = 0; i < 4; ++i)
         {
-            const auto digit = hexValue (*p++);
+            const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *p++);
             if (digit < 0)
                 return false;
             value = value * 16 + digit;
