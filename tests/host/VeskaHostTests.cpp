@@ -9,6 +9,7 @@
 #include "support/AllocationCounter.h"
 #include "support/HostSideListener.h"
 #include "support/MessagePump.h"
+#include "support/TestPlayHead.h"
 
 namespace
 {
@@ -168,18 +169,6 @@ float guitarSample (int index)
         sum += std::sin (juce::MathConstants<double>::twoPi * 82.41 * harmonic * time) / harmonic;
     return (float) (0.25 * sum * std::exp (-6.0 * time));
 }
-
-/** The host's transport as it tells the plug-in: a tempo, stopped. */
-struct HostPlayHead final : juce::AudioPlayHead
-{
-    explicit HostPlayHead (double bpm)
-    {
-        position.setBpm (bpm);
-        position.setTimeInSamples (0);
-    }
-    juce::Optional<PositionInfo> getPosition() const override { return position; }
-    PositionInfo position;
-};
 
 /** Every switch off (in reverse, so each spill-over switch is off before its effect and no
     tail starts). */
@@ -551,7 +540,10 @@ TEST (VeskaHost, underSyncTheEchoesFollowTheHostTempoWithoutAnEditor)
         findParameter (*plugin, "IsDelaySyncOn")->setValueNotifyingHost (1.0f);
         findParameter (*plugin, "IsDelayOn")->setValueNotifyingHost (1.0f);
 
-        HostPlayHead playHead (hostBpm);
+        // The host's transport as it tells the plug-in: a tempo, stopped.
+        test::TestPlayHead playHead;
+        playHead.position.setBpm (hostBpm);
+        playHead.position.setTimeInSamples (0);
         plugin->setPlayHead (&playHead);
         plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
         plugin->prepareToPlay (sampleRate, blockSize);
@@ -603,7 +595,9 @@ TEST (VeskaHost, openingTheEditorUnderSyncChangesNoParameter)
     // The Default preset: delay at 100 BPM with sync on; the host at 120.
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
-    HostPlayHead playHead (120.0);
+    test::TestPlayHead playHead;
+    playHead.position.setBpm (120.0);
+    playHead.position.setTimeInSamples (0);
     plugin->setPlayHead (&playHead);
     plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
     plugin->prepareToPlay (sampleRate, blockSize);
