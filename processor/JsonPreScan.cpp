@@ -1,4 +1,5 @@
 #include "JsonPreScan.h"
+#include "StrictUtf8.h"
 
 #include <juce_core/juce_core.h>
 
@@ -202,28 +203,9 @@ private:
     /** At a byte from 0x80 on: one well-formed UTF-8 sequence of a character. */
     bool scanMultiByteCharacter() noexcept
     {
-        const auto lead = *p;
-        int continuations = 0;
-        unsigned char low = 0x80, high = 0xbf; // the range of the first continuation byte
-
-        if (lead >= 0xc2 && lead <= 0xdf)       continuations = 1;
-        else if (lead == 0xe0)                  { continuations = 2; low = 0xa0; }
-        else if (lead == 0xed)                  { continuations = 2; high = 0x9f; }  // no surrogates
-        else if (lead >= 0xe1 && lead <= 0xef)  continuations = 2;
-        else if (lead == 0xf0)                  { continuations = 3; low = 0x90; }
-        else if (lead >= 0xf1 && lead <= 0xf3)  continuations = 3;
-        else if (lead == 0xf4)                  { continuations = 3; high = 0x8f; }  // up to U+10FFFF
-        else                                    return false;
-
-        if (end - p <= continuations || p[1] < low || p[1] > high)
-            return false;
-
-        for (int i = 2; i <= continuations; ++i)
-            if ((p[i] & 0xc0) != 0x80)
-                return false;
-
-        p += continuations + 1;
-        return true;
+        const auto length = StrictUtf8::characterLength (p, end);
+        p += length;
+        return length > 0;
     }
 
     bool scanNumber() noexcept

@@ -1,4 +1,5 @@
 #include "PlainXmlScan.h"
+#include "StrictUtf8.h"
 
 #include <array>
 #include <climits>
@@ -254,7 +255,7 @@ std::unique_ptr<juce::XmlElement> PlainXmlScan::parse (const char* text, size_t 
     juce::HeapBlock<char> copy (length + 4, true);
     std::memcpy (copy.get(), text, length);
 
-    if (! juce::CharPointer_UTF8::isValidString (copy.get(), (int) length) || ! accepts (copy.get(), length))
+    if (! StrictUtf8::isValid (copy.get(), length) || ! accepts (copy.get(), length))
         return nullptr;
 
     return juce::parseXML (juce::String (juce::CharPointer_UTF8 (copy.get()), juce::CharPointer_UTF8 (copy.get() + length)));

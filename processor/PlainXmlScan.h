@@ -34,7 +34,7 @@ public:
         byte before that, where the framework's parser stops too. */
     static bool accepts (const char* text, size_t length);
 
-    /** The document of a text of length bytes that is valid UTF-8 and that accepts() takes,
+    /** The document of a text of length bytes that is valid UTF-8 (StrictUtf8) and that accepts() takes,
         parsed by the framework's parser; null for any other text. Never reads past length. */
     static std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length);
 };
