@@ -4,6 +4,7 @@
 #include "processor/QoPluginAudioProcessor.h"
 #include "processor/constants/LookConstants.h"
 #include "standalone/QoAudioDeviceSelectorComponent.h"
+#include "standalone/X11DesktopWindow.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -192,7 +193,14 @@ int QoPluginAudioProcessorEditor::getMaxEditorHeight (juce::Component& component
     if (display == nullptr)
         return INT_MAX;
 
-    return (int) ((float) display->userArea.getHeight() * 0.86f);
+    // The framework's usable area of a display on Linux is the whole display: the panels
+    // and task bars that the window manager keeps free are taken off here.
+    auto area = display->userArea;
+    if (const auto workArea = juce::X11DesktopWindow::getWorkArea())
+        if (const auto usable = area.getIntersection (*workArea); ! usable.isEmpty())
+            area = usable;
+
+    return (int) ((float) area.getHeight() * 0.86f);
 }
 
 void QoPluginAudioProcessorEditor::timerCallback()

@@ -68,7 +68,8 @@ public:
     /** Makes exactly the cards (or the tuner panel) of the processor's currentPage visible. */
     void showCurrentPage();
 
-    /** 0.86 × the usable height of the display that holds the component's top-level window,
+    /** 0.86 × the usable height of the display that holds the component's top-level window
+        (its part within the desktop's work area, where the window manager announces one),
         truncated; no limit (INT_MAX) when no display holds it. */
     static int getMaxEditorHeight (juce::Component& component);
 

@@ -8,9 +8,11 @@ PACKAGES=(
   cmake
   fonts-dejavu-core
   fonts-dejavu-extra
+  fluxbox
   fonts-league-spartan
   g++
   googletest
+  icewm
   juce-modules-source
   juce-tools
   libasound2-dev

@@ -1,6 +1,7 @@
 #include "CustomStandaloneFilterWindow.h"
 #include "X11DesktopWindow.h"
 
+#include "processor/QoPluginAudioProcessor.h"
 #include "processor/constants/LookConstants.h"
 
 namespace juce
@@ -13,8 +14,20 @@ CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const String& title,
     // The framework's window has made its own content and editor by now. Ours replaces
     // them: first our constrainer (the framework's one points at its content), then the
     // old content goes, so the processor has no active editor when ours asks for one.
+    // That editor leaves the processor the size it was last given, which is not always the
+    // size restored: the framework's window fits it with a constrainer that takes the
+    // window manager's frame for part of the window. Ours starts from the size restored.
+    auto* processor = dynamic_cast<QoPluginAudioProcessor*> (getAudioProcessor());
+    const auto restoredSize = processor != nullptr ? Point<int> (processor->windowWidth, processor->windowHeight) : Point<int>();
+
     setConstrainer (&decoratorConstrainer);
     clearContentComponent();
+
+    if (processor != nullptr)
+    {
+        processor->windowWidth = restoredSize.x;
+        processor->windowHeight = restoredSize.y;
+    }
 
     auto* content = new MainContentComponent (*this);
     decoratorConstrainer.setMainContentComponent (content);
@@ -30,7 +43,11 @@ CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const String& title,
 CustomStandaloneFilterWindow::~CustomStandaloneFilterWindow()
 {
     stopTimer();
-    const auto framePosition = getFramePosition();
+
+    // A window closed before its placement was done stands wherever the window manager has
+    // it on the way there (twm, for one, first puts the frame's inside corner where the frame
+    // belongs): the place it was being given is kept, or quick quits would creep.
+    const auto framePosition = placementPending ? framePositionToPlace (getFrameOnServer()) : getFramePosition();
 
     // Same order as the framework's own teardown, done while our constrainer still exists.
     pluginHolder->stopPlaying();
@@ -68,13 +85,22 @@ Point<int> CustomStandaloneFilterWindow::getFramePosition() const
     {
         if (const auto inside = X11DesktopWindow::getInsideBounds (*peer))
         {
-            const auto frame = X11DesktopWindow::getFrameAround (*peer).value_or (getNativeFrame());
+            const auto frame = getFrameOnServer();
             return inside->getPosition() - Point<int> (frame.getLeft(), frame.getTop());
         }
     }
 
     const auto frame = getNativeFrame();
     return getPosition() - Point<int> (frame.getLeft(), frame.getTop());
+}
+
+BorderSize<int> CustomStandaloneFilterWindow::getFrameOnServer() const
+{
+    if (auto* peer = getPeer())
+        if (const auto frame = X11DesktopWindow::getFrameAround (*peer))
+            return *frame;
+
+    return getNativeFrame();
 }
 
 void CustomStandaloneFilterWindow::placeWindow()
@@ -188,13 +214,15 @@ void CustomStandaloneFilterWindow::placeFrameOnceFramed()
     {
         // Done once the framework knows where the window stands, so that its next move or
         // resize starts from there. It does not always hear of the window manager's move by
-        // itself; told the bounds, it asks the server to put the frame where it already is.
+        // itself; told the position, it asks the server to put the frame where it already
+        // is. The size stays the window's own: one that differs on the server is a resize
+        // still under way (or one the window manager answered late), never a size to take.
         // A move or resize of the framework's that was queued before still lands, so the
         // frame must also stand there at the next check.
         if (*inside != getBounds())
         {
             checksAtPlace = 0;
-            setBounds (*inside);
+            setTopLeftPosition (inside->getPosition());
         }
         else if (++checksAtPlace >= 2)
         {
@@ -471,11 +499,16 @@ void CustomStandaloneFilterWindow::MainContentComponent::inputMutedChanged (bool
         fitToEditor();
 }
 
-void CustomStandaloneFilterWindow::MainContentComponent::fitToEditor()
+Point<int> CustomStandaloneFilterWindow::MainContentComponent::sizeForEditor() const
 {
     const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
-    setSize (editorArea.getWidth(),
-             editorArea.getHeight() + (shouldShowNotification ? NotificationArea::height : 0));
+    return { editorArea.getWidth(), editorArea.getHeight() + (shouldShowNotification ? NotificationArea::height : 0) };
+}
+
+void CustomStandaloneFilterWindow::MainContentComponent::fitToEditor()
+{
+    const auto size = sizeForEditor();
+    setSize (size.x, size.y);
 }
 
 void CustomStandaloneFilterWindow::MainContentComponent::valueChanged (Value& value)
@@ -488,9 +521,12 @@ void CustomStandaloneFilterWindow::MainContentComponent::buttonClicked (Button*)
     owner.pluginHolder->getMuteInputValue().setValue (false);
 }
 
-void CustomStandaloneFilterWindow::MainContentComponent::componentMovedOrResized (Component&, bool, bool)
+void CustomStandaloneFilterWindow::MainContentComponent::componentMovedOrResized (Component&, bool, bool wasResized)
 {
     const ScopedValueSetter<bool> following (preventResizingEditor, true);
+
+    if (wasResized)
+        sizeRefusals = 0;
 
     if (editor != nullptr)
         fitToEditor();
@@ -506,11 +542,30 @@ void CustomStandaloneFilterWindow::MainContentComponent::resized()
     if (editor == nullptr)
         return;
 
+    // The editor keeps its own size here: the window's size follows the editor, never the
+    // other way round. A size that reaches the content from outside is one the window
+    // manager handed back, often an earlier size of the window that it answers late (the
+    // framework's own content's, or the bare window's before it had content); an editor
+    // that took it up (through its fixed ratio) would shrink or grow at every start.
     const auto topLeft = area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+    editor->setTopLeftPosition (topLeft.roundToInt());
 
     if (preventResizingEditor)
-        editor->setTopLeftPosition (topLeft.roundToInt());
-    else
-        editor->setBoundsConstrained (editor->getLocalArea (this, area.toFloat()).withPosition (topLeft).toNearestInt());
+        return;
+
+    const auto wanted = sizeForEditor();
+
+    if (getWidth() == wanted.x && getHeight() == wanted.y)
+        return;
+
+    // The window asks again for the editor's size. A window manager that keeps handing back
+    // one and the same other size has its way after a few requests, rather than being
+    // asked for ever; the editor keeps its size regardless.
+    const Point<int> handedBack (getWidth(), getHeight());
+    sizeRefusals = handedBack == lastSizeHandedBack ? sizeRefusals + 1 : 1;
+    lastSizeHandedBack = handedBack;
+
+    if (sizeRefusals <= maxSizeRefusals)
+        fitToEditor();
 }
 } // namespace juce

@@ -33,7 +33,7 @@ public:
     /** Stops audio and deletes the content (and with it the editor) before the framework's
         window stores its position and deletes the holder. The position stored is where the
         outer frame's top-left corner stands (getFramePosition), the kind placeWindow
-        restores, whether or not placement was done. */
+        restores; before placement was done, the position placement was heading for. */
     ~CustomStandaloneFilterWindow() override;
 
     class MainContentComponent;
@@ -94,6 +94,9 @@ public:
         /** Shows or hides the bar and resizes the content to the editor plus the bar. */
         void inputMutedChanged (bool isInputMuted);
 
+        /** Lays out the bar and puts the editor below it at its own size. A size given to
+            the content from outside (the window manager's) does not resize the editor: the
+            content asks for the editor's size again instead. */
         void resized() override;
 
         CustomStandaloneFilterWindow& getOwner() const noexcept { return owner; }
@@ -107,7 +110,17 @@ public:
         void componentMovedOrResized (Component&, bool wasMoved, bool wasResized) override;
 
         /** The content's size for the editor's current bounds, with the bar when shown. */
+        Point<int> sizeForEditor() const;
+
+        /** Gives the content (and so the window) sizeForEditor. */
         void fitToEditor();
+
+        /** How often in a row the window asks again for the editor's size when the window
+            manager keeps handing back one and the same other size. A window manager that
+            answers late can hand back one earlier size a few times in a row (each of its
+            notices queued before it saw the request again reads the same geometry); one
+            that insists on a size of its own hands it back at every request. */
+        static constexpr int maxSizeRefusals = 20;
 
         CustomStandaloneFilterWindow& owner;
         NotificationArea notification;
@@ -115,6 +128,8 @@ public:
         Value inputMuted;
         bool shouldShowNotification = false;
         bool preventResizingEditor = false;
+        Point<int> lastSizeHandedBack;
+        int sizeRefusals = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
     };
@@ -147,6 +162,10 @@ public:
     void moved() override;
 
 private:
+    /** The frame around the window as the X server has it where it can tell, else as the
+        framework knows it. */
+    BorderSize<int> getFrameOnServer() const;
+
     /** Places the window's outer frame at the saved position, kept on its display, or
         centres the window on the primary display when no position was saved. */
     void placeWindow();

@@ -94,6 +94,44 @@ std::optional<Rectangle<int>> physicalInsideBounds (const NativeWindow& native)
 }
 } // namespace
 
+std::optional<Rectangle<int>> X11DesktopWindow::getWorkArea()
+{
+    auto* system = XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr)
+        return std::nullopt;
+
+    auto* display = system->getDisplay();
+    XWindowSystemUtilities::ScopedXLock lock;
+    const auto workArea = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WORKAREA");
+    if (workArea == None)
+        return std::nullopt;
+
+    const auto root = X11Symbols::getInstance()->xDefaultRootWindow (display);
+
+    // One rectangle (x, y, width, height) for each desktop.
+    long desktop = 0;
+    if (const auto current = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_CURRENT_DESKTOP"); current != None)
+    {
+        const XWindowSystemUtilities::GetXProperty property (display, root, current, 0, 1, false, XA_CARDINAL);
+        if (property.success && property.actualFormat == 32 && property.numItems == 1)
+            std::memcpy (&desktop, property.data, sizeof (desktop));
+    }
+
+    const XWindowSystemUtilities::GetXProperty property (display, root, workArea, 0, 4096, false, XA_CARDINAL);
+    if (! property.success || property.actualFormat != 32 || property.numItems < 4)
+        return std::nullopt;
+
+    const auto desktops = (long) (property.numItems / 4);
+    const auto index = (size_t) (desktop >= 0 && desktop < desktops ? desktop : 0);
+    long values[4];
+    std::memcpy (values, property.data + index * sizeof (values), sizeof (values));
+
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+
+    return displays().physicalToLogical (Rectangle<int> ((int) values[0], (int) values[1], (int) values[2], (int) values[3]));
+}
+
 void X11DesktopWindow::setTitle (ComponentPeer& peer, const String& title)
 {
     const auto native = nativeWindowOf (peer);

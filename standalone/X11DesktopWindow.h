@@ -6,14 +6,21 @@
 
 namespace juce
 {
-/** What the main window asks of an X11 desktop beyond what the framework does, on the
-    native window of a top-level component's peer. Everything is read from the X server
+/** What the main window (and the editor, for the work area) asks of an X11 desktop beyond
+    what the framework does, mostly on the native window of a top-level component's peer.
+    Everything is read from the X server
     when asked, not from the framework's copy, which catches up only as the server's
     events arrive. Without an X11 display (or a native window) nothing is done and nothing
     is known. Message thread. */
 class X11DesktopWindow final
 {
 public:
+    /** The work area of the current desktop (_NET_WORKAREA): the screen without the panels
+        and task bars that the window manager keeps free, in logical pixels. The framework
+        takes the whole display for its usable area on Linux. Empty where no window
+        manager announces one. */
+    static std::optional<Rectangle<int>> getWorkArea();
+
     /** Sets _NET_WM_NAME, in UTF-8, to title: window lists, task bars and tools such as
         wmctrl read that property, while the framework sets only the older WM_NAME. */
     static void setTitle (ComponentPeer& peer, const String& title);
