@@ -11,6 +11,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/ScopedDisplayHeight.h"
 #include "support/X11FrameWindow.h"
+#include "support/X11ServerWindow.h"
 
 #include <functional>
 #include <memory>
@@ -324,6 +325,20 @@ TEST_F (EditorTest, TopBarActionsShowTheirOverlays)
 struct EditorUnderWindowManager : EditorTest
 {
 };
+
+// The framework takes the whole display for a display's usable area on Linux: the panels and
+// task bars that the window manager keeps free must be taken off as well.
+TEST_F (EditorUnderWindowManager, NeverGrowsTallerThanTheWorkAreaTheWindowManagerLeaves)
+{
+    const test::ScopedWorkArea withPanels ({ 0, 26, 1600, 1000 });
+    processor.windowWidth = 1560;
+    processor.windowHeight = 1200;
+
+    test::OpenEditor open (processor);
+    EXPECT_EQ (QoPluginAudioProcessorEditor::getMaxEditorHeight (open.get()), 860);
+    EXPECT_EQ (open.get().getHeight(), 860);
+    EXPECT_EQ (open.get().getWidth(), 1118);
+}
 
 TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
 {

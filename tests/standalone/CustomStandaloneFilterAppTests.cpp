@@ -6,6 +6,7 @@
 #include "support/HangWatchdog.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
+#include "support/X11ServerWindow.h"
 
 #include <csignal>
 #include <cstring>
@@ -459,4 +460,148 @@ TEST_F (StandaloneApplication, settingsFromACopiedHomePlayThisHomesImpulseRespon
     EXPECT_EQ (processor.cabinet.currentIr, folders.irFolder.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
     second.shutdown();
     oldIrs.getParentDirectory().getParentDirectory().getParentDirectory().deleteRecursively();
+}
+
+namespace
+{
+/** The real program on a display whose window manager frames its window: the tests of this
+    fixture run through tests/support/with-window-manager.sh, and skip without it. */
+struct StandaloneProgramUnderWindowManager : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("VESKA_TEST_WINDOW_MANAGER", {}).isEmpty())
+            GTEST_SKIP() << "needs a window manager: run through tests/support/with-window-manager.sh";
+
+        ASSERT_TRUE (home.createDirectory());
+    }
+
+    void TearDown() override { home.deleteRecursively(); }
+
+    juce::File settings() const { return home.getChildFile (".config/VESKA/VESKA.settings"); }
+
+    /** The editor's size in the saved state of the settings file; (0, 0) without one. */
+    juce::Point<int> savedEditorSize() const
+    {
+        if (const auto state = savedState())
+            return { state->getIntAttribute ("windowWidth"), state->getIntAttribute ("windowHeight") };
+        return {};
+    }
+
+    juce::Point<int> savedPlace() const
+    {
+        const auto xml = juce::parseXML (settings());
+        return xml == nullptr ? juce::Point<int> (-100, -100)
+                              : juce::Point<int> (settingsValue (*xml, "windowX").getIntValue(), settingsValue (*xml, "windowY").getIntValue());
+    }
+
+    /** Writes another editor size into the saved state, as a session that ended at that size. */
+    void saveEditorSize (juce::Point<int> size) const
+    {
+        auto xml = juce::parseXML (settings());
+        ASSERT_NE (xml, nullptr);
+        auto state = savedState();
+        ASSERT_NE (state, nullptr);
+        state->setAttribute ("windowWidth", size.x);
+        state->setAttribute ("windowHeight", size.y);
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*state, block);
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == "filterState")
+                value->setAttribute ("val", block.toBase64Encoding());
+        ASSERT_TRUE (xml->writeTo (settings()));
+    }
+
+    const juce::File home { juce::File::createTempFile ("veska-program-home") };
+
+private:
+    std::unique_ptr<juce::XmlElement> savedState() const
+    {
+        const auto xml = juce::parseXML (settings());
+        juce::MemoryBlock block;
+        if (xml == nullptr || ! block.fromBase64Encoding (settingsValue (*xml, "filterState")))
+            return {};
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    }
+};
+} // namespace
+
+// Window managers answer a window's requests late, and hand back sizes the window had
+// before (the framework's own first content's, the bare window's): the window must come
+// back at the saved size, never change it by itself, and keep its place, however it ends:
+// its close button, SIGTERM once it has settled, or SIGTERM right after it showed, before
+// its placement was done (twm puts the frame's inside corner at the place asked first).
+TEST_F (StandaloneProgramUnderWindowManager, theWindowComesBackAtItsSavedSizeAndPlaceWhicheverWayItEnded)
+{
+    enum class Quit { closeButton, signalOnceSettled, signalRightAway };
+    struct Start { Quit quit; juce::Point<int> editorSize; };
+
+    // The first start has no settings (910 × 700 and the notification bar above the editor);
+    // the later ones a size the user gave the window in an earlier session.
+    const juce::Point<int> defaultSize (910, 700), userSize (1058, 814);
+    const Start starts[] = { { Quit::closeButton, defaultSize },
+                             { Quit::signalOnceSettled, userSize },
+                             { Quit::signalRightAway, userSize },
+                             { Quit::closeButton, userSize },
+                             { Quit::signalRightAway, userSize } };
+    std::optional<juce::Point<int>> firstPlace;
+
+    for (size_t index = 0; index < std::size (starts); ++index)
+    {
+        const auto& start = starts[index];
+        SCOPED_TRACE ("start " + std::to_string (index + 1));
+
+        if (index == 1)
+            saveEditorSize (userSize);
+
+        RunningProgram program (home);
+        ASSERT_TRUE (program.isStarted());
+        ASSERT_TRUE (program.waitUntilItHandles ({ SIGTERM }, 60000)) << program.logFile().loadFileAsString();
+
+        // The inside of the window: the editor with the 32-pixel bar above it (the input
+        // stays muted throughout).
+        const juce::Point<int> windowSize (start.editorSize.x, start.editorSize.y + 32);
+        std::optional<juce::Rectangle<int>> shown;
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return (shown = test::shownWindowOfAnotherProcess ("VESKA")).has_value(); }, 60000))
+            << program.logFile().loadFileAsString();
+
+        if (start.quit == Quit::signalRightAway)
+        {
+            program.send (SIGTERM);
+        }
+        else
+        {
+            // Once at its size, it stays there: no size handed back by the window manager
+            // starts the window growing or shrinking by itself.
+            ASSERT_TRUE (test::pumpMessagesUntil ([&]
+            {
+                shown = test::shownWindowOfAnotherProcess ("VESKA");
+                return shown.has_value() && shown->getWidth() == windowSize.x && shown->getHeight() == windowSize.y;
+            }, 30000)) << "shown at " << (shown.has_value() ? shown->toString() : juce::String ("nothing"));
+
+            const auto end = juce::Time::getMillisecondCounter() + 1500;
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                test::pumpMessages (50);
+                shown = test::shownWindowOfAnotherProcess ("VESKA");
+                ASSERT_TRUE (shown.has_value());
+                ASSERT_EQ (juce::Point<int> (shown->getWidth(), shown->getHeight()), windowSize) << "the window resized itself";
+            }
+
+            if (start.quit == Quit::closeButton)
+                ASSERT_TRUE (test::askWindowOfAnotherProcessToClose ("VESKA"));
+            else
+                program.send (SIGTERM);
+        }
+
+        const auto status = program.waitForExit (60000);
+        ASSERT_TRUE (status.has_value()) << "still running; " << program.logFile().loadFileAsString();
+        EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << program.logFile().loadFileAsString();
+
+        EXPECT_EQ (savedEditorSize(), start.editorSize);
+        if (! firstPlace.has_value())
+            firstPlace = savedPlace();
+        EXPECT_EQ (savedPlace(), *firstPlace) << "the place moved";
+    }
 }

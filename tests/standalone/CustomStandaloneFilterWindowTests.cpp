@@ -242,6 +242,43 @@ TEST (NotificationArea, buttonSitsAtTheRightEndAndShrinksInNarrowBars)
     EXPECT_FLOAT_EQ (bar.notification.getFont().getHeight(), 25.6f);
 }
 
+// A window manager answers late and hands back sizes the window had before, or sizes of
+// its own: the editor keeps its size, and the window asks for the editor's size again.
+TEST_F (MainWindow, aSizeHandedBackFromOutsideLeavesTheEditorAloneAndTheWindowTakesItsOwnAgain)
+{
+    auto window = makeWindow();
+    auto& editor = *window->getMainContentComponent()->getEditor();
+    const auto editorBounds = editor.getBounds();
+    const juce::Point<int> windowSize (window->getWidth(), window->getHeight());
+    const auto sizeOf = [] (juce::Component& c) { return juce::Point<int> (c.getWidth(), c.getHeight()); };
+
+    // The framework's own first content (a bar 2 pixels lower), the bare window, a larger one.
+    for (const auto handedBack : { juce::Point<int> (910, 730), juce::Point<int> (128, 128), juce::Point<int> (1200, 900) })
+    {
+        window->setSize (handedBack.x, handedBack.y);
+        EXPECT_EQ (sizeOf (*window), windowSize) << handedBack.toString();
+        EXPECT_EQ (editor.getBounds(), editorBounds) << handedBack.toString();
+    }
+
+    // One that insists on a size of its own is asked a bounded number of times, then has its
+    // way; the editor still keeps its size, and the window follows it again once the editor
+    // changes its size (the user drags its corner).
+    const juce::Point<int> insisted (900, 600);
+    int requests = 0;
+    for (; requests < 100; ++requests)
+    {
+        window->setSize (insisted.x, insisted.y);
+        if (sizeOf (*window) == insisted)
+            break;
+    }
+    EXPECT_GT (requests, 3) << "a few late answers do not stop the window asking";
+    EXPECT_LT (requests, 100) << "the window keeps asking";
+    EXPECT_EQ (editor.getBounds(), editorBounds);
+
+    editor.setSize (1000, 769);
+    EXPECT_EQ (sizeOf (*window), juce::Point<int> (1000, 769 + 32 + window->getContentComponentBorder().getTopAndBottom()));
+}
+
 TEST_F (MainWindow, withoutAWindowManagerPlacementEndsWithinItsTimeLimit)
 {
     // Nothing frames the window on the tests' display, so placement can never be done by
@@ -260,17 +297,32 @@ TEST_F (MainWindowUnderWindowManager, theSavedPositionIsTheOuterFramesAndComesBa
     settings.setValue ("windowX", saved.x);
     settings.setValue ("windowY", saved.y);
 
-    for (int start = 1; start <= 3; ++start)
+    // Three starts that settle, then three closed as soon as the window manager has framed
+    // the window: its frame is then still on its way to the saved place (twm first puts the
+    // frame's inside corner there, openbox the inside), and each such quick quit must not
+    // move the place.
+    for (int start = 1; start <= 6; ++start)
     {
-        auto window = showFramedWindow();
-        ASSERT_NE (window, nullptr);
+        if (start <= 3)
+        {
+            auto window = showFramedWindow();
+            ASSERT_NE (window, nullptr);
 
-        EXPECT_EQ (serverFramePosition (*window), saved) << "start " << start;
-        EXPECT_EQ (window->getFramePosition(), saved) << "start " << start;
-        EXPECT_TRUE (test::frameWindowBounds (*window->getPeer())->contains (window->getScreenBounds()))
-            << "start " << start << ": the inside lies within the frame";
+            EXPECT_EQ (serverFramePosition (*window), saved) << "start " << start;
+            EXPECT_EQ (window->getFramePosition(), saved) << "start " << start;
+            EXPECT_TRUE (test::frameWindowBounds (*window->getPeer())->contains (window->getScreenBounds()))
+                << "start " << start << ": the inside lies within the frame";
+        }
+        else
+        {
+            auto window = makeWindow();
+            window->setVisible (true);
+            ASSERT_TRUE (test::pumpMessagesUntil ([&]
+            {
+                return window->getPeer() != nullptr && juce::X11DesktopWindow::isFramedByWindowManager (*window->getPeer());
+            }, 20000)) << "start " << start;
+        }
 
-        window.reset();
         EXPECT_EQ (savedPosition(), saved) << "start " << start;
     }
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display managed by a window manager, so that windows get a
-# real frame (title bar and borders). Usage: with-window-manager.sh openbox|twm command...
-# openbox announces its frames (_NET_FRAME_EXTENTS) and takes the EWMH requests; twm does
-# neither, and only reparents each window into a frame of its own. Exits 77 (a skipped test
+# real frame (title bar and borders). Usage: with-window-manager.sh WM command..., WM one of
+# openbox, fluxbox, icewm and twm. openbox, fluxbox and icewm announce their frames
+# (_NET_FRAME_EXTENTS) and take the EWMH requests, each in its own way, and fluxbox and icewm
+# keep a panel free of windows (a work area smaller than the screen); twm does neither, and
+# only reparents each window into a frame of its own. Exits 77 (a skipped test
 # for CTest) when no such display can be set up here, and when the command (a test program)
 # passes with tests it skipped, so that CTest reports them as skipped rather than passed.
 # The command finds the window manager's name in VESKA_TEST_WINDOW_MANAGER.
@@ -13,8 +15,8 @@ skip() { echo "skipped: $1" >&2; exit 77; }
 WM=${1:-}
 shift || true
 case "$WM" in
-    openbox|twm) ;;
-    *) echo "usage: $0 openbox|twm command..." >&2; exit 2 ;;
+    openbox|fluxbox|icewm|twm) ;;
+    *) echo "usage: $0 openbox|fluxbox|icewm|twm command..." >&2; exit 2 ;;
 esac
 
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
@@ -54,12 +56,17 @@ done
 export DISPLAY="$display"
 
 # The window manager gets a home of its own, so nothing of the user's is read or written.
-# openbox says it has taken the display through the EWMH check window; twm says nothing, but
-# makes its own (menu) windows on the root once it manages the screen.
+# openbox, fluxbox and icewm say they have taken the display through the EWMH check window
+# (and the last two their panel through the work area); twm says nothing, but makes its own
+# (menu) windows on the root once it manages the screen.
+announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 case "$WM" in
     openbox)
         HOME="$WM_HOME" openbox --sm-disable >/dev/null 2>&1 &
-        managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; } ;;
+        managing() { announced; } ;;
+    fluxbox|icewm)
+        HOME="$WM_HOME" "$WM" >/dev/null 2>&1 &
+        managing() { announced && xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= "; } ;;
     twm)
         HOME="$WM_HOME" twm >/dev/null 2>&1 &
         managing() { xwininfo -root -children 2>/dev/null | grep -qE '^ +[1-9][0-9]* child'; } ;;
