@@ -35,22 +35,15 @@ public:
                     return {};
 
                 const bool isObject = *p++ == '{';
-                juce::var container = isObject ? juce::var (new juce::DynamicObject()) : juce::var (juce::Array<juce::var>());
-
-                // A var shares the object or array it holds: the one stored in its parent
-                // now is the one filled below.
-                if (depth == 0)
-                    root = container;
-                else
-                    store (container);
-
-                open[(size_t) depth++] = std::move (container);
+                open[(size_t) depth] = isObject ? juce::var (new juce::DynamicObject()) : juce::var (juce::Array<juce::var>());
+                keys[(size_t) depth] = key;
+                ++depth;
                 skipSpaces();
 
                 if (p < end && *p == closerOf (isObject))
                 {
                     ++p;
-                    close();
+                    close (root);
                 }
                 else
                 {
@@ -64,7 +57,7 @@ public:
                 juce::var value;
                 if (! readScalar (value))
                     return {};
-                store (std::move (value));
+                store (std::move (value), key);
             }
 
             // After a value: closing brackets, then a comma before the next value.
@@ -80,7 +73,7 @@ public:
                 if (*p == closerOf (inObject))
                 {
                     ++p;
-                    close();
+                    close (root);
                     continue;
                 }
 
@@ -93,7 +86,7 @@ public:
                 if (p < end && *p == closerOf (inObject))
                 {
                     ++p;
-                    close();
+                    close (root);
                     continue;
                 }
 
@@ -116,18 +109,27 @@ private:
             ++p;
     }
 
-    void close()
+    /** Stores the innermost container, complete, in its parent (or as the root), as the
+        framework's parser does: a key given twice then keeps its first place and takes the
+        value read last, also when that is a container equal to the first one so far. */
+    void close (juce::var& root)
     {
-        open[(size_t) --depth] = juce::var();
+        auto container = std::move (open[(size_t) --depth]);
+        open[(size_t) depth] = juce::var();
+
+        if (depth == 0)
+            root = std::move (container);
+        else
+            store (std::move (container), keys[(size_t) depth]);
     }
 
-    /** Puts a value into the innermost open container, under the key read last in an object. */
-    void store (juce::var value)
+    /** Puts a value into the innermost open container, under keyInObject in an object. */
+    void store (juce::var value, const juce::Identifier& keyInObject)
     {
         auto& parent = open[(size_t) depth - 1];
 
         if (auto* object = parent.getDynamicObject())
-            object->setProperty (key, std::move (value));
+            object->setProperty (keyInObject, std::move (value));
         else
             parent.getArray()->add (std::move (value));
     }
@@ -368,8 +370,11 @@ private:
 
     const unsigned char* p;
     const unsigned char* const end;
+    /** The containers open, outermost first, and the key each goes under in its parent. */
     std::array<juce::var, (size_t) JsonReader::maximumNesting> open;
+    std::array<juce::Identifier, (size_t) JsonReader::maximumNesting> keys;
     int depth = 0;
+    /** The key of the value due, inside an object. */
     juce::Identifier key;
     std::string text;
 };

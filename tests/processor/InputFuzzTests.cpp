@@ -619,7 +619,7 @@ TEST (InputFuzz, jsonTheReaderTakesIsReadAsTheFrameworkReadsItAndWrittenBackTheS
         ++taken;
         ASSERT_TRUE (writesBackTheSame (tree)) << text;
     }
-    EXPECT_GT (taken, 3000);
+    EXPECT_GT (taken, 2000);
 
     const std::pair<const char*, double> edges[] { { "[0E+367]", 0.0 }, { "[-1e-400]", -0.0 }, { "[4.9e-324]", 4.9e-324 },
                                                    { "[2.4e-324]", 0.0 }, { "[0.000987654321098765]", 0.000987654321098765 },

@@ -37,15 +37,20 @@ inline bool isSameTree (const juce::var& a, const juce::var& b)
         return true;
     }
 
-    if (const auto* object = a.getDynamicObject())
+    if (auto* object = a.getDynamicObject())
     {
-        const auto* other = b.getDynamicObject();
-        if (other == nullptr || other->getProperties().size() != object->getProperties().size())
+        auto* other = b.getDynamicObject();
+        if (other == nullptr)
             return false;
 
-        for (int i = 0; i < object->getProperties().size(); ++i)
-            if (object->getProperties().getName (i) != other->getProperties().getName (i)
-                || ! isSameTree (object->getProperties().getValueAt (i), other->getProperties().getValueAt (i)))
+        const auto& properties = object->getProperties();
+        const auto& otherProperties = other->getProperties();
+        if (otherProperties.size() != properties.size())
+            return false;
+
+        for (int i = 0; i < properties.size(); ++i)
+            if (properties.getName (i) != otherProperties.getName (i)
+                || ! isSameTree (properties.getValueAt (i), otherProperties.getValueAt (i)))
                 return false;
         return true;
     }
