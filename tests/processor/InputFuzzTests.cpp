@@ -1,6 +1,6 @@
-// Inputs from outside the process that reach parsers this project did not write: the
-// stage-mode file, impulse-response files and MIDI from the host. (Host state blocks and
-// preset files: StateFuzzTests; OSC datagrams: OscDatagramReceiverTests.)
+// Inputs from outside the process: the stage-mode file (its JSON reader held side by side
+// with the framework's parser), impulse-response files and MIDI from the host. (Host state
+// blocks and preset files: StateFuzzTests; OSC datagrams: OscDatagramReceiverTests.)
 
 #include "support/ByteMutations.h"
 #include "support/DataFolderFixture.h"
