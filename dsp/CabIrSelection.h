@@ -45,8 +45,9 @@ public:
     /** Chooses the impulse response by full path. The same text as the current one changes
         nothing; otherwise an unusable file selects the default. Decodes the file and, once
         prepared, builds the engine for it (a few milliseconds for the longest response),
-        arms the hand-off to the audio thread and calls onChange. Message thread, or the
-        thread a host restores state on. */
+        arms the hand-off to the audio thread and calls the change callback. Any thread but
+        the audio thread (the message thread, a host's thread restoring its state), several
+        at once: the path and the engine of the choice that finishes last stay. */
     void setIrFile (const juce::String& fullPath);
 
     /** The full path setIrFile would make current for this path: the path itself when it
@@ -95,6 +96,7 @@ public:
     /** True when the response in use is the compiled-in default because no file is
         usable. For tests and diagnostics. */
     bool isUsingEmbeddedDefault() const;
+
     /** Samples of the response convolved without latency, on partitions of the block. */
     const int headSize = PartitionedConvolution::headLength;
     /** Set when a new engine waits to be taken over by the audio thread. */

@@ -9,6 +9,7 @@
 
 #include <BinaryData.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -46,9 +47,10 @@ int peakPositionOfImpulseResponse (CabIrSelection& cabinet)
     return test::peakPositionOfImpulseResponse (cabinet, blockSize);
 }
 
+/** Plays blocks of silence, as the audio thread would: nothing allocated. */
 void processBlocks (CabIrSelection& cabinet, int count)
 {
-    std::vector<float> silence ((size_t) blockSize, 0.0f);
+    std::array<float, blockSize> silence {};
     for (int block = 0; block < count; ++block)
         cabinet.process (silence.data(), blockSize);
 }

@@ -45,7 +45,7 @@ TEST (CabIrSelectionThreads, twoChoosersAReaderAndTheAudioThreadShareNoDataAndTh
     // Usable files, the same text twice in a row, and paths that fall back to the default.
     const juce::StringArray choices { second.getFullPathName(), third.getFullPathName(), third.getFullPathName(),
                                       folder.getChildFile ("Text.wav").getFullPathName(),
-                                      folder.getChildFile ("Gone.wav").getFullPathName(), defaultIr.getFullPathName(), {} };
+                                      folder.getChildFile ("Gone.wav").getFullPathName(), defaultIr.getFullPathName(), juce::String() };
     const juce::StringArray playable { defaultIr.getFullPathName(), second.getFullPathName(), third.getFullPathName() };
 
     CabIrSelection cabinet;
