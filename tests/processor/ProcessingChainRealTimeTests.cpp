@@ -138,10 +138,11 @@ TEST (ProcessingChain, processBlockNeverAllocatesOrFreesAfterPrepare)
     }
 }
 
-// A host's thread chooses impulse responses while the audio thread plays: each choice is
-// taken over by the next block and cross-faded in, and the engine a finished cross-fade
-// leaves goes back to the choosing side. Choices come after the last fade ended and faster
-// than a fade lasts (one waits for the other); the audio thread neither allocates nor frees.
+// A host's thread chooses impulse responses between the blocks of a playing chain: each
+// choice is taken over by the next block and cross-faded in, and the engine a finished
+// cross-fade leaves goes back to the choosing side. Choices come after the last fade ended
+// and faster than a fade lasts (one waits for the other); the audio thread neither
+// allocates nor frees. (Choosing and playing at the same moment: the ThreadSanitizer test.)
 TEST (ProcessingChain, impulseResponsesChosenWhilePlayingNeverMakeTheAudioThreadAllocateOrFree)
 {
     constexpr double rate = 48000.0;
@@ -172,7 +173,7 @@ TEST (ProcessingChain, impulseResponsesChosenWhilePlayingNeverMakeTheAudioThread
     }
     EXPECT_FALSE (processor.cabinet.irPending.load()) << "every choice was taken over";
 
-    // The last choice's fade, and the one still waiting behind it, end here.
+    // The fade still under way ends here, and its engine is given back.
     use += heapUseOfBlocks (processor, playHead, blockSize, 2 * fadeBlocks + 2);
     EXPECT_TRUE (use.isNone()) << use.allocations << " allocations, " << use.frees << " frees\n" << use.stacks;
     processor.setPlayHead (nullptr);
