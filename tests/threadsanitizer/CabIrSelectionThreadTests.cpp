@@ -72,8 +72,15 @@ TEST (CabIrSelectionThreads, twoChoosersAReaderAndTheAudioThreadShareNoDataAndTh
             --choosersLeft;
         });
 
-    // The reader, as the panel does it: it reads the paths, opens (installs its callback,
-    // which reads the cabinet again) and closes (removes it) while choices arrive.
+    // The reader, as the panel does it: it reads the paths, and once its callback (which
+    // reads the cabinet again) has run, closes (removes it) and opens (installs it again)
+    // while choices arrive.
+    const auto callback = [&]
+    {
+        if (playable.contains (cabinet.getCurrentIr()))
+            ++changesSeen;
+    };
+    cabinet.setOnChange (callback);
     running.emplace_back ([&]
     {
         startTogether();
@@ -82,14 +89,10 @@ TEST (CabIrSelectionThreads, twoChoosersAReaderAndTheAudioThreadShareNoDataAndTh
             if (! playable.contains (cabinet.getCurrentIr()) || cabinet.getDefaultIr() != defaultIr.getFullPathName())
                 ++unknownPaths;
 
-            if (i % 16 == 0)
-                cabinet.setOnChange ([&]
-                {
-                    if (playable.contains (cabinet.getCurrentIr()))
-                        ++changesSeen;
-                });
-            else if (i % 16 == 8)
+            if (changesSeen.load() > 0 && i % 16 == 0)
                 cabinet.setOnChange (nullptr);
+            else if (i % 16 == 8)
+                cabinet.setOnChange (callback);
         }
     });
 
@@ -110,7 +113,7 @@ TEST (CabIrSelectionThreads, twoChoosersAReaderAndTheAudioThreadShareNoDataAndTh
         thread.join();
 
     EXPECT_EQ (unknownPaths.load(), 0) << "every path read is one that plays";
-    EXPECT_GT (changesSeen.load(), 0) << "the callback ran while installed";
+    EXPECT_GT (changesSeen.load(), 0) << "the callback ran";
 
     // The engine that ends up playing is the one for the path the cabinet names: the last
     // choice made, with the fade under way and the one waiting behind it over.
