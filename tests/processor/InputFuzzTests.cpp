@@ -437,7 +437,7 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
         cabinet.setIrFile (file.getFullPathName());
         if (mustBeRefused)
         {
-            ASSERT_EQ (cabinet.currentIr, defaultIr.getFullPathName()) << "round " << round;
+            ASSERT_EQ (cabinet.getCurrentIr(), defaultIr.getFullPathName()) << "round " << round;
         }
 
         juce::MemoryBlock afterwards;
@@ -520,7 +520,7 @@ TEST (InputFuzz, aDefaultImpulseResponseWithAnImpossibleChannelCountLeavesTheBui
         test::PreparedProcessor prepared (48000.0, 256);
         auto& processor = prepared.processor;
         EXPECT_TRUE (processor.cabinet.isUsingEmbeddedDefault());
-        EXPECT_EQ (processor.cabinet.currentIr, defaultIr.getFullPathName());
+        EXPECT_EQ (processor.cabinet.getCurrentIr(), defaultIr.getFullPathName());
 
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;

@@ -447,7 +447,7 @@ TEST_F (StandaloneApplication, settingsFromACopiedHomePlayThisHomesImpulseRespon
         first.initialise ({});
         auto& processor = dynamic_cast<QoPluginAudioProcessor&> (*first.headlessHolder->processor);
         processor.cabinet.setIrFile (oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
-        ASSERT_EQ (processor.cabinet.currentIr, oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+        ASSERT_EQ (processor.cabinet.getCurrentIr(), oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
         first.systemRequestedQuit();
         first.shutdown();
     }
@@ -456,7 +456,7 @@ TEST_F (StandaloneApplication, settingsFromACopiedHomePlayThisHomesImpulseRespon
     second.hasDisplay = false;
     second.initialise ({});
     auto& processor = dynamic_cast<QoPluginAudioProcessor&> (*second.headlessHolder->processor);
-    EXPECT_EQ (processor.cabinet.currentIr, folders.irFolder.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), folders.irFolder.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
     second.shutdown();
     oldIrs.getParentDirectory().getParentDirectory().getParentDirectory().deleteRecursively();
 }
