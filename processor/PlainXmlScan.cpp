@@ -157,13 +157,12 @@ private:
             ++p;
 
             // Names are unique in the tag, so this appends in the order written.
-            element.setAttribute (juce::Identifier (asString (name)),
-                                  juce::String::fromUTF8 (value.data(), (int) value.size()));
+            element.setAttribute (juce::Identifier (asString (name)), asString (value));
         }
     }
 
-    /** A reference the framework's parser turns into one character that a text can hold,
-        decoded into value as that parser decodes it (the names in any letter case). */
+    /** A reference the framework's writer can write, decoded into value as the framework's
+        parser decodes it (the names in any letter case). */
     bool readReference()
     {
         ++p;
@@ -201,8 +200,11 @@ private:
             return false;
         ++p;
 
-        // No zero, no surrogate halves, nothing past U+10FFFF.
-        if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        // No zero, which would end the text. Surrogate halves and values past U+10FFFF are
+        // no characters, but a string can hold them (the framework keeps a file name's bytes
+        // as they are) and the framework's writer writes each as a reference, up to the
+        // largest its UTF-8 decoder yields; what is written must read back.
+        if (code <= 0 || code > 0x3fffff)
             return false;
 
         char bytes[8] {};
@@ -212,9 +214,11 @@ private:
         return true;
     }
 
-    static juce::String asString (std::string_view name)
+    /** The bytes as they are: valid UTF-8, or what a reference to a value past the
+        characters encodes to, which the framework's parser keeps as well. */
+    static juce::String asString (std::string_view bytes)
     {
-        return juce::String::fromUTF8 (name.data(), (int) name.size());
+        return { juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()) };
     }
 
     static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

@@ -24,7 +24,8 @@
 
     The tree is the one the framework's parser makes of an accepted text: the same tags,
     attributes in the order written, values with their references decoded as it decodes
-    them, and no text elements. Any thread. */
+    them, and no text elements. Every reference the framework's writer writes is read, so
+    a tree it writes reads back the same. Any thread. */
 class PlainXmlScan final
 {
 public:

@@ -9,7 +9,9 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -468,13 +470,14 @@ std::string textOfBlock (const juce::MemoryBlock& block)
     return { static_cast<const char*> (block.getData()) + 8, block.getSize() - 9 };
 }
 
-/** A settings file as the program writes it, with a device name that needs escaping and
-    a key it does not own. */
+/** A settings file as the program writes it, with a device name that needs escaping (and
+    holds what a name of bytes that are not UTF-8 decodes to) and a key it does not own. */
 std::string settingsText (const juce::MemoryBlock& state)
 {
     juce::XmlElement setup ("DEVICESETUP");
     setup.setAttribute ("deviceType", "ALSA");
-    setup.setAttribute ("audioOutputDeviceName", juce::String::fromUTF8 ("Caf\xc3\xa9 \"Live\" & <Loud>\nOut"));
+    setup.setAttribute ("audioOutputDeviceName", juce::String::fromUTF8 ("Caf\xc3\xa9 \"Live\" & <Loud>\nOut ")
+                                                     + juce::String::charToString ((juce::juce_wchar) 0xd800));
     setup.createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Pedal");
 
     juce::StringPairArray settings (false);
@@ -650,4 +653,81 @@ TEST (StateFuzz, rootAttributesAreKeptOnlyAsLongAsTheStateWrittenBackStaysReadab
 
     presetFile.deleteFile();
     savedPreset.deleteFile();
+}
+
+namespace
+{
+/** A string holding these bytes as they are, as the framework keeps a file name's bytes. */
+juce::String rawString (const char* bytes)
+{
+    return { juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)) };
+}
+
+/** The value an element's attribute reads back as after the framework's writer wrote it;
+    nothing when the reader refuses the text. */
+std::optional<juce::String> writtenAndReadBack (const juce::String& value)
+{
+    juce::XmlElement element ("E");
+    element.setAttribute ("v", value);
+    const auto text = element.toString (juce::XmlElement::TextFormat().singleLine());
+    const auto tree = PlainXmlScan::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (tree == nullptr)
+        return std::nullopt;
+    return tree->getStringAttribute ("v");
+}
+} // namespace
+
+// The framework's writer writes every character beyond plain ASCII as a numeric reference,
+// also what a string holds that is no character: surrogate halves and values past U+10FFFF,
+// which its UTF-8 decoder yields from a file name's bytes. Each reads back as the same
+// string, and a string of any bytes is written as a text the reader takes; so a state whose
+// impulse response has such a name is restored with it.
+TEST (StateFuzz, everyCharacterAStringCanHoldIsWrittenAsTextThatReadsBackTheSame)
+{
+    std::vector<juce::juce_wchar> values;
+    for (juce::juce_wchar c = 1; c < 0x30000; ++c)
+        values.push_back (c);
+    for (juce::juce_wchar c = 0x30000; c < 0x3fffff; c += 97)
+        values.push_back (c);
+    for (const juce::juce_wchar c : { 0x10ffff, 0x110000, 0x1fffff, 0x200000, 0x3fffff })
+        values.push_back (c);
+
+    for (size_t first = 0; first < values.size(); first += 4096)
+    {
+        std::string bytes;
+        for (auto i = first; i < std::min (first + 4096, values.size()); ++i)
+        {
+            char encoded[8] {};
+            juce::CharPointer_UTF8 writer (encoded);
+            writer.write (values[i]);
+            bytes.append (encoded, (size_t) (writer.getAddress() - encoded));
+        }
+
+        const auto value = rawString (bytes.c_str());
+        const auto back = writtenAndReadBack (value);
+        ASSERT_TRUE (back.has_value()) << "from U+" << juce::String::toHexString ((int) values[first]);
+        ASSERT_STREQ (back->toRawUTF8(), value.toRawUTF8()) << "from U+" << juce::String::toHexString ((int) values[first]);
+    }
+
+    for (const auto* bytes : { "Caf\xe9.wav", "\xed\xa0\x80", "\xc0\xbc", "a\x80" "b", "\xff\xfe", "\xf5\x80\x80\x80", "\xf8\x88\x80\x80\x80" })
+    {
+        const auto back = writtenAndReadBack (rawString (bytes));
+        ASSERT_TRUE (back.has_value()) << bytes;
+        EXPECT_EQ (writtenAndReadBack (*back), back) << "written again, it reads the same: " << bytes;
+    }
+
+    const auto folders = test::installShippedContent();
+    const auto impulseResponse = folders.irFolder.getChildFile (rawString ("Cab \xed\xa0\xbd\xed\xb8\x80.wav"));
+    test::writeImpulseWav (impulseResponse, 3);
+    juce::MemoryBlock state;
+    {
+        test::PreparedProcessor prepared (48000.0, 128);
+        prepared.processor.cabinet.setIrFile (impulseResponse.getFullPathName());
+        ASSERT_EQ (prepared.processor.cabinet.currentIr, impulseResponse.getFullPathName());
+        prepared.processor.getStateInformation (state);
+    }
+    test::PreparedProcessor restored (48000.0, 128);
+    restored.processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_STREQ (restored.processor.cabinet.currentIr.toRawUTF8(), impulseResponse.getFullPathName().toRawUTF8());
+    impulseResponse.deleteFile();
 }
