@@ -13,7 +13,7 @@
     the plug-in state, the last state file and the window position. Whatever the reader
     accepts, the writer writes back as a file the reader accepts, also after the program
     replaced its own values: each key's value has a bound on its written size, and the
-    bounds add up to less than maximumBytes. Message thread. */
+    bounds add up to less than maximumBytes. Any thread. */
 class SettingsFileCheck final
 {
 public:
