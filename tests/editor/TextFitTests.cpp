@@ -179,6 +179,12 @@ TEST (TextFit, buttonLabelMenuTooltipAndHeaderTextsFitTheirPlacesAtTheSmallestDe
                             (float) (label.getWidth() - border.getRight()));
             }
 
+            // The stage-mode panel's line for edits that could not be written, under the tiles.
+            auto& notice = stageMode.getUnsavedNotice();
+            const auto noticeBorder = notice.getLookAndFeel().getLabelBorderSize (notice);
+            expectFits (test::recordText (notice), notice.getText(), (float) noticeBorder.getLeft(),
+                        (float) (notice.getWidth() - noticeBorder.getRight()));
+
             // Pop-up menus with the longest names of the factory content.
             auto factory = subMenuNamed (*topBar.presetBox.getRootMenu(), "Factory");
             ASSERT_TRUE (factory.has_value());
