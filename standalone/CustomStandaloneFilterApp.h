@@ -2,12 +2,13 @@
 
 #include "CustomStandaloneFilterWindow.h"
 #include "QuitSignalWatcher.h"
+#include "SettingsFile.h"
 
 namespace juce
 {
 /** The standalone program's application object. It keeps the settings file
-    (~/.config/VESKA/VESKA.settings; one it cannot safely read is set aside first, see
-    SettingsFileCheck), makes the main window with its plug-in holder (or,
+    (~/.config/VESKA/VESKA.settings, read and written by SettingsFile: one it cannot
+    safely read is set aside, or, when it cannot be, left unread), makes the main window with its plug-in holder (or,
     without a display, only a holder that plays with the saved state), saves the plug-in
     state when asked to quit, dismissing any modal component first, and writes the settings
     file at shutdown. The system's requests to end the program (SIGTERM, SIGINT, SIGHUP) are
@@ -48,12 +49,16 @@ public:
         layout, with MIDI inputs not opened automatically. */
     virtual StandalonePluginHolder* createPluginHolder();
 
+    /** The user settings, read from the settings file on first use. */
+    SettingsFile& getUserSettings();
+
 protected:
     /** Ends the message loop (JUCEApplicationBase::quit). Virtual so the quit sequence can
         be checked without stopping the message loop for good. */
     virtual void quitApplication();
 
-    ApplicationProperties appProperties;
+    PropertiesFile::Options settingsOptions;
+    std::unique_ptr<SettingsFile> userSettings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<StandalonePluginHolder> headlessHolder;
     String applicationName { "VESKA" };

@@ -4,14 +4,18 @@
 #include "support/DataFolderFixture.h"
 #include "support/FifoGuard.h"
 #include "support/HangWatchdog.h"
+#include "support/HiddenMarkup.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -21,9 +25,9 @@ namespace
     is counted instead of ending the message loop. */
 struct TestApp final : juce::CustomStandaloneFilterApp
 {
-    using CustomStandaloneFilterApp::appProperties;
     using CustomStandaloneFilterApp::headlessHolder;
     using CustomStandaloneFilterApp::mainWindow;
+    using CustomStandaloneFilterApp::settingsOptions;
 
     juce::StandaloneFilterWindow* createWindow() override
     {
@@ -37,7 +41,7 @@ struct TestApp final : juce::CustomStandaloneFilterApp
         return dynamic_cast<juce::CustomStandaloneFilterWindow&> (*mainWindow);
     }
 
-    juce::PropertiesFile& settings() { return *appProperties.getUserSettings(); }
+    SettingsFile& settings() { return getUserSettings(); }
 
     bool hasDisplay = true;
     int quits = 0;
@@ -152,6 +156,43 @@ juce::File refusedSettingsFile()
     return settingsFile().getSiblingFile ("VESKA.settings.refused");
 }
 
+/** What is written to stderr while it lives, kept in a file. */
+class StderrCapture final
+{
+public:
+    StderrCapture()
+    {
+        std::fflush (stderr);
+        saved = dup (STDERR_FILENO);
+        const auto descriptor = open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2 (descriptor, STDERR_FILENO);
+        close (descriptor);
+    }
+
+    ~StderrCapture() { restore(); }
+
+    juce::String text()
+    {
+        restore();
+        return file.getFile().loadFileAsString();
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::cerr.flush();
+        std::fflush (stderr);
+        dup2 (saved, STDERR_FILENO);
+        close (saved);
+        saved = -1;
+    }
+
+    juce::TemporaryFile file;
+    int saved = -1;
+};
+
 struct StandaloneApplication : ::testing::Test
 {
     void SetUp() override { TearDown(); }
@@ -172,7 +213,7 @@ TEST_F (StandaloneApplication, describesItselfAndKeepsItsSettingsUnderDotConfig)
     EXPECT_EQ (app.getApplicationVersion(), "1.4.2");
     EXPECT_TRUE (app.moreThanOneInstanceAllowed());
 
-    const auto& options = app.appProperties.getStorageParameters();
+    const auto& options = app.settingsOptions;
     EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
     EXPECT_FALSE (options.ignoreCaseOfKeyNames);
@@ -372,6 +413,7 @@ TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgram
         settings.setValue ("windowX", 40);
         settings.setValue ("filterState", juce::MemoryBlock (6000, true).toBase64Encoding());
         settings.setValue ("lastStateFile", "/home/me/a b.xml");
+        settings.setValue ("keyOfAnotherProgram", "x");
         ASSERT_TRUE (settings.saveIfNeeded());
     }
     juce::MemoryBlock written;
@@ -385,6 +427,7 @@ TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgram
         ASSERT_NE (setup, nullptr);
         EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "A \"quoted\" & <odd> name with a long text that wraps the line");
         EXPECT_EQ (setup->getChildByName ("MIDIINPUT")->getStringAttribute ("name"), "Pedal");
+        EXPECT_FALSE (reader.settings().containsKey ("keyOfAnotherProgram")) << "keys not ours are dropped";
     }
 
     const std::string properties = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"40\"/>\n";
@@ -399,9 +442,17 @@ TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgram
         { "another root", "<OTHER/>" },
         { "the framework's binary form", std::string ("PROP\x01\x00\x00\x00", 8) },
         { "longer than any of ours", properties + "<VALUE name=\"x\" val=\"" + std::string (SettingsFileCheck::maximumBytes, 'x') + "\"/></PROPERTIES>" },
+        { "a value of ours longer than the program writes", properties + "<VALUE name=\"windowY\" val=\"" + std::string (5000, '1') + "\"/></PROPERTIES>" },
+        // The framework's parser reads the device set-up's value as XML.
+        { "escaped XML that hangs the framework's parser", properties + "<VALUE name=\"audioSetup\" val=\"&lt;a&gt;&lt;?a?&gt;b&lt;/a&gt;\"/></PROPERTIES>" },
+        { "escaped XML deeper than any of ours", properties + "<VALUE name=\"audioSetup\" val=\"" + juce::String::repeatedString ("&lt;a&gt;", 5000).toStdString() + "\"/></PROPERTIES>" },
     };
 
-    for (const auto& c : cases)
+    auto refused = std::vector<Case> (std::begin (cases), std::end (cases));
+    for (auto& hidden : test::hiddenMarkupCases ("PROPERTIES", "<VALUE name=\"windowX\" val=\"123\"/>", SettingsFileCheck::maximumBytes))
+        refused.push_back ({ hidden.name, std::move (hidden.text) });
+
+    for (const auto& c : refused)
     {
         SCOPED_TRACE (c.name);
         settingsFile().replaceWithData (c.text.data(), c.text.size());
@@ -428,6 +479,99 @@ TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgram
         }
         EXPECT_FALSE (pipe.hadToRelease());
         EXPECT_TRUE (refusedSettingsFile().exists());
+    }
+}
+
+// A refused file that cannot be moved aside (its folder read-only, or a folder of the name
+// it would take in the way, which stops root too) is not read either: the program starts
+// on defaults kept in memory, says so on stderr, and never writes over the user's file.
+TEST_F (StandaloneApplication, aRefusedSettingsFileThatCannotBeSetAsideIsNeitherReadNorWrittenOver)
+{
+    const auto deep = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000) + "</PROPERTIES>";
+    const auto folder = settingsFile().getParentDirectory();
+
+    struct Way { const char* name; std::function<void()> block, unblock; };
+    std::vector<Way> ways {
+        { "a folder in the way",
+          [] { refusedSettingsFile().getChildFile ("kept").create(); },
+          [] { refusedSettingsFile().deleteRecursively(); } },
+    };
+    if (geteuid() != 0)
+        ways.push_back ({ "a read-only folder", [&] { folder.setReadOnly (true); }, [&] { folder.setReadOnly (false); } });
+    else
+        std::cout << "[ NOTE ] the read-only folder is not tried: the test runs as root, whom it does not stop\n";
+
+    for (const auto& way : ways)
+    {
+        for (const bool asPipe : { false, true })
+        {
+            SCOPED_TRACE (juce::String (way.name) + (asPipe ? ", a named pipe" : ", a deep document"));
+            std::unique_ptr<test::FifoGuard> pipe;
+            if (asPipe)
+                pipe = std::make_unique<test::FifoGuard> (std::vector<juce::File> { settingsFile() });
+            else
+                ASSERT_TRUE (folder.createDirectory() && settingsFile().replaceWithText (deep));
+            way.block();
+
+            StderrCapture stderrText;
+            {
+                const test::HangWatchdog watchdog (way.name);
+                TestApp app;
+                EXPECT_TRUE (app.settings().getAllProperties().getAllKeys().isEmpty());
+                EXPECT_TRUE (app.settings().isInMemoryOnly());
+                app.hasDisplay = false;
+                app.initialise ({});
+                app.systemRequestedQuit();
+                EXPECT_TRUE (app.settings().containsKey ("filterState")) << "the program runs on its settings in memory";
+                app.shutdown();
+            }
+            EXPECT_TRUE (stderrText.text().contains (settingsFile().getFullPathName() + " is not one VESKA can read"));
+            way.unblock();
+
+            if (asPipe)
+            {
+                EXPECT_FALSE (pipe->hadToRelease()) << "never opened";
+            }
+            else
+            {
+                EXPECT_EQ (settingsFile().loadFileAsString(), deep) << "the user's file stays as it was";
+            }
+            pipe = nullptr;
+        }
+    }
+}
+
+// A state that grows when written (a single-quoted root attribute full of '"', six bytes
+// each as "&quot;") once made the settings file larger than the reader takes at the next
+// start, which then set it aside, with the audio set-up, at every start after.
+TEST_F (StandaloneApplication, whatTheProgramWritesIntoTheSettingsFileTheNextStartReads)
+{
+    const auto stateText = "<VESKA_STATE q='" + juce::String::repeatedString ("\"", 250000) + "'/>";
+    juce::MemoryOutputStream state;
+    state.writeInt (0x21324356); // "VC2!"
+    state.writeInt ((int) stateText.getNumBytesAsUTF8());
+    state << stateText;
+    state.writeByte (0);
+
+    {
+        TestApp writer;
+        writer.settings().setValue ("filterState", state.getMemoryBlock().toBase64Encoding());
+        writer.settings().setValue ("windowX", 40);
+        ASSERT_TRUE (writer.settings().saveIfNeeded());
+    }
+
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE (start);
+        TestApp app;
+        app.hasDisplay = false;
+        app.initialise ({});
+        EXPECT_EQ (app.settings().getIntValue ("windowX"), 40);
+        app.systemRequestedQuit();
+        app.shutdown();
+
+        EXPECT_FALSE (refusedSettingsFile().exists());
+        EXPECT_TRUE (SettingsFileCheck::isAcceptable (settingsFile()));
     }
 }
 
