@@ -723,11 +723,11 @@ TEST (StateFuzz, everyCharacterAStringCanHoldIsWrittenAsTextThatReadsBackTheSame
     {
         test::PreparedProcessor prepared (48000.0, 128);
         prepared.processor.cabinet.setIrFile (impulseResponse.getFullPathName());
-        ASSERT_EQ (prepared.processor.cabinet.currentIr, impulseResponse.getFullPathName());
+        ASSERT_EQ (prepared.processor.cabinet.getCurrentIr(), impulseResponse.getFullPathName());
         prepared.processor.getStateInformation (state);
     }
     test::PreparedProcessor restored (48000.0, 128);
     restored.processor.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_STREQ (restored.processor.cabinet.currentIr.toRawUTF8(), impulseResponse.getFullPathName().toRawUTF8());
+    EXPECT_STREQ (restored.processor.cabinet.getCurrentIr().toRawUTF8(), impulseResponse.getFullPathName().toRawUTF8());
     impulseResponse.deleteFile();
 }
