@@ -88,6 +88,9 @@ QoPluginAudioProcessorEditor::QoPluginAudioProcessorEditor (QoPluginAudioProcess
         overlay->setVisible (false);
     }
 
+    stageMode.addComponentListener (this);
+    dynControl.addComponentListener (this);
+
     topBar.onDynamicControlClicked = [this] { showDynamicControlPanel(); };
     topBar.onStageModeClicked = [this] { showStageModePanel(); };
     topBar.onAudioSettingsClicked = [this] { showAudioSettingsPanel(); };
@@ -122,6 +125,8 @@ QoPluginAudioProcessorEditor::~QoPluginAudioProcessorEditor()
     pageSlider.removeListener (this);
     for (auto& button : pageButtons)
         button.removeListener (this);
+    stageMode.removeComponentListener (this);
+    dynControl.removeComponentListener (this);
 
     tooltipWindow.setLookAndFeel (nullptr);
 }
@@ -181,6 +186,13 @@ void QoPluginAudioProcessorEditor::showAudioSettingsPanel()
     }
 
     repaint();
+}
+
+void QoPluginAudioProcessorEditor::componentVisibilityChanged (juce::Component&)
+{
+    // These overlays leave the editor's margin free around them, and the product name
+    // beneath reaches into it: its first letter would show beside the overlay's edge.
+    topBar.setVisible (! (stageMode.isVisible() || dynControl.isVisible()));
 }
 
 //==============================================================================

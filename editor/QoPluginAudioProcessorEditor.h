@@ -36,7 +36,8 @@ class QoPluginAudioProcessor;
 class QoPluginAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                            private juce::Timer,
                                            private juce::Slider::Listener,
-                                           private juce::Button::Listener
+                                           private juce::Button::Listener,
+                                           private juce::ComponentListener
 {
 public:
     explicit QoPluginAudioProcessorEditor (QoPluginAudioProcessor& processorToUse);
@@ -81,6 +82,8 @@ private:
     void timerCallback() override;
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
+    /** The stage-mode and dynamic-control overlays: the top bar hides while one is open. */
+    void componentVisibilityChanged (juce::Component&) override;
 
     void showDynamicControlPanel();
     void showStageModePanel();

@@ -318,6 +318,56 @@ TEST_F (EditorTest, TopBarActionsShowTheirOverlays)
     topBar.onAudioSettingsClicked();
     EXPECT_FALSE (childOf<IOSettingsComponent> (editor).isVisible());
 }
+TEST_F (EditorTest, AroundAnOpenOverlayOnlyTheEditorsOwnPaintingShows)
+{
+    test::OpenEditor open (processor);
+    auto& editor = open.get();
+    auto& topBar = childOf<TopBarComponent> (editor);
+
+    struct Overlay
+    {
+        const char* name;
+        std::function<void()> show;
+        juce::Component& panel;
+    };
+    const Overlay overlays[] = {
+        { "stage mode", [&] { topBar.onStageModeClicked(); }, childOf<StageModeComponent> (editor) },
+        { "dynamic control", [&] { topBar.onDynamicControlClicked(); }, childOf<DynControlComponent> (editor) },
+    };
+
+    for (const auto size : { juce::Point<int> (806, 620), juce::Point<int> (910, 700), juce::Point<int> (1560, 1200) })
+    {
+        editor.setSize (size.x, size.y);
+        for (const auto& overlay : overlays)
+        {
+            SCOPED_TRACE (juce::String (overlay.name) + " at " + size.toString());
+            overlay.show();
+            ASSERT_TRUE (overlay.panel.isVisible());
+
+            const auto shown = editor.createComponentSnapshot (editor.getLocalBounds(), true);
+            const auto own = editorPanels (editor, 1.0f, true);
+
+            // Everything above the overlay's bottom that its rounded shape leaves open (the
+            // strips along its edges and its corners), less a pixel for its anti-aliased edge.
+            const auto bounds = overlay.panel.getBounds();
+            juce::Path covered;
+            covered.addRoundedRectangle (bounds.toFloat().expanded (1.0f), 0.01181f * (float) bounds.getWidth() + 1.0f);
+            const juce::Image::BitmapData shownPixels (shown, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData ownPixels (own, juce::Image::BitmapData::readOnly);
+            juce::RectangleList<int> foreign;
+            for (int y = 0; y < bounds.getBottom(); ++y)
+                for (int x = 0; x < editor.getWidth(); ++x)
+                    if (! covered.contains ((float) x + 0.5f, (float) y + 0.5f)
+                        && shownPixels.getPixelColour (x, y) != ownPixels.getPixelColour (x, y))
+                        foreign.add ({ x, y, 1, 1 });
+
+            EXPECT_TRUE (foreign.isEmpty()) << foreign.getNumRectangles() << " pixels within "
+                                            << foreign.getBounds().toString();
+            overlay.panel.setVisible (false);
+        }
+    }
+}
+
 // Tooltips follow the real pointer and show only while the window is the active one: the
 // test runs on a private display of its own, where no other test moves the pointer or takes
 // the focus.
