@@ -22,6 +22,7 @@ constexpr juce::uint32 nativeTitleBarRetryMs = 5;
 QoPluginAudioProcessorEditor::QoPluginAudioProcessorEditor (QoPluginAudioProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       audioProcessor (processorToUse),
+      tooltipWindow (tooltipDelayMs),
       ioSettings (processorToUse),
       stageMode (processorToUse),
       dynControl (processorToUse),
@@ -63,7 +64,6 @@ QoPluginAudioProcessorEditor::QoPluginAudioProcessorEditor (QoPluginAudioProcess
     defaultLook.setColour (juce::ListBox::backgroundColourId, juce::Colour (0x00000000));
     defaultLook.setColour (juce::ScrollBar::thumbColourId, TextColour);
 
-    tooltipWindow.setMillisecondsBeforeTipAppears (tooltipDelayMs);
     tooltipWindow.setLookAndFeel (&lookAndFeel);
     tooltipWindow.setOpaque (false);
 

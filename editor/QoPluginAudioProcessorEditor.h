@@ -14,6 +14,7 @@
 #include "editor/OverdriveComponent.h"
 #include "editor/PhaserComponent.h"
 #include "editor/QoLookAndFeel.h"
+#include "editor/QoTooltipWindow.h"
 #include "editor/ReverbComponent.h"
 #include "editor/StageModeComponent.h"
 #include "editor/TopBarComponent.h"
@@ -108,7 +109,7 @@ private:
 
     QoPluginAudioProcessor& audioProcessor;
     QoLookAndFeel lookAndFeel;
-    juce::TooltipWindow tooltipWindow;
+    QoTooltipWindow tooltipWindow;
     float margin = 30.0f;
 
     IOSettingsComponent ioSettings;

@@ -398,15 +398,19 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
     // asked for again, with the pointer over the window (where focus follows the pointer),
     // until the window has it and knows: a window manager can hand it the focus before the
     // framework listens for the news.
-    ASSERT_TRUE (test::pumpMessagesUntil ([&]
+    const auto makeActive = [&]
     {
-        if (juce::Process::isForegroundProcess())
-            return true;
-        pointAt (editor.getLocalBounds().getCentre());
-        test::releaseInputFocus();
-        editor.getPeer()->grabFocus();
-        return false;
-    }, 5000));
+        return test::pumpMessagesUntil ([&]
+        {
+            if (juce::Process::isForegroundProcess())
+                return true;
+            pointAt (editor.getLocalBounds().getCentre());
+            test::releaseInputFocus();
+            editor.getPeer()->grabFocus();
+            return false;
+        }, 5000);
+    };
+    ASSERT_TRUE (makeActive());
 
     // The letters the tooltip shown on the desktop draws; empty while none is shown.
     const auto shownTip = []
@@ -418,15 +422,18 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
         return juce::String();
     };
 
-    // The mouse moves onto the component, as the window system reports it to the window.
-    const auto restOn = [&] (juce::Component& component)
+    // The mouse moves onto the middle of the component, as the window system reports it to
+    // the window, and there its buttons go through the given states (none: it rests).
+    const auto mouseOn = [&] (juce::Component& component, std::initializer_list<juce::ModifierKeys> buttonStates)
     {
         const auto position = editor.getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
         pointAt (position.roundToInt());
-        editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
-                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                            juce::Time::currentTimeMillis());
+        for (const auto buttons : buttonStates)
+            editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     };
+    const auto restOn = [&] (juce::Component& component) { mouseOn (component, { {} }); };
 
     restOn (topBar.saveButton);
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownTip().startsWith ("Save"); }, 3000)) << shownTip();
@@ -438,6 +445,26 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
         test::pumpMessages (1000);
         EXPECT_EQ (shownTip(), juce::String());
     }
+
+    // A click on "?" opens the guide in a browser, which takes the focus. Back in the
+    // window, the mouse resting on "?" once more, where it was clicked, shows its tip again.
+    int guidesOpened = 0;
+    topBar.launchUrl = [&] (const juce::URL&)
+    {
+        ++guidesOpened;
+        test::releaseInputFocus();
+        return true;
+    };
+    mouseOn (topBar.userManualButton, { juce::ModifierKeys::leftButtonModifier, {} });
+    EXPECT_EQ (guidesOpened, 1);
+    test::pumpMessages (500);
+    EXPECT_EQ (shownTip(), juce::String()) << "no tip over the button just clicked";
+
+    ASSERT_TRUE (makeActive());
+    restOn (topBar.saveButton);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownTip().startsWith ("Save"); }, 3000)) << shownTip();
+    restOn (topBar.userManualButton);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownTip().startsWith ("User"); }, 3000)) << shownTip();
 }
 
 TEST_F (EditorTest, PanelImageKeepsTheDirectDrawingsPixelsThroughEveryChange)
