@@ -293,8 +293,10 @@ TEST (TextFit, typedNamesFitWholeWithinTheirPlaceAndLongerOnesFromTheFileStayThe
                 longNameEditor->moveCaretToEnd();
             const auto shown = test::recordText (*longNameEditor);
             ASSERT_EQ ((int) shown.glyphs.size(), visibleLetters (longScene));
+            auto smallestHeight = sceneLabel.getFont().getHeight();
             for (const auto& glyph : shown.glyphs)
-                EXPECT_GE (glyph.font.getHeight(), sceneLabel.getMinimumFontHeight() - 0.01f);
+                smallestHeight = juce::jmin (smallestHeight, glyph.font.getHeight());
+            EXPECT_GE (smallestHeight, sceneLabel.getMinimumFontHeight() - 0.01f);
             const auto& end = caretAtEnd ? shown.glyphs.back() : shown.glyphs.front();
             EXPECT_GE (end.ink.getX(), sceneLeft - inkTolerance);
             EXPECT_LE (end.ink.getRight(), sceneRight + inkTolerance);
