@@ -14,6 +14,7 @@
 #include "editor/OverdriveComponent.h"
 #include "editor/PhaserComponent.h"
 #include "editor/QoLookAndFeel.h"
+#include "editor/QoTooltipWindow.h"
 #include "editor/ReverbComponent.h"
 #include "editor/StageModeComponent.h"
 #include "editor/TopBarComponent.h"
@@ -36,7 +37,8 @@ class QoPluginAudioProcessor;
 class QoPluginAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                            private juce::Timer,
                                            private juce::Slider::Listener,
-                                           private juce::Button::Listener
+                                           private juce::Button::Listener,
+                                           private juce::ComponentListener
 {
 public:
     explicit QoPluginAudioProcessorEditor (QoPluginAudioProcessor& processorToUse);
@@ -81,6 +83,8 @@ private:
     void timerCallback() override;
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
+    /** The stage-mode and dynamic-control overlays: the top bar hides while one is open. */
+    void componentVisibilityChanged (juce::Component&) override;
 
     void showDynamicControlPanel();
     void showStageModePanel();
@@ -105,7 +109,7 @@ private:
 
     QoPluginAudioProcessor& audioProcessor;
     QoLookAndFeel lookAndFeel;
-    juce::TooltipWindow tooltipWindow;
+    QoTooltipWindow tooltipWindow;
     float margin = 30.0f;
 
     IOSettingsComponent ioSettings;
