@@ -10,8 +10,9 @@
     remembers which component had the keyboard focus). The framework takes the X focus
     back while it handles the click, and the click gives the keyboard focus to another
     component, such as the text field it opens. Only afterwards does the window's focus-in
-    arrive, and the peer then hands the keyboard focus back to the component it remembered:
-    the text field still shows its caret and selection, but the keys go elsewhere. A window
+    arrive, and the peer then hands the keyboard focus back to the component it remembered
+    (remembering none, to the label whose text is being edited, which is modal then): the
+    text field still shows its caret and selection, but the keys go elsewhere. A window
     of its own (the standalone program) gets its focus-in before the click is handled, so
     there the remembered component never wins.
 
