@@ -11,6 +11,7 @@
 #include "editor/DelayComponent.h"
 #include "editor/DynControlComponent.h"
 #include "editor/IOSettingsComponent.h"
+#include "editor/KeyboardFocusKeeper.h"
 #include "editor/OverdriveComponent.h"
 #include "editor/PhaserComponent.h"
 #include "editor/QoLookAndFeel.h"
@@ -151,6 +152,9 @@ private:
     std::array<juce::String, 4> pageNames { "Tuner", "Home", "Mod", "Echo" };
     juce::Slider pageSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> pageSliderAttachment;
+
+    // Text fields take typing also where a host embeds the editor's window in its own.
+    KeyboardFocusKeeper focusKeeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QoPluginAudioProcessorEditor)
 };
