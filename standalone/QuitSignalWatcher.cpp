@@ -21,10 +21,16 @@ std::atomic<int> gracePipe { -1 };
 std::atomic<int> signalsHandled { 0 };
 static_assert (std::atomic<int>::is_always_lock_free, "read from a signal handler");
 
-template <size_t size>
-void writeToStandardError (const char (&text)[size]) noexcept
+/** Says why the process ends, unless standard error is a pipe or terminal that would make
+    the end wait (nobody reads it). No stdio: its lock may be held by the thread that hangs.
+    Async-signal-safe. */
+void tellStandardError (const char* text, size_t length) noexcept
 {
-    [[maybe_unused]] const auto written = ::write (STDERR_FILENO, text, size - 1);
+    pollfd writable { STDERR_FILENO, POLLOUT, 0 };
+    if (::poll (&writable, 1, 0) == 1 && (writable.revents & POLLOUT) != 0)
+    {
+        [[maybe_unused]] const auto written = ::write (STDERR_FILENO, text, length);
+    }
 }
 
 /** Ends the process as signalNumber ends a program that does not handle it, so that whoever
@@ -54,7 +60,8 @@ extern "C" void answerQuitSignal (int signalNumber)
 
     if (handledBefore > 0 && signalNumber != SIGHUP)
     {
-        writeToStandardError ("A second signal to end the program came before its quit finished: ending it at once.\n");
+        static constexpr char reason[] = "A second signal to end the program came before its quit finished: ending it at once.\n";
+        tellStandardError (reason, sizeof (reason) - 1);
         endAsKilledBy (signalNumber);
     }
 
@@ -186,9 +193,10 @@ void QuitSignalWatcher::endWhenTheGracePeriodRunsOut (int signalPipeEnd)
 
         if (ready == 0 && Clock::now() >= deadline)
         {
-            std::fprintf (stderr, "The quit that a signal asked for did not finish within %d seconds: ending the program at once.\n",
-                          gracePeriodMs / 1000);
-            std::fflush (stderr);
+            char reason[128];
+            const auto length = std::snprintf (reason, sizeof (reason), "The quit that a signal asked for did not finish within %d seconds: "
+                                                                      "ending the program at once.\n", gracePeriodMs / 1000);
+            tellStandardError (reason, (size_t) juce::jlimit (0, (int) sizeof (reason) - 1, length));
             endAsKilledBy (firstSignal);
         }
 
