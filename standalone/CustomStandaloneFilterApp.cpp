@@ -99,6 +99,12 @@ void CustomStandaloneFilterApp::systemRequestedQuit()
     if (mainWindow != nullptr)
         mainWindow->pluginHolder->savePluginState();
 
+    // On disk now, not only at shutdown: should the rest of the quit never finish (a device
+    // that does not close, an X server that stopped answering), the end that a signal then
+    // forces keeps the sound's state saved here.
+    if (userSettings != nullptr)
+        userSettings->saveIfNeeded();
+
     // Modal components (file choosers, alerts, menus) are dismissed newest first. They go
     // away asynchronously, so the quit is retried until none is left.
     auto& modalManager = *ModalComponentManager::getInstance();

@@ -12,7 +12,8 @@ namespace juce
     without a display, only a holder that plays with the saved state), saves the plug-in
     state when asked to quit, dismissing any modal component first, and writes the settings
     file at shutdown. The system's requests to end the program (SIGTERM, SIGINT, SIGHUP) are
-    quit requests too, so that they save what closing the window saves.
+    quit requests too, so that they save what closing the window saves; a quit they asked
+    for that does not finish is cut short (see QuitSignalWatcher).
 
     The program's entry point creates it; that entry point is also what marks the process
     as the standalone program (JUCEApplicationBase::isStandaloneApp). Message thread. */
@@ -37,8 +38,9 @@ public:
     void shutdown() override;
     /** Does nothing. */
     void anotherInstanceStarted (const String& commandLine) override;
-    /** Saves the plug-in state, dismisses every modal component and quits; while modal
-        components were open it tries again 100 ms later instead of quitting. */
+    /** Saves the plug-in state and writes the settings file if anything changed, dismisses
+        every modal component and quits; while modal components were open it tries again
+        100 ms later instead of quitting. */
     void systemRequestedQuit() override;
 
     /** A new main window around a new plug-in holder, or nullptr when the desktop has no

@@ -7,12 +7,14 @@
 #include "support/HiddenMarkup.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
+#include "support/X11FrameWindow.h"
 
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,17 +74,20 @@ float inputGain (juce::AudioProcessor& processor)
 }
 
 /** The standalone program itself (the one the build makes), run in a home folder of its
-    own, with its output kept in a log there. Killed outright if the test leaves it running. */
+    own, with its output kept in a log there, on the given X display or the test's own.
+    Killed outright if the test leaves it running. */
 class RunningProgram final
 {
 public:
-    explicit RunningProgram (const juce::File& homeFolder) : home (homeFolder)
+    explicit RunningProgram (const juce::File& homeFolder, const juce::String& display = {}) : home (homeFolder)
     {
         std::vector<std::string> variables;
         for (auto** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp (*variable, "HOME=", 5) != 0)
+            if (std::strncmp (*variable, "HOME=", 5) != 0 && (display.isEmpty() || std::strncmp (*variable, "DISPLAY=", 8) != 0))
                 variables.emplace_back (*variable);
         variables.push_back ("HOME=" + home.getFullPathName().toStdString());
+        if (display.isNotEmpty())
+            variables.push_back ("DISPLAY=" + display.toStdString());
 
         std::vector<char*> environment;
         for (auto& variable : variables)
@@ -144,11 +149,91 @@ public:
 
     void send (int signal) const { kill (pid, signal); }
 
+    int processId() const noexcept { return (int) pid; }
+
+    /** True once no signal sent to the program waits any more to be taken by one of its
+        threads, so that a signal sent next arrives as a signal of its own. */
+    bool waitUntilSignalsAreTaken (int timeoutMs) const
+    {
+        return test::pumpMessagesUntil ([&]
+        {
+            const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+            return status.fromFirstOccurrenceOf ("ShdPnd:", false, false)
+                         .upToFirstOccurrenceOf ("\n", false, false).trim().getHexValue64() == 0;
+        }, timeoutMs);
+    }
+
     juce::File logFile() const { return home.getChildFile ("program.log"); }
 
 private:
     juce::File home;
     pid_t pid = 0;
+};
+
+/** An X server of the test's own (Xvfb on a display it finds free), which the test can
+    stop so that it answers nothing any more, as a hung server does. Ended with the test. */
+class PrivateXServer final
+{
+public:
+    PrivateXServer()
+    {
+        int ready[2];
+        if (pipe2 (ready, O_CLOEXEC) != 0)
+            return;
+
+        // The server writes its display's number to descriptor 3 once it takes connections.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, ready[1], 3);
+
+        char program[] = "Xvfb";
+        char displayFd[] = "-displayfd", three[] = "3", screen[] = "-screen", zero[] = "0", size[] = "1280x1024x24",
+             noListen[] = "-nolisten", tcp[] = "tcp";
+        char* arguments[] = { program, displayFd, three, screen, zero, size, noListen, tcp, nullptr };
+        if (posix_spawnp (&pid, program, &actions, nullptr, arguments, environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy (&actions);
+        close (ready[1]);
+
+        // The number ends with a newline; without one within the bound, no server is there.
+        std::string number;
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+        for (char c = 0; pid > 0 && c != '\n' && juce::Time::getMillisecondCounter() < end;)
+        {
+            pollfd readable { ready[0], POLLIN, 0 };
+            if (poll (&readable, 1, 100) > 0 && read (ready[0], &c, 1) == 1 && c != '\n')
+                number += c;
+            else if (readable.revents & POLLHUP)
+                break;
+        }
+        close (ready[0]);
+
+        if (! number.empty())
+            display = ":" + juce::String (number);
+    }
+
+    ~PrivateXServer()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGCONT);
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** The server's display (":N"), or empty when none could be started. */
+    juce::String getDisplay() const { return display; }
+
+    /** Stops the server: whatever asks it something from now on waits for ever. */
+    void stop() const { kill (pid, SIGSTOP); }
+
+private:
+    pid_t pid = 0;
+    juce::String display;
 };
 
 juce::File refusedSettingsFile()
@@ -313,6 +398,10 @@ TEST_F (StandaloneApplication, withoutDisplayAHeadlessHolderPlaysAndSavesOnQuit)
     app.systemRequestedQuit();
     EXPECT_EQ (app.quits, 1);
     EXPECT_TRUE (app.settings().containsKey ("filterState"));
+    if (const auto early = readSettingsFile())
+        EXPECT_NE (settingsValue (*early, "filterState"), "<absent>") << "on disk before the rest of the quit runs";
+    else
+        ADD_FAILURE() << "the quit request wrote no settings file";
 
     app.shutdown();
     EXPECT_EQ (app.headlessHolder, nullptr);
@@ -350,6 +439,7 @@ TEST_F (StandaloneApplication, aShutdownCtrlCOrAClosingTerminalSavesWhatClosingT
     // like a click on the close button, each saves the state of the sound, the window's
     // place and the audio settings. The window starts partly off the screen, so it is moved
     // onto it and the place saved differs from the one it was given.
+    const auto hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
     for (const auto signal : { SIGTERM, SIGINT, SIGHUP })
     {
         SCOPED_TRACE (strsignal (signal));
@@ -365,6 +455,13 @@ TEST_F (StandaloneApplication, aShutdownCtrlCOrAClosingTerminalSavesWhatClosingT
             ASSERT_TRUE (program.isStarted());
             ASSERT_TRUE (program.waitUntilItHandles ({ SIGTERM, SIGINT, SIGHUP }, 60000))
                 << program.logFile().loadFileAsString();
+            // Asked once it is up: a start slower than the quit's grace period (the test
+            // build on a busy machine) is not cut short.
+            if (hasDisplay)
+            {
+                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::showsWindowOfProcess (program.processId()); }, 60000))
+                    << program.logFile().loadFileAsString();
+            }
 
             program.send (signal);
             const auto status = program.waitForExit (60000);
@@ -382,11 +479,64 @@ TEST_F (StandaloneApplication, aShutdownCtrlCOrAClosingTerminalSavesWhatClosingT
         EXPECT_EQ (stateXml->getTagName(), "VESKA_STATE");
         EXPECT_NE (settingsValue (*xml, "shouldMuteInput"), "<absent>") << "the audio settings";
 
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        if (hasDisplay)
         {
             const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
             EXPECT_EQ (settingsValue (*xml, "windowX"), juce::String (area.getX())) << "the window's place";
             EXPECT_EQ (settingsValue (*xml, "windowY"), juce::String (area.getY()));
+        }
+
+        home.deleteRecursively();
+    }
+}
+
+// The quit needs the message thread. Here it is stuck on an X server that stopped answering,
+// as it is in a driver that never returns: the program still ends, killed by the signal
+// that asked, once the grace period runs out, or at once on a second SIGTERM. A second
+// SIGHUP, which a closing terminal may send, does not cut the quit short.
+TEST_F (StandaloneApplication, aSignalEndsTheProgramAlsoWhenItsQuitCannotFinish)
+{
+    struct Case { int first; int second; const char* reason; };
+    const Case cases[] = {
+        { SIGTERM, 0, "did not finish within" },
+        { SIGTERM, SIGTERM, "A second signal" },
+        { SIGHUP, SIGHUP, "did not finish within" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (strsignal (c.first)) + (c.second != 0 ? std::string (", then ") + strsignal (c.second) : std::string()));
+        const PrivateXServer server;
+        if (server.getDisplay().isEmpty())
+            GTEST_SKIP() << "needs Xvfb";
+
+        const auto home = juce::File::createTempFile ("veska-program-home");
+        ASSERT_TRUE (home.createDirectory());
+        {
+            RunningProgram program (home, server.getDisplay());
+            ASSERT_TRUE (program.isStarted());
+            ASSERT_TRUE (program.waitUntilItHandles ({ SIGTERM, SIGINT, SIGHUP }, 60000))
+                << program.logFile().loadFileAsString();
+
+            server.stop();
+            program.send (c.first);
+            if (c.second != 0)
+            {
+                ASSERT_TRUE (program.waitUntilSignalsAreTaken (60000));
+                program.send (c.second);
+            }
+
+            const auto status = program.waitForExit (60000 + juce::QuitSignalWatcher::gracePeriodMs);
+            ASSERT_TRUE (status.has_value()) << "still running; " << program.logFile().loadFileAsString();
+            const auto log = program.logFile().loadFileAsString();
+            EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == (c.second != 0 ? c.second : c.first)) << log;
+            EXPECT_TRUE (log.contains (c.reason)) << log;
+        }
+
+        // Whatever of the quit ran before it was cut short left the settings file whole.
+        if (const auto settings = home.getChildFile (".config/VESKA/VESKA.settings"); settings.exists())
+        {
+            EXPECT_TRUE (SettingsFileCheck::isAcceptable (settings));
         }
 
         home.deleteRecursively();

@@ -77,4 +77,62 @@ void releaseInputFocus()
     symbols.xSetInputFocus (system->getDisplay(), PointerRoot, RevertToPointerRoot, CurrentTime);
     symbols.xSync (system->getDisplay(), False);
 }
+
+bool showsWindowOfProcess (int processId)
+{
+    using namespace juce;
+
+    auto* system = XWindowSystem::getInstance();
+    if (system == nullptr || system->getDisplay() == nullptr)
+        return false;
+
+    XWindowSystemUtilities::ScopedXLock lock;
+    auto* display = system->getDisplay();
+    auto& x = *X11Symbols::getInstance();
+    const auto pidAtom = x.xInternAtom (display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return false;
+
+    const auto isShownWindowOfProcess = [&] (::Window window)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        auto matches = x.xGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                             &count, &remaining, &data) == Success
+                    && type == XA_CARDINAL && format == 32 && count == 1 && data != nullptr
+                    && (int) *reinterpret_cast<unsigned long*> (data) == processId;
+        if (data != nullptr)
+            x.xFree (data);
+
+        XWindowAttributes attributes {};
+        return matches && x.xGetWindowAttributes (display, window, &attributes) && attributes.map_state == IsViewable;
+    };
+
+    // A window manager's frame puts the program's window one level deeper than the root's
+    // children.
+    const auto childrenOf = [&] (::Window window)
+    {
+        std::vector<::Window> result;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int numChildren = 0;
+        if (x.xQueryTree (display, window, &root, &parent, &children, &numChildren) && children != nullptr)
+        {
+            result.assign (children, children + numChildren);
+            x.xFree (children);
+        }
+        return result;
+    };
+
+    for (const auto topLevel : childrenOf (x.xRootWindow (display, x.xDefaultScreen (display))))
+    {
+        if (isShownWindowOfProcess (topLevel))
+            return true;
+        for (const auto child : childrenOf (topLevel))
+            if (isShownWindowOfProcess (child))
+                return true;
+    }
+    return false;
+}
 } // namespace test
