@@ -435,8 +435,19 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
     };
     const auto restOn = [&] (juce::Component& component) { mouseOn (component, { {} }); };
 
-    restOn (topBar.saveButton);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownTip().startsWith ("Save"); }, 3000)) << shownTip();
+    // Rests on the component until a tip starting with the text shows. The pointer follows
+    // the window while it waits: a window manager may still move a window it has just
+    // mapped, after the pointer was put onto it.
+    const auto tipShowsResting = [&] (juce::Component& component, const char* tipStart)
+    {
+        return test::pumpMessagesUntil ([&]
+        {
+            restOn (component);
+            return shownTip().startsWith (tipStart);
+        }, 3000);
+    };
+
+    EXPECT_TRUE (tipShowsResting (topBar.saveButton, "Save")) << shownTip();
 
     // The preset box and STAGE MODE have none.
     for (auto* component : std::initializer_list<juce::Component*> { &topBar.presetBox, &topBar.stageModeButton })
@@ -461,10 +472,8 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
     EXPECT_EQ (shownTip(), juce::String()) << "no tip over the button just clicked";
 
     ASSERT_TRUE (makeActive());
-    restOn (topBar.saveButton);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownTip().startsWith ("Save"); }, 3000)) << shownTip();
-    restOn (topBar.userManualButton);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownTip().startsWith ("User"); }, 3000)) << shownTip();
+    EXPECT_TRUE (tipShowsResting (topBar.saveButton, "Save")) << shownTip();
+    EXPECT_TRUE (tipShowsResting (topBar.userManualButton, "User")) << shownTip();
 }
 
 TEST_F (EditorTest, PanelImageKeepsTheDirectDrawingsPixelsThroughEveryChange)
