@@ -1,7 +1,6 @@
 #include "CabIrSelection.h"
 #include "IrWavReader.h"
 #include "RegularFileInputStream.h"
-#include "../processor/ParameterIds.h"
 
 #include <BinaryData.h>
 
@@ -78,11 +77,6 @@ CabIrSelection::~CabIrSelection()
     delete retired.exchange (nullptr);
 }
 
-void CabIrSelection::bindParameters (juce::AudioProcessorValueTreeState& parameters)
-{
-    isCabOnValue = parameters.getRawParameterValue (ParameterIds::isCabOn);
-}
-
 std::optional<CabIrSelection::IrSource> CabIrSelection::decode (const juce::String& fullPath)
 {
     // Read by a reader that looks at nothing but the format and the data: nothing else
@@ -124,36 +118,86 @@ bool CabIrSelection::isUsableIrFile (const juce::File& file)
 
 juce::String CabIrSelection::resolveIrPath (const juce::String& fullPath) const
 {
-    return decode (fullPath).has_value() ? fullPath : defaultIr;
+    return decode (fullPath).has_value() ? fullPath : getDefaultIr();
+}
+
+juce::String CabIrSelection::getCurrentIr() const
+{
+    const std::lock_guard<std::mutex> lock (pathMutex);
+    return currentIr;
+}
+
+juce::String CabIrSelection::getDefaultIr() const
+{
+    const std::lock_guard<std::mutex> lock (pathMutex);
+    return defaultIr;
+}
+
+bool CabIrSelection::isUsingEmbeddedDefault() const
+{
+    const std::lock_guard<std::mutex> lock (builderMutex);
+    return source.embedded;
+}
+
+void CabIrSelection::setOnChange (std::function<void()> callback)
+{
+    const std::lock_guard<std::mutex> lock (callbackMutex);
+    onChange = std::move (callback);
+}
+
+void CabIrSelection::notifyChange()
+{
+    // Called on a copy, outside the lock: the callback may set another one, and whoever
+    // sets one never waits for a call under way.
+    std::function<void()> callback;
+    {
+        const std::lock_guard<std::mutex> lock (callbackMutex);
+        callback = onChange;
+    }
+
+    if (callback)
+        callback();
 }
 
 void CabIrSelection::setDefaultIr (const juce::String& fullPath)
 {
+    auto decoded = decode (fullPath);
+
     const std::lock_guard<std::mutex> lock (builderMutex);
+    source = decoded.has_value() ? std::move (*decoded) : embeddedDefault();
+
+    const std::lock_guard<std::mutex> pathLock (pathMutex);
     defaultIr = fullPath;
     currentIr = fullPath;
-
-    auto decoded = decode (fullPath);
-    source = decoded.has_value() ? std::move (*decoded) : embeddedDefault();
 }
 
 void CabIrSelection::setIrFile (const juce::String& fullPath)
 {
-    if (fullPath == currentIr)
+    if (fullPath == getCurrentIr())
         return;
 
+    // The file is read without a lock: a reader or another choice does not wait for it.
     auto chosen = decode (fullPath);
-    const auto chosenPath = chosen.has_value() ? fullPath : defaultIr;
-    if (chosenPath == currentIr)
+    const auto defaultPath = getDefaultIr();
+    const auto chosenPath = chosen.has_value() ? fullPath : defaultPath;
+    if (chosenPath == getCurrentIr())
         return;
 
     if (! chosen.has_value())
-        chosen = decode (defaultIr);
+        chosen = decode (defaultPath);
 
     {
         const std::lock_guard<std::mutex> lock (builderMutex);
-        currentIr = chosenPath;
+
+        // Another thread may have chosen the same file meanwhile.
+        if (chosenPath == getCurrentIr())
+            return;
+
         source = chosen.has_value() ? std::move (*chosen) : embeddedDefault();
+        {
+            const std::lock_guard<std::mutex> pathLock (pathMutex);
+            currentIr = chosenPath;
+        }
 
         if (preparedRate > 0.0)
             publish (makeEngine());
@@ -161,7 +205,7 @@ void CabIrSelection::setIrFile (const juce::String& fullPath)
             irPending.store (true); // the first prepare builds it
     }
 
-    onChange();
+    notifyChange();
 }
 
 std::unique_ptr<PartitionedConvolution> CabIrSelection::makeEngine() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include "PartitionedConvolution.h"
 #include "RawParameter.h"
 
@@ -20,6 +20,10 @@
     to the choosing side, which deletes it. At most one engine waits: a newer choice replaces
     it. The audio thread never reads a file, waits for a lock, allocates or frees.
 
+    Any other thread may choose and read at the same time (a host restoring its state while
+    the user picks a file and the panel draws the name): the paths are read only as copies
+    taken under their lock.
+
     A file that cannot be used as an impulse response (missing, a folder, empty, not
     audio, audio in a form the cabinet does not read, samples that are not finite numbers,
     or nothing but zeros) is treated as missing: the default file is chosen instead, and
@@ -31,8 +35,8 @@ public:
     CabIrSelection();
     ~CabIrSelection();
 
-    /** Keeps the raw value of isCabOn. Message thread. */
-    void bindParameters (juce::AudioProcessorValueTreeState& parameters);
+    /** Keeps the raw value of the isCabOn parameter. Message thread. */
+    void bindOnSwitch (std::atomic<float>* isCabOn) noexcept { isCabOnValue = isCabOn; }
 
     /** Sets the default impulse response (a full path) and makes it the current one, with
         nothing pending: the next prepare loads it. Message thread, at construction. */
@@ -41,13 +45,28 @@ public:
     /** Chooses the impulse response by full path. The same text as the current one changes
         nothing; otherwise an unusable file selects the default. Decodes the file and, once
         prepared, builds the engine for it (a few milliseconds for the longest response),
-        arms the hand-off to the audio thread and calls onChange. Message thread, or the
-        thread a host restores state on. */
+        arms the hand-off to the audio thread and calls the change callback. Any thread but
+        the audio thread (the message thread, a host's thread restoring its state), several
+        at once: the path and the engine of the choice that finishes last stay. */
     void setIrFile (const juce::String& fullPath);
 
     /** The full path setIrFile would make current for this path: the path itself when it
         names a usable impulse response, else the default. Reads the file. */
     juce::String resolveIrPath (const juce::String& fullPath) const;
+
+    /** Full path of the impulse response in use (after the fallback). Any thread but the
+        audio thread; never waits for a choice being built. */
+    juce::String getCurrentIr() const;
+
+    /** Full path of the default impulse response. Any thread but the audio thread. */
+    juce::String getDefaultIr() const;
+
+    /** Sets what is called after each change of the current response, on the thread that
+        changed it, with no lock of the cabinet held (it may read the cabinet or choose
+        again). The cabinet panel installs its own while it is open; nullptr removes it. A
+        call already under way on another thread may still run the previous one once. Any
+        thread but the audio thread. */
+    void setOnChange (std::function<void()> callback);
 
     /** True when the file exists, is not a folder, is a WAV file in a form the cabinet
         reads (IrWavReader: 1 or 2 channels, 8/16/24/32-bit integer or 32-bit float samples,
@@ -76,16 +95,8 @@ public:
 
     /** True when the response in use is the compiled-in default because no file is
         usable. For tests and diagnostics. */
-    bool isUsingEmbeddedDefault() const noexcept { return source.embedded; }
+    bool isUsingEmbeddedDefault() const;
 
-    /** Called after each change of currentIr, on the thread that changed it; the cabinet
-        panel installs its own while it is open. */
-    std::function<void()> onChange = [] {};
-
-    /** Full path of the default impulse response. */
-    juce::String defaultIr;
-    /** Full path of the impulse response in use (after the fallback). */
-    juce::String currentIr;
     /** Samples of the response convolved without latency, on partitions of the block. */
     const int headSize = PartitionedConvolution::headLength;
     /** Set when a new engine waits to be taken over by the audio thread. */
@@ -119,11 +130,22 @@ private:
     void retireFinishedPrevious() noexcept;
     void processPiece (float* samples, int numSamples) noexcept;
 
+    void notifyChange();
+
     // Taken by every thread that chooses or prepares, never by the audio thread.
-    std::mutex builderMutex;
+    mutable std::mutex builderMutex;
     IrSource source;
     double preparedRate = 0.0;
     int preparedBlockSize = 0;
+
+    // Held only while a path is copied, so a reader never waits for a file or an engine.
+    // A choice sets currentIr under builderMutex too: the path and the engine handed over
+    // change together.
+    mutable std::mutex pathMutex;
+    juce::String defaultIr, currentIr;
+
+    std::mutex callbackMutex;
+    std::function<void()> onChange;
 
     // The audio thread's own, between prepares.
     std::unique_ptr<PartitionedConvolution> current, previous;

@@ -109,7 +109,7 @@ CabComponent::CabComponent (QoPluginAudioProcessor& p)
     irComboBox.setComponentID ("cabcb");
     irComboBox.addListener (this);
 
-    processor.cabinet.onChange = [safeThis = juce::Component::SafePointer<CabComponent> (this)]
+    processor.cabinet.setOnChange ([safeThis = juce::Component::SafePointer<CabComponent> (this)]
     {
         const auto followSelection = [safeThis]
         {
@@ -122,7 +122,7 @@ CabComponent::CabComponent (QoPluginAudioProcessor& p)
             followSelection();
         else
             juce::MessageManager::callAsync (followSelection);
-    };
+    });
 
     addAndMakeVisible (irComboBox);
 
@@ -149,8 +149,9 @@ CabComponent::~CabComponent()
         button->setLookAndFeel (nullptr);
     manageMenu.setLookAndFeel (nullptr);
 
-    // The processor outlives the card: it must not call into it any more.
-    processor.cabinet.onChange = [] {};
+    // The processor outlives the card: it must not call into it any more. A call already
+    // under way on a host's thread only posts to this thread, where the card is found gone.
+    processor.cabinet.setOnChange (nullptr);
 }
 
 //==============================================================================
@@ -188,7 +189,7 @@ void CabComponent::rebuildIrList()
 
 int CabComponent::selectCurrentIr() const
 {
-    const auto& current = processor.cabinet.currentIr;
+    const auto current = processor.cabinet.getCurrentIr();
     for (int i = 0; i < irFiles.size(); ++i)
         if (irFiles.getReference (i).getFullPathName() == current)
             return i + 1;
@@ -204,7 +205,7 @@ void CabComponent::showCurrentIr()
 
     // An IR that is not in the list (a host state's file from elsewhere) is still named, so
     // the box always says what plays; it is no item, so choosing and stepping stay as they are.
-    const auto& current = processor.cabinet.currentIr;
+    const auto current = processor.cabinet.getCurrentIr();
     irComboBox.setTextWhenNothingSelected (id == 0 && current.isNotEmpty() ? juce::File (current).getFileNameWithoutExtension()
                                                                             : juce::String());
 }
@@ -270,11 +271,12 @@ bool CabComponent::isInsideIrRoot (const juce::File& file) const
 void CabComponent::deleteIrOrFolder (bool folder)
 {
     auto& cabinet = processor.cabinet;
-    const juce::File current (cabinet.currentIr);
+    const auto currentPath = cabinet.getCurrentIr();
+    const juce::File current (currentPath);
 
     if (! folder)
     {
-        if (cabinet.currentIr.equalsIgnoreCase (cabinet.defaultIr) || ! isInsideIrRoot (current))
+        if (currentPath.equalsIgnoreCase (cabinet.getDefaultIr()) || ! isInsideIrRoot (current))
             return;
 
         current.deleteFile();
@@ -288,7 +290,7 @@ void CabComponent::deleteIrOrFolder (bool folder)
         parent.deleteRecursively (false);
     }
 
-    cabinet.setIrFile (cabinet.defaultIr);
+    cabinet.setIrFile (cabinet.getDefaultIr());
     rebuildIrList();
     showCurrentIr();
 }

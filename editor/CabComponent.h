@@ -15,7 +15,7 @@
     its sub-folder.
 
     The card selects through the processor's CabIrSelection and follows it through
-    CabIrSelection::onChange while it exists, so a preset or state load moves the list.
+    CabIrSelection::setOnChange while it exists, so a preset or state load moves the list.
     Nothing outside the IR folder is ever written or deleted. Message thread. */
 class CabComponent final : public CardComponent,
                            public juce::ComboBox::Listener

@@ -13,11 +13,27 @@ extern char** environ;
 
 bool DetachedLauncher::openInBrowser (const juce::URL& url)
 {
-    // The same order of viewers as the framework tries, each given the address as it stands.
-    return runShellScript ("xdg-open \"$1\" || /etc/alternatives/x-www-browser \"$1\" || firefox \"$1\""
-                           " || mozilla \"$1\" || google-chrome \"$1\" || chromium-browser \"$1\""
-                           " || opera \"$1\" || konqueror \"$1\"",
-                           { url.toString (true) });
+    // The same viewers, in the same order, as the framework tries.
+    return openWithFirstViewer ({ "xdg-open", "/etc/alternatives/x-www-browser", "firefox", "mozilla",
+                                  "google-chrome", "chromium-browser", "opera", "konqueror" },
+                                url);
+}
+
+bool DetachedLauncher::openWithFirstViewer (const juce::StringArray& viewers, const juce::URL& url)
+{
+    // The shell's status 127 says a command was not found and 126 that it could not be
+    // executed; any other status comes from a viewer that ran, 128 + n from one that signal
+    // n ended.
+    juce::StringArray arguments { url.toString (true) };
+    arguments.addArray (viewers);
+    return runShellScript ("url=$1; shift\n"
+                           "for viewer in \"$@\"; do\n"
+                           "    \"$viewer\" \"$url\"\n"
+                           "    status=$?\n"
+                           "    if [ \"$status\" -ne 126 ] && [ \"$status\" -ne 127 ]; then exit \"$status\"; fi\n"
+                           "done\n"
+                           "exit 127\n",
+                           arguments);
 }
 
 bool DetachedLauncher::runShellScript (const juce::String& script, const juce::StringArray& arguments)

@@ -12,9 +12,17 @@ class DetachedLauncher final
 {
 public:
     /** Opens url in the desktop's default browser or viewer (xdg-open, else the first of the
-        usual browsers that starts). False when no process could be started; whether a
-        browser then shows the page is not known here. Message thread. */
+        usual browsers that starts): openWithFirstViewer with those. False when no process
+        could be started; whether a browser then shows the page is not known here. Message
+        thread. */
     static bool openInBrowser (const juce::URL& url);
+
+    /** Opens url with the first of viewers (program names, looked up on the PATH, or paths)
+        that the shell can start; the next is tried only when one is not there or cannot be
+        executed. A viewer that ran is never followed by another, whatever it returned or
+        when a signal ended it: it showed the page, and the next would show it a second
+        time. Returns as runShellScript does. */
+    static bool openWithFirstViewer (const juce::StringArray& viewers, const juce::URL& url);
 
     /** Runs script with /bin/sh -c, detached as described above; arguments reach the script
         verbatim as $1, $2, ..., whatever characters they hold (no quoting is involved). The

@@ -32,6 +32,12 @@ float NameLabel::getMinimumFontHeight() const
         .getHeight();
 }
 
+juce::Font NameLabel::fontFitting (const juce::Font& wanted, const juce::String& text, float room) const
+{
+    const auto fitted = QoLookAndFeel::fontFittingWidth (wanted, { text }, room);
+    return fitted.getHeight() < getMinimumFontHeight() ? fitted.withHeight (getMinimumFontHeight()) : fitted;
+}
+
 NameLabel::Layout NameLabel::layoutFor (const juce::String& text) const
 {
     const auto width = getWidth();
@@ -39,9 +45,7 @@ NameLabel::Layout NameLabel::layoutFor (const juce::String& text) const
     const auto roomRight = juce::jmax (roomLeft, width - coveredRight);
     const auto room = (float) (roomRight - roomLeft);
 
-    auto fitted = QoLookAndFeel::fontFittingWidth (getFont(), { text }, room);
-    if (fitted.getHeight() < getMinimumFontHeight())
-        fitted = fitted.withHeight (getMinimumFontHeight());
+    const auto fitted = fontFitting (getFont(), text, room);
 
     // Centred on the label where the room allows, else pushed away from the covered end
     // just as far as it takes; the area is the widest one centred on the text.
@@ -106,8 +110,9 @@ void NameLabel::fitEditor()
     const auto rightBorder = getWidth() - layout.area.getRight() - editorRightEdgeSpace;
     textEditor->setBorder ({ 0, layout.area.getX(), 0, juce::jmax (0, rightBorder) });
 
+    // A longer name read from the file keeps the smallest font and scrolls in its editor.
     const auto textRoom = (float) (layout.area.getWidth() + juce::jmin (0, rightBorder));
-    const auto fitted = QoLookAndFeel::fontFittingWidth (layout.font, { text }, textRoom);
+    const auto fitted = fontFitting (layout.font, text, textRoom);
     if (textEditor->getFont() != fitted)
         textEditor->applyFontToAllText (fitted);
 }

@@ -11,8 +11,8 @@
     Its editor accepts at most maximumLength characters, and the font never shrinks below
     the size at which that many of the widest letter ("W") fit, so every name that can be
     typed is drawn whole. A longer name that arrives from elsewhere (a file) is drawn at
-    that smallest size, cut short with an ellipsis; its text stays as it is. Message
-    thread. */
+    that smallest size, cut short with an ellipsis; its text stays as it is, and its editor
+    shows it at that size too, scrolling along it. Message thread. */
 class NameLabel final : public juce::Label
 {
 public:
@@ -44,6 +44,10 @@ private:
     juce::TextEditor* createEditorComponent() override;
     void editorShown (juce::TextEditor*) override;
     void fitEditor();
+    /** The wanted font, made smaller where text does not fit room, but never below the
+        smallest font a name is drawn with (a longer name is cut short, or scrolls while it
+        is typed). */
+    juce::Font fontFitting (const juce::Font& wanted, const juce::String& text, float room) const;
 
     const int maximumLength;
     int coveredLeft = 0;

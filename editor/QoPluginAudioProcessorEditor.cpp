@@ -23,6 +23,7 @@ constexpr juce::uint32 nativeTitleBarRetryMs = 5;
 QoPluginAudioProcessorEditor::QoPluginAudioProcessorEditor (QoPluginAudioProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       audioProcessor (processorToUse),
+      tooltipWindow (tooltipDelayMs),
       ioSettings (processorToUse),
       stageMode (processorToUse),
       dynControl (processorToUse),
@@ -64,7 +65,6 @@ QoPluginAudioProcessorEditor::QoPluginAudioProcessorEditor (QoPluginAudioProcess
     defaultLook.setColour (juce::ListBox::backgroundColourId, juce::Colour (0x00000000));
     defaultLook.setColour (juce::ScrollBar::thumbColourId, TextColour);
 
-    tooltipWindow.setMillisecondsBeforeTipAppears (tooltipDelayMs);
     tooltipWindow.setLookAndFeel (&lookAndFeel);
     tooltipWindow.setOpaque (false);
 
@@ -88,6 +88,9 @@ QoPluginAudioProcessorEditor::QoPluginAudioProcessorEditor (QoPluginAudioProcess
         addAndMakeVisible (overlay);
         overlay->setVisible (false);
     }
+
+    stageMode.addComponentListener (this);
+    dynControl.addComponentListener (this);
 
     topBar.onDynamicControlClicked = [this] { showDynamicControlPanel(); };
     topBar.onStageModeClicked = [this] { showStageModePanel(); };
@@ -123,6 +126,8 @@ QoPluginAudioProcessorEditor::~QoPluginAudioProcessorEditor()
     pageSlider.removeListener (this);
     for (auto& button : pageButtons)
         button.removeListener (this);
+    stageMode.removeComponentListener (this);
+    dynControl.removeComponentListener (this);
 
     tooltipWindow.setLookAndFeel (nullptr);
 }
@@ -182,6 +187,13 @@ void QoPluginAudioProcessorEditor::showAudioSettingsPanel()
     }
 
     repaint();
+}
+
+void QoPluginAudioProcessorEditor::componentVisibilityChanged (juce::Component&)
+{
+    // These overlays leave the editor's margin free around them, and the product name
+    // beneath reaches into it: its first letter would show beside the overlay's edge.
+    topBar.setVisible (! (stageMode.isVisible() || dynControl.isVisible()));
 }
 
 //==============================================================================

@@ -11,9 +11,11 @@
 #include "editor/DelayComponent.h"
 #include "editor/DynControlComponent.h"
 #include "editor/IOSettingsComponent.h"
+#include "editor/KeyboardFocusKeeper.h"
 #include "editor/OverdriveComponent.h"
 #include "editor/PhaserComponent.h"
 #include "editor/QoLookAndFeel.h"
+#include "editor/QoTooltipWindow.h"
 #include "editor/ReverbComponent.h"
 #include "editor/StageModeComponent.h"
 #include "editor/TopBarComponent.h"
@@ -36,7 +38,8 @@ class QoPluginAudioProcessor;
 class QoPluginAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                            private juce::Timer,
                                            private juce::Slider::Listener,
-                                           private juce::Button::Listener
+                                           private juce::Button::Listener,
+                                           private juce::ComponentListener
 {
 public:
     explicit QoPluginAudioProcessorEditor (QoPluginAudioProcessor& processorToUse);
@@ -82,6 +85,8 @@ private:
     void timerCallback() override;
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
+    /** The stage-mode and dynamic-control overlays: the top bar hides while one is open. */
+    void componentVisibilityChanged (juce::Component&) override;
 
     void showDynamicControlPanel();
     void showStageModePanel();
@@ -106,7 +111,7 @@ private:
 
     QoPluginAudioProcessor& audioProcessor;
     QoLookAndFeel lookAndFeel;
-    juce::TooltipWindow tooltipWindow;
+    QoTooltipWindow tooltipWindow;
     float margin = 30.0f;
 
     IOSettingsComponent ioSettings;
@@ -148,6 +153,9 @@ private:
     std::array<juce::String, 4> pageNames { "Tuner", "Home", "Mod", "Echo" };
     juce::Slider pageSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> pageSliderAttachment;
+
+    // Text fields take typing also where a host embeds the editor's window in its own.
+    KeyboardFocusKeeper focusKeeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QoPluginAudioProcessorEditor)
 };

@@ -101,6 +101,13 @@ StageModeComponent::StageModeComponent (QoPluginAudioProcessor& processorToUse)
         addAndMakeVisible (box);
     }
 
+    unsavedNotice.setText ("Changes not saved: StageMode.json cannot be written. Trying again.", juce::dontSendNotification);
+    unsavedNotice.setJustificationType (juce::Justification::centred);
+    unsavedNotice.setColour (juce::Label::textColourId, AccentOrange);
+    unsavedNotice.setMinimumHorizontalScale (0.5f);
+    unsavedNotice.setInterceptsMouseClicks (false, false);
+    addChildComponent (unsavedNotice);
+
     lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, BackgroundColour);
     lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, BackgroundColour.brighter (0.1f));
     lookAndFeel.setColour (juce::PopupMenu::textColourId, TextColour);
@@ -132,6 +139,7 @@ void StageModeComponent::stageModeChanged()
     for (int k = 0; k < numSlots; ++k)
         slotToggles[(size_t) k].setToggleState (k == processor.currentSlotIndex, juce::dontSendNotification);
 
+    unsavedNotice.setVisible (processor.hasUnwrittenStageModeEdits());
     repaint();
 }
 
@@ -367,4 +375,9 @@ void StageModeComponent::resized()
     }
 
     slotCornerSize = 0.4f * (float) stripHeight;
+
+    // In the room under the tiles.
+    const int tilesBottom = (int) (row2 + tileHeight);
+    unsavedNotice.setBounds (0, tilesBottom, getWidth(), getHeight() - tilesBottom);
+    unsavedNotice.setFont (plainDefaultFont (0.4f * (float) unsavedNotice.getHeight()));
 }

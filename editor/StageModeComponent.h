@@ -15,7 +15,8 @@
     button opens the remote-control table, a close button hides the overlay.
 
     Everything shown comes from the processor's stage-mode document for the current scene;
-    edits go back through the processor, which rewrites the stage-mode file. The panel
+    edits go back through the processor, which rewrites the stage-mode file; while that
+    file cannot be written, a line under the tiles says so. The panel
     listens to the processor for its whole life, so it follows scene and slot changes from
     MIDI, OSC and host programs even while hidden. Message thread. */
 class StageModeComponent final : public juce::Component,
@@ -34,7 +35,8 @@ public:
     explicit StageModeComponent (QoPluginAudioProcessor& processorToUse);
     ~StageModeComponent() override;
 
-    /** Shows the current scene's names and slot presets and which slot is current. */
+    /** Shows the current scene's names and slot presets, which slot is current, and
+        whether edits wait to be written. */
     void stageModeChanged() override;
 
     /** Scene name and slot names from the document, without notification. */
@@ -83,6 +85,7 @@ public:
     juce::Rectangle<float> getSlotBounds (int slot) const { return slotBounds.at ((size_t) slot); }
     int getFactoryCount() const noexcept { return factoryCount; }
     int getUserCount() const noexcept { return userCount; }
+    juce::Label& getUnsavedNotice() noexcept { return unsavedNotice; }
 
 private:
     static void centreEditorText (juce::Label&);
@@ -115,6 +118,8 @@ private:
     std::array<juce::ComboBox, numSlots> slotPresetBoxes;
     std::array<juce::PopupMenu, numSlots> factoryMenus;
     std::array<juce::PopupMenu, numSlots> userMenus;
+
+    juce::Label unsavedNotice;
 
     juce::Array<juce::File> factoryPresets;
     juce::File factoryFolder;

@@ -24,7 +24,10 @@ void DefaultContentInstaller::install (const Folders& folders)
     createFolderIfMissing (folders.presetFolder);
 
     // The stage-mode document holds the player's own set-up: written once, never replaced.
-    if (! folders.stageModeFile.exists() && folders.stageModeFile.isAChildOf (folders.dataFolder))
+    // A link that leads nowhere yet (a synced folder not there) is the player's too: the
+    // stage mode runs on the built-in default and its first edit is written through it.
+    if (! folders.stageModeFile.exists() && ! folders.stageModeFile.isSymbolicLink()
+        && folders.stageModeFile.isAChildOf (folders.dataFolder))
     {
         folders.stageModeFile.getParentDirectory().createDirectory();
         writeAtomically (folders.stageModeFile, BinaryData::StageMode_json, BinaryData::StageMode_jsonSize);

@@ -1,4 +1,9 @@
 #include "JsonWriter.h"
+#include "JsonReader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace
 {
@@ -59,11 +64,46 @@ void JsonWriter::write (juce::MemoryOutputStream& out, const juce::var& value, i
 
         out << ']';
     }
+    else if (value.isDouble())
+    {
+        writeDouble (out, static_cast<double> (value));
+    }
     else
     {
-        // Numbers, booleans and null hold no text to escape: the framework writes them.
+        // Integers, booleans and null hold no text to escape: the framework writes them.
         out << juce::JSON::toString (value, true);
     }
+}
+
+void JsonWriter::writeDouble (juce::MemoryOutputStream& out, double number)
+{
+    // JSON has no infinity or NaN; the framework writes null for them too.
+    if (! std::isfinite (number))
+    {
+        out << "null";
+        return;
+    }
+
+    // The shortest text that reads back as the same double; scientific where the plain
+    // form would have more digits than JsonReader takes on either side of the point.
+    char text[64] = {};
+    auto result = std::to_chars (text, text + sizeof (text) - 3, number);
+    const auto* point = std::find (text, result.ptr, '.');
+    const bool isScientific = std::find (text, result.ptr, 'e') != result.ptr;
+    const auto integerDigits = point - text - (number < 0.0 ? 1 : 0);
+    const auto fractionDigits = point == result.ptr ? 0 : result.ptr - point - 1;
+
+    if (! isScientific && (integerDigits > JsonReader::maximumIntegerDigits || fractionDigits > JsonReader::maximumFractionDigits))
+        result = std::to_chars (text, text + sizeof (text) - 3, number, std::chars_format::scientific);
+
+    // A point or an exponent keeps it a double when read again (3.0, not the integer 3).
+    if (std::find (text, result.ptr, '.') == result.ptr && std::find (text, result.ptr, 'e') == result.ptr)
+    {
+        *result.ptr++ = '.';
+        *result.ptr++ = '0';
+    }
+
+    out.write (text, (size_t) (result.ptr - text));
 }
 
 void JsonWriter::writeString (juce::MemoryOutputStream& out, const juce::String& text)

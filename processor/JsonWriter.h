@@ -12,7 +12,13 @@
     \n \f \r, and every other character below 0x20 as \u with four lower-case hex digits.
     A character UTF-8 cannot hold (a surrogate half, a zero or anything past U+10FFFF, which
     a text decoded from bytes that are not UTF-8 can contain) is written as U+FFFD.
-    (JUCE's own writer escapes every non-ASCII character, which would change the files.) */
+    (JUCE's own writer escapes every non-ASCII character, which would change the files.)
+
+    A double is written in the shortest form that reads back as the same double, within
+    the digits JsonReader takes (1e+17, 0.000987654321098765, 1.2345678901234567e-05), and
+    always with a point or an exponent, so it reads back as a double; an integer as its
+    digits. JUCE's own writer gives some doubles more fraction digits than the reader takes
+    (0.000987654321098765 with 19) and others too few to read back the same. */
 class JsonWriter final
 {
 public:
@@ -22,4 +28,5 @@ public:
 private:
     static void write (juce::MemoryOutputStream& out, const juce::var& value, int indent);
     static void writeString (juce::MemoryOutputStream& out, const juce::String& text);
+    static void writeDouble (juce::MemoryOutputStream& out, double number);
 };

@@ -4,18 +4,18 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
 namespace
 {
-class Scanner final
+class Reader final
 {
 public:
-    Scanner (const char* text, size_t length) noexcept
-        : p (text), end (text + strnlen (text, length)) {}
+    Reader (const char* text, const char* textEnd) noexcept : p (text), end (textEnd) {}
 
-    bool run()
+    std::unique_ptr<juce::XmlElement> run()
     {
         skipSpaces();
 
@@ -23,15 +23,15 @@ public:
         {
             p += 5;
             if (! (startsWith ("?>") || (p < end && isSpace (*p))) || ! skipPast ("?>"))
-                return false;
+                return nullptr;
             skipSpaces();
         }
 
         if (! readElements())
-            return false;
+            return nullptr;
 
         skipSpaces();
-        return p == end;
+        return p == end ? std::move (root) : nullptr;
     }
 
 private:
@@ -61,15 +61,20 @@ private:
             {
                 ++p;
                 const auto name = readName();
+                if (name.empty() || ++elements > PlainXmlScan::maximumElements)
+                    return false;
+
+                auto& element = addElement (name, depth);
                 bool selfClosing = false;
-                if (name.empty() || ++elements > PlainXmlScan::maximumElements || ! readAttributes (selfClosing))
+                if (! readAttributes (element, selfClosing))
                     return false;
 
                 if (! selfClosing)
                 {
                     if (depth == PlainXmlScan::maximumDepth)
                         return false;
-                    openNames[(size_t) depth++] = name;
+                    openNames[(size_t) depth] = name;
+                    openElements[(size_t) depth++] = &element;
                 }
                 else if (depth == 0)
                 {
@@ -81,8 +86,23 @@ private:
         }
     }
 
+    /** A new element, at once owned by its parent (or as the root), so that whatever is
+        refused later frees it with the rest. */
+    juce::XmlElement& addElement (std::string_view name, int depth)
+    {
+        auto element = std::make_unique<juce::XmlElement> (asString (name));
+        auto& added = *element;
+
+        if (depth == 0)
+            root = std::move (element);
+        else
+            openElements[(size_t) depth - 1]->addChildElement (element.release());
+
+        return added;
+    }
+
     /** After a start tag's name: its attributes and its "/>" or ">". */
-    bool readAttributes (bool& selfClosing)
+    bool readAttributes (juce::XmlElement& element, bool& selfClosing)
     {
         namesInTag.clear();
 
@@ -109,6 +129,8 @@ private:
                 return false;
 
             const auto quote = *p++;
+            value.clear();
+
             while (p < end && *p != quote)
             {
                 if (*p == '<')
@@ -116,30 +138,42 @@ private:
 
                 if (*p == '&')
                 {
-                    if (! skipReference())
+                    if (! readReference())
                         return false;
                 }
                 else
                 {
-                    ++p;
+                    // The text is valid UTF-8, so copying bytes up to the next quote,
+                    // '&' or '<' copies whole characters.
+                    const auto* start = p;
+                    while (p < end && *p != quote && *p != '&' && *p != '<')
+                        ++p;
+                    value.append (start, (size_t) (p - start));
                 }
             }
 
             if (p >= end)
                 return false;
             ++p;
+
+            // Names are unique in the tag, so this appends in the order written.
+            element.setAttribute (juce::Identifier (asString (name)), asString (value));
         }
     }
 
-    /** A reference the parser turns into one character that a text can hold. */
-    bool skipReference() noexcept
+    /** A reference the framework's writer can write, decoded into value as the framework's
+        parser decodes it (the names in any letter case). */
+    bool readReference()
     {
         ++p;
-        for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        static constexpr std::pair<const char*, char> named[] { { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' },
+                                                                { "lt;", '<' }, { "gt;", '>' } };
+        for (const auto& [name, character] : named)
         {
             if (startsWithIgnoringCase (name))
             {
                 p += std::strlen (name);
+                value += character;
                 return true;
             }
         }
@@ -156,18 +190,35 @@ private:
         int digits = 0;
         for (; p < end && *p != ';'; ++p, ++digits)
         {
-            const auto value = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
-            if (value < 0 || (! hex && value > 9) || digits >= (hex ? 8 : 7))
+            const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
+            if (digit < 0 || (! hex && digit > 9) || digits >= (hex ? 8 : 7))
                 return false;
-            code = code * (hex ? 16 : 10) + value;
+            code = code * (hex ? 16 : 10) + digit;
         }
 
         if (p >= end || digits == 0)
             return false;
         ++p;
 
-        // No zero, no surrogate halves, nothing past U+10FFFF.
-        return code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+        // No zero, which would end the text. Surrogate halves and values past U+10FFFF are
+        // no characters, but a string can hold them (the framework keeps a file name's bytes
+        // as they are) and the framework's writer writes each as a reference, up to the
+        // largest its UTF-8 decoder yields; what is written must read back.
+        if (code <= 0 || code > 0x3fffff)
+            return false;
+
+        char bytes[8] {};
+        juce::CharPointer_UTF8 writer (bytes);
+        writer.write ((juce::juce_wchar) code);
+        value.append (bytes, (size_t) (writer.getAddress() - bytes));
+        return true;
+    }
+
+    /** The bytes as they are: valid UTF-8, or what a reference to a value past the
+        characters encodes to, which the framework's parser keeps as well. */
+    static juce::String asString (std::string_view bytes)
+    {
+        return { juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()) };
     }
 
     static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -235,28 +286,23 @@ private:
     const char* end;
     int elements = 0;
     int attributes = 0;
+    std::unique_ptr<juce::XmlElement> root;
     std::array<std::string_view, PlainXmlScan::maximumDepth> openNames;
+    std::array<juce::XmlElement*, PlainXmlScan::maximumDepth> openElements {};
     std::unordered_set<std::string_view> namesInTag;
+    std::string value;
 };
 } // namespace
-
-bool PlainXmlScan::accepts (const char* text, size_t length)
-{
-    return text != nullptr && Scanner (text, length).run();
-}
 
 std::unique_ptr<juce::XmlElement> PlainXmlScan::parse (const char* text, size_t length)
 {
     if (text == nullptr || length > (size_t) INT_MAX)
         return nullptr;
 
-    // Copied with zero bytes after it: the framework's UTF-8 decoding of a malformed last
-    // character would otherwise read past the end.
-    juce::HeapBlock<char> copy (length + 4, true);
-    std::memcpy (copy.get(), text, length);
-
-    if (! StrictUtf8::isValid (copy.get(), length) || ! accepts (copy.get(), length))
+    // Up to the first zero byte, where the framework's parser stops too.
+    const auto textLength = strnlen (text, length);
+    if (! StrictUtf8::isValid (text, textLength))
         return nullptr;
 
-    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (copy.get()), juce::CharPointer_UTF8 (copy.get() + length)));
+    return Reader (text, text + textLength).run();
 }

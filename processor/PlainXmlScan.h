@@ -5,21 +5,27 @@
 #include <cstddef>
 #include <memory>
 
-/** A check of an XML text before the framework's parser sees it. The text may hold only
+/** The one reader of XML text from outside: it checks a text and builds the element tree
+    of what it checked, so no other parser ever reads that text. The text may hold only
     what the program's own documents hold: an optional XML declaration at the start, then
     one root element of nested elements with quoted attributes (their values with the five
     named and the numeric character references), whitespace between the tags, and nothing
     but whitespace after the root.
 
-    Everything else is refused: comments, processing instructions after the declaration,
-    CDATA, a DOCTYPE, text inside an element, "<" in an attribute value, an attribute name
-    given twice in one tag, a close tag that names another element, nesting deeper than
-    maximumDepth, and more than maximumElements elements or maximumAttributes attributes.
-    The framework's parser recurses once per level, loops for ever on some of those forms (a
-    processing instruction followed by text) and pools every attribute name it meets; what
-    passes here it reads in time and stack that stay small.
+    Everything else is refused: text that is not UTF-8 as StrictUtf8 defines it, comments,
+    processing instructions after the declaration, CDATA, a DOCTYPE, text inside an
+    element, "<" in an attribute value, an attribute name given twice in one tag, a close
+    tag that names another element, nesting deeper than maximumDepth, and more than
+    maximumElements elements or maximumAttributes attributes. The framework's parser
+    recurses once per level, loops for ever on some of those forms (a processing
+    instruction followed by text) and reads overlong UTF-8 forms as the markup they hide;
+    here every form is read in one pass, without recursion, in time and memory that grow
+    with the text alone.
 
-    One pass, no recursion, nothing read past length. Any thread. */
+    The tree is the one the framework's parser makes of an accepted text: the same tags,
+    attributes in the order written, values with their references decoded as it decodes
+    them, and no text elements. Every reference the framework's writer writes is read, so
+    a tree it writes reads back the same. Any thread. */
 class PlainXmlScan final
 {
 public:
@@ -30,11 +36,8 @@ public:
     /** Most attributes in one text, over all its elements. A state document holds about 180. */
     static constexpr int maximumAttributes = 4096;
 
-    /** True when the text has only the forms above. It ends after length bytes, or at a zero
-        byte before that, where the framework's parser stops too. */
-    static bool accepts (const char* text, size_t length);
-
-    /** The document of a text of length bytes that is valid UTF-8 (StrictUtf8) and that accepts() takes,
-        parsed by the framework's parser; null for any other text. Never reads past length. */
+    /** The document of a text of length bytes, or null when the text has any other form
+        than the above. The text ends after length bytes, or at a zero byte before that,
+        where the framework's parser stops too. Never reads past length. */
     static std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length);
 };

@@ -114,7 +114,7 @@ juce::File PresetManager::statePresetFile (const juce::String& storedPath) const
 juce::String PresetManager::presetIrPath (const juce::String& storedIrId) const
 {
     if (storedIrId.isEmpty() || ! StateDocument::isWithinPathLimit (storedIrId))
-        return processor.cabinet.defaultIr;
+        return processor.cabinet.getDefaultIr();
 
     const auto inside = StateDocument::fileInside (processor.irFolder, storedIrId);
     if (inside != juce::File())
@@ -127,7 +127,7 @@ juce::String PresetManager::presetIrPath (const juce::String& storedIrId) const
     if (sameName != juce::File() && sameName.existsAsFile())
         return sameName.getFullPathName();
 
-    return processor.cabinet.defaultIr;
+    return processor.cabinet.getDefaultIr();
 }
 
 //==============================================================================
@@ -188,7 +188,7 @@ bool PresetManager::savePresetTo (const juce::File& file)
     if (document == nullptr)
         return false;
 
-    document->setAttribute ("cab_IRid", StateDocument::relativeStoredPath (juce::File (processor.cabinet.currentIr),
+    document->setAttribute ("cab_IRid", StateDocument::relativeStoredPath (juce::File (processor.cabinet.getCurrentIr()),
                                                                            processor.irFolder));
     document->setAttribute ("verId", versionText);
 
@@ -271,8 +271,9 @@ bool PresetManager::isActivePresetUnchanged()
     }
 
     const auto& cabinet = processor.cabinet;
+    const auto currentIr = cabinet.getCurrentIr();
     auto presetIr = presetIrPath (snapshot.storedIrId);
-    if (presetIr != cabinet.currentIr)
+    if (presetIr != currentIr)
     {
         // Deciding whether the preset's file plays means decoding it: only when it changed.
         const auto irStamp = stampOf (juce::File::isAbsolutePath (presetIr) ? juce::File (presetIr) : juce::File());
@@ -285,5 +286,5 @@ bool PresetManager::isActivePresetUnchanged()
         presetIr = snapshot.resolvedIr;
     }
 
-    return presetIr == cabinet.currentIr;
+    return presetIr == currentIr;
 }

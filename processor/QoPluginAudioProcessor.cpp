@@ -170,7 +170,7 @@ void QoPluginAudioProcessor::bindParameterPointers()
     compressor.bindParameters (parameters);
     overdrive.bindParameters (parameters);
     attachAmpParameters (amp, parameters);
-    cabinet.bindParameters (parameters);
+    cabinet.bindOnSwitch (parameters.getRawParameterValue (ParameterIds::isCabOn));
     chorus.bindParameters (parameters);
     phaser.bindParameters (parameters);
     attachDelayParameters (delay, parameters);
@@ -545,7 +545,7 @@ void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     xml->setAttribute ("windowWidth", width);
     xml->setAttribute ("windowHeight", height);
-    xml->setAttribute ("cab_IRid", cabinet.currentIr);
+    xml->setAttribute ("cab_IRid", cabinet.getCurrentIr());
     xml->setAttribute ("activePreset", activePresetFile.getFullPathName());
     xml->setAttribute ("verId", PresetManager::versionText);
     xml->setAttribute ("headphone_EQid", headphoneCorrection.getHeadphoneModelName());

@@ -127,6 +127,9 @@ public:
     void learnMidiForAction (const juce::MidiMessage& event, int actionIndex);
     /** True while this instance holds the OSC port. */
     bool isOscConnected() const noexcept { return stageMode.isOscConnected(); }
+    /** True while stage-mode edits made here have not reached the file (its last write
+        failed); they are held and written again (see StageModeController). */
+    bool hasUnwrittenStageModeEdits() const noexcept { return stageMode.hasUnwrittenEdits(); }
 
     /** Makes sure the data folders exist and hold the default stage-mode document, presets
         and impulse responses (see DefaultContentInstaller). Runs at every construction. */

@@ -9,7 +9,7 @@
 #include <juce_osc/juce_osc.h>
 
 int StageModeController::oscPort = 9093;
-int StageModeController::oscRetryIntervalMs = 3000;
+int StageModeController::retryIntervalMs = 3000;
 int StageModeController::fileLockTimeoutMs = 1000;
 const char* const StageModeController::oscAddressPrefix = "/VESKA";
 
@@ -98,10 +98,10 @@ void StageModeController::loadStageModeFile()
 
 bool StageModeController::writeStageModeFile()
 {
-    return editDocument ([] (bool) {});
+    return editDocument ([] (bool) { return DocumentChange(); });
 }
 
-bool StageModeController::editDocument (const std::function<void (bool tookUpFile)>& edit)
+bool StageModeController::editDocument (const std::function<DocumentChange (bool tookUpFile)>& makeChange)
 {
     const auto& file = processor.stageModeFile;
     bool tookUpFile = false;
@@ -121,6 +121,11 @@ bool StageModeController::editDocument (const std::function<void (bool tookUpFil
             if (StageModeDocument::isUsable (document))
             {
                 StageModeDocument::upgrade (document);
+
+                // What this instance could not write yet is kept on what it takes up.
+                for (const auto& change : unwrittenChanges)
+                    change (document);
+
                 processor.stageModeDocument = document;
                 fileContentsHeld = std::move (contents);
                 readAssignments();
@@ -134,7 +139,11 @@ bool StageModeController::editDocument (const std::function<void (bool tookUpFil
             }
         }
 
-        edit (tookUpFile);
+        if (auto change = makeChange (tookUpFile))
+        {
+            change (processor.stageModeDocument);
+            unwrittenChanges.push_back (std::move (change));
+        }
 
         if (mayWrite && StageModeDocument::isUsable (processor.stageModeDocument))
         {
@@ -146,8 +155,14 @@ bool StageModeController::editDocument (const std::function<void (bool tookUpFil
         }
     }
 
+    const bool failureChanged = writeFailed == written;
+    writeFailed = ! written;
+    if (written)
+        unwrittenChanges.clear();
+    updateRetryTimer();
+
     // After the edit, so that the panel showing it reads the document that holds it.
-    if (tookUpFile)
+    if (tookUpFile || failureChanged)
         notifyListeners();
 
     return written;
@@ -158,14 +173,14 @@ void StageModeController::setCurrentSceneText (const juce::String& key, const ju
     const int scene = processor.currentSceneIndex;
     const auto shown = StageModeDocument::getSceneText (processor.stageModeDocument, scene, key);
 
-    editDocument ([&] (bool tookUpFile)
+    editDocument ([&] (bool tookUpFile) -> DocumentChange
     {
         // Storing what this instance showed changes nothing (the stage-mode panel stores
         // every slot's preset again when it opens): another instance's change stands.
         if (tookUpFile && text == shown)
-            return;
+            return {};
 
-        StageModeDocument::setSceneText (processor.stageModeDocument, scene, key, text);
+        return [scene, key, text] (juce::var& document) { StageModeDocument::setSceneText (document, scene, key, text); };
     });
 }
 
@@ -194,24 +209,37 @@ void StageModeController::readAssignments()
 
 void StageModeController::connectOscPort()
 {
-    stopTimer();
-
     if (oscPort <= 0)
-    {
         oscReceiver.disconnect();
-        return;
-    }
+    else
+        oscReceiver.connect (oscPort);
 
     // The first instance keeps the port; a later one tries again now and then, from the
     // message thread, and takes the port once it is free.
-    if (! oscReceiver.connect (oscPort))
-        startTimer (oscRetryIntervalMs);
+    updateRetryTimer();
+}
+
+void StageModeController::updateRetryTimer()
+{
+    const bool portWanted = oscPort > 0 && ! oscReceiver.isConnected();
+
+    if (! portWanted && ! writeFailed)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (retryIntervalMs);
 }
 
 void StageModeController::timerCallback()
 {
-    if (oscPort <= 0 || oscReceiver.connect (oscPort))
-        stopTimer();
+    if (oscPort > 0 && ! oscReceiver.isConnected())
+        oscReceiver.connect (oscPort);
+
+    // Writes the edits held (and updates the timer); while the disk stays full, that is
+    // one attempt per beat.
+    if (writeFailed)
+        writeStageModeFile();
+    else
+        updateRetryTimer();
 }
 
 //==============================================================================
@@ -429,19 +457,23 @@ void StageModeController::learnMidiForAction (const juce::MidiMessage& event, in
     if (actionIndex < 0 || actionIndex >= QoPluginAudioProcessor::numRemoteActions)
         return;
 
-    editDocument ([&] (bool)
+    editDocument ([&] (bool) -> DocumentChange
     {
         auto& map = processor.midiActionMap;
         const int moved = map.assign (event, actionIndex);
 
         // An action left unassigned (its file text unreadable) keeps its text in the file.
+        std::vector<std::pair<juce::String, juce::String>> entries;
         if (map.getType (actionIndex) != MidiActionMap::unassigned)
-            StageModeDocument::setEntryText (processor.stageModeDocument, "MIDI", processor.actionIds[actionIndex],
-                                             map.getText (actionIndex, true));
-
+            entries.emplace_back (processor.actionIds[actionIndex], map.getText (actionIndex, true));
         if (moved != actionIndex)
-            StageModeDocument::setEntryText (processor.stageModeDocument, "MIDI", processor.actionIds[moved],
-                                             map.getText (moved, true));
+            entries.emplace_back (processor.actionIds[moved], map.getText (moved, true));
+
+        return [entries] (juce::var& document)
+        {
+            for (const auto& [id, text] : entries)
+                StageModeDocument::setEntryText (document, "MIDI", id, text);
+        };
     });
 
     repaintEditor();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QoPluginAudioProcessor;
 
@@ -24,9 +25,10 @@ public:
         The test program turns it off, so only the tests that need the port take it. */
     static int oscPort;
 
-    /** How often an instance without the OSC port tries again to bind it, in ms: the port
-        goes to a later instance once the one holding it is gone. */
-    static int oscRetryIntervalMs;
+    /** How often an instance tries again what it could not do, in ms: bind the OSC port
+        (which goes to a later instance once the one holding it is gone), and write the
+        stage-mode file after a failed write. */
+    static int retryIntervalMs;
 
     /** How long an edit waits for another process's instance to finish its own edit of the
         stage-mode file, in ms, before it goes on regardless. */
@@ -64,8 +66,17 @@ public:
           written. A file that is gone is simply written again.
 
         The file is replaced in one step (a hidden temporary file renamed over it); a
-        failed write keeps the old file, and the edit stays in the document held. */
+        failed write keeps the old file, and the edit stays in the document held (see
+        hasUnwrittenEdits). */
     void setCurrentSceneText (const juce::String& key, const juce::String& text);
+
+    /** True while edits made here have not reached the stage-mode file: the last write
+        failed (a full disk, a folder that may not be written, a damaged file that could not
+        be moved aside, a document too large to be read again). The edits stay in the
+        document held, and are made again on a changed file that is taken up meanwhile; the
+        file is written again every retryIntervalMs and at every edit until a write
+        succeeds. The stage-mode listeners are told when this changes. */
+    bool hasUnwrittenEdits() const noexcept { return writeFailed; }
 
     /** True while this instance holds the OSC port. */
     bool isOscConnected() const noexcept { return oscReceiver.isConnected(); }
@@ -106,7 +117,13 @@ public:
 private:
     void setUpRemoteControl();
     void readAssignments();
-    bool editDocument (const std::function<void (bool tookUpFile)>& edit);
+    /** A change to a document, to make again on a file taken up before it was written. */
+    using DocumentChange = std::function<void (juce::var& document)>;
+
+    /** One edit of the shared file (see setCurrentSceneText): makeChange runs after a
+        changed file was taken up and answers the change to make, or none. */
+    bool editDocument (const std::function<DocumentChange (bool tookUpFile)>& makeChange);
+    void updateRetryTimer();
     void connectOscPort();
     void timerCallback() override;
     void toggleParameter (const juce::String& parameterId);
@@ -121,6 +138,9 @@ private:
         document held stands for them; none while the document held is the default standing
         in for a file that was missing or did not load. */
     std::optional<juce::MemoryBlock> fileContentsHeld;
+    /** The changes made since the last write that succeeded, while writes fail. */
+    std::vector<DocumentChange> unwrittenChanges;
+    bool writeFailed = false;
 
     JUCE_DECLARE_NON_COPYABLE (StageModeController)
 };

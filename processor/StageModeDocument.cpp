@@ -1,5 +1,5 @@
 #include "StageModeDocument.h"
-#include "JsonPreScan.h"
+#include "JsonReader.h"
 #include "JsonWriter.h"
 #include "../dsp/RegularFileInputStream.h"
 
@@ -31,19 +31,38 @@ juce::DynamicObject* getObject (const juce::var& document, const juce::String& n
     return nullptr;
 }
 
-bool isScannable (const char* text, size_t numBytes)
+/** The document of a text, or void when it is not a usable document within the limits.
+    What is accepted is also what can be written back: a text whose written form would be
+    larger than the limit (a compact file grows by its indentation, a raw control character
+    by its escape) is refused as well, so that no accepted file becomes one that cannot be
+    saved. */
+juce::var readDocument (const char* text, size_t numBytes)
 {
-    return numBytes <= StageModeDocument::maximumFileBytes && JsonPreScan::isAcceptable (text, numBytes);
-}
+    if (numBytes > StageModeDocument::maximumFileBytes)
+        return {};
 
-/** Parses a text that passed isScannable. */
-juce::var parseScanned (const juce::String& text)
-{
-    juce::var document;
-    if (juce::JSON::parse (text, document).failed() || ! StageModeDocument::isUsable (document))
+    auto document = JsonReader::parse (text, numBytes);
+    if (! StageModeDocument::isUsable (document)
+        || JsonWriter::toText (document).getNumBytesAsUTF8() > StageModeDocument::maximumFileBytes)
         return {};
 
     return document;
+}
+
+/** Where a write of file goes: the file itself, or for a symbolic link (a file kept in a
+    synced folder) the file it leads to, through any chain of links, even when that file does
+    not exist yet. Empty for links that lead round in a circle. */
+juce::File followLinks (const juce::File& file)
+{
+    auto target = file;
+    for (int hops = 0; target.isSymbolicLink(); ++hops)
+    {
+        if (hops == 40) // as many as the system follows before it gives up (ELOOP)
+            return {};
+        target = target.getLinkedTarget();
+    }
+
+    return target;
 }
 
 /** True for UTF-16 (after its byte-order mark) that the framework decodes exactly: it turns
@@ -107,7 +126,7 @@ juce::var StageModeDocument::parse (const juce::String& text)
 {
     // The bytes as they stand: a text made from bytes that are not UTF-8 holds them unchanged.
     const auto* bytes = text.toRawUTF8();
-    return isScannable (bytes, std::strlen (bytes)) ? parseScanned (text) : juce::var();
+    return readDocument (bytes, std::strlen (bytes));
 }
 
 std::optional<juce::MemoryBlock> StageModeDocument::readContents (const juce::File& file)
@@ -127,14 +146,9 @@ juce::var StageModeDocument::parseContents (const juce::MemoryBlock& contents)
     if (size >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe)))
         return isBasicUtf16 (bytes, size) ? parse (juce::String::createStringFromData (bytes, (int) size)) : juce::var();
 
-    // UTF-8 is scanned as it lies in the file, so that a zero byte is seen too (a string
-    // would end there).
+    // UTF-8 is read as it lies in the file, so that a zero byte is seen too.
     const size_t start = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
-    const auto* text = reinterpret_cast<const char*> (bytes) + start;
-    if (! isScannable (text, size - start))
-        return {};
-
-    return parseScanned (juce::String::fromUTF8 (text, (int) (size - start)));
+    return readDocument (reinterpret_cast<const char*> (bytes) + start, size - start);
 }
 
 juce::var StageModeDocument::read (const juce::File& file)
@@ -182,10 +196,16 @@ std::optional<juce::MemoryBlock> StageModeDocument::write (const juce::var& docu
     const auto numBytes = text.getNumBytesAsUTF8();
 
     // A text that would not load at the next start is not written: the file keeps one that does.
-    if (! isScannable (bytes, numBytes))
+    if (! isUsable (readDocument (bytes, numBytes)))
         return std::nullopt;
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    // Through a link to its target, in the target's folder: the rename below replaces the
+    // target and leaves the link as it is.
+    const auto target = followLinks (file);
+    if (target == juce::File())
+        return std::nullopt;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile());
         if (! out.openedOk() || ! out.write (bytes, numBytes))
@@ -209,10 +229,14 @@ std::optional<juce::MemoryBlock> StageModeDocument::write (const juce::var& docu
     return written;
 }
 
-juce::File StageModeDocument::moveAside (const juce::File& file)
+juce::File StageModeDocument::moveAside (const juce::File& link)
 {
+    // The file the broken text is in: a link stays, to take the next write through it.
+    const auto file = followLinks (link);
+    if (file == juce::File())
+        return {};
     if (! file.exists())
-        return file;
+        return link;
 
     auto backup = file.getSiblingFile (file.getFileName() + ".broken");
     for (int number = 1; backup.exists(); ++number)

@@ -45,8 +45,8 @@ public:
         file back once. Prints upgradeDoneLine once per upgrade when that write succeeded. */
     static LoadResult load (const juce::File& file, const juce::String& defaultText);
 
-    /** Parses a text; void when it is not a usable document, or not a text the framework's
-        parser reads safely and exactly (JsonPreScan), or larger than maximumFileBytes. */
+    /** Parses a text (JsonReader); void when it is not a usable document, or larger than
+        maximumFileBytes, or would be written back (JsonWriter) larger than that. */
     static juce::var parse (const juce::String& text);
 
     /** The file's contents as they are now: every read of the file goes through here. None
@@ -70,8 +70,10 @@ public:
     static int upgrade (juce::var& document);
 
     /** Writes the document's text over the file: into a hidden temporary file beside it,
-        read back and compared, then renamed into its place in one step. Answers the
-        contents written. On any failure the old file stays as it was and nothing is
+        read back and compared, then renamed into its place in one step. A file that is a
+        symbolic link (kept in a synced folder) is written through: the temporary file goes
+        beside the file the link leads to and replaces that one, and the link stays. Answers
+        the contents written. On any failure the old file stays as it was and nothing is
         answered; a text that would not load again (larger than maximumFileBytes, nested
         too deep) is not written either. */
     static std::optional<juce::MemoryBlock> write (const juce::var& document, const juce::File& file);
@@ -80,7 +82,10 @@ public:
         "<name>.broken.2" … beside it and prints one console line naming the backup.
         Answers the backup, or an empty file when the file could not be moved (it is then
         left where it was). A file that no longer exists needs no backup: answers the file
-        itself. The backup is never deleted. */
+        itself. The backup is never deleted.
+
+        For a symbolic link, the file it leads to is renamed, beside itself and under its
+        own name: the link stays, so the next write goes through it to where it leads. */
     static juce::File moveAside (const juce::File& file);
 
     /** The text of a property of scene 0 … 63 ("name", "slot_1_preset", …); empty when

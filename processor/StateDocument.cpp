@@ -105,6 +105,14 @@ std::unique_ptr<juce::XmlElement> cleanDocument (const juce::XmlElement& parsed,
         if ((name == "windowWidth" || name == "windowHeight") && ! isPlainInteger (value))
             continue;
 
+        // Whatever stays on the tree is written into the next state and preset, so it is
+        // kept only as long as that stays readable; a longer path would not be followed.
+        const bool isPath = name == "cab_IRid" || name == "activePreset";
+        if (isPath ? ! StateDocument::isWithinPathLimit (value)
+                   : name.length() > StateDocument::maximumRootAttributeLength
+                         || value.length() > StateDocument::maximumRootAttributeLength)
+            continue;
+
         if (isOwnRootAttribute (name) || ++foreign <= StateDocument::maximumForeignRootAttributes)
             document->setAttribute (name, value);
     }

@@ -23,6 +23,14 @@ public:
         document can make the next saved state larger than a reader accepts. */
     static constexpr int maximumForeignRootAttributes = 32;
 
+    /** Longest name or value, in characters, of a root attribute kept from a document,
+        except the two paths ("cab_IRid", "activePreset"), which are kept when shorter than
+        the system's longest path. What stays on the state tree is written back with every
+        character that is not plain ASCII as a reference of up to ten bytes (a '"' as six):
+        with these bounds every document read is written back well within
+        maximumTextBytes. */
+    static constexpr int maximumRootAttributeLength = 256;
+
     /** The document of a block, cleaned for the parameters, or null when the block is not
         a state document of the parameters' state type: shorter than 9 bytes, without the
         magic, with a length of 0 or less, text longer than maximumTextBytes or not valid
@@ -31,7 +39,8 @@ public:
         other than in letter case.
 
         What comes back holds only what the parameter tree may take: the root (its tag set
-        to the state type exactly) with its attributes, and one PARAM element per known
+        to the state type exactly) with its attributes within the bounds above (others are
+        dropped, as if absent), and one PARAM element per known
         parameter id, first one kept, with "id" and at most one "value". A value that is
         not a finite decimal number is removed (the parameter then takes its default); a
         finite one outside the parameter's range is clamped to the range. Other elements,

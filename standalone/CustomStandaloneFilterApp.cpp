@@ -1,11 +1,10 @@
 #include "CustomStandaloneFilterApp.h"
-#include "SettingsFileCheck.h"
 
 namespace juce
 {
 CustomStandaloneFilterApp::CustomStandaloneFilterApp()
 {
-    PropertiesFile::Options options;
+    auto& options = settingsOptions;
     options.applicationName = applicationName;
     options.filenameSuffix = ".settings";
     // The settings file lives in its own folder named after the program, under the user's
@@ -18,12 +17,6 @@ CustomStandaloneFilterApp::CustomStandaloneFilterApp()
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = PropertiesFile::storeAsXML;
     options.processLock = nullptr;
-
-    appProperties.setStorageParameters (options);
-
-    // Before the framework's reader ever sees it: a settings file that is no settings file
-    // of ours is kept aside, and the program starts as it does the first time.
-    SettingsFileCheck::setAsideIfRefused (options.getDefaultFile());
 }
 
 CustomStandaloneFilterApp::~CustomStandaloneFilterApp() = default;
@@ -49,7 +42,7 @@ void CustomStandaloneFilterApp::anotherInstanceStarted (const String&)
 
 StandalonePluginHolder* CustomStandaloneFilterApp::createPluginHolder()
 {
-    return new StandalonePluginHolder (appProperties.getUserSettings(), false, {}, nullptr, {}, false);
+    return new StandalonePluginHolder (&getUserSettings(), false, {}, nullptr, {}, false);
 }
 
 StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
@@ -59,7 +52,17 @@ StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
 
     return new CustomStandaloneFilterWindow (getApplicationName(),
                                              LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
-                                             appProperties.getUserSettings());
+                                             &getUserSettings());
+}
+
+SettingsFile& CustomStandaloneFilterApp::getUserSettings()
+{
+    // The framework's ApplicationProperties would hand the file to its own parser; this
+    // one reads it only through our reader.
+    if (userSettings == nullptr)
+        userSettings = std::make_unique<SettingsFile> (settingsOptions);
+
+    return *userSettings;
 }
 
 void CustomStandaloneFilterApp::initialise (const String&)
@@ -83,7 +86,9 @@ void CustomStandaloneFilterApp::shutdown()
 {
     headlessHolder = nullptr;
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+
+    if (userSettings != nullptr)
+        userSettings->saveIfNeeded();
 }
 
 void CustomStandaloneFilterApp::systemRequestedQuit()
@@ -93,6 +98,12 @@ void CustomStandaloneFilterApp::systemRequestedQuit()
 
     if (mainWindow != nullptr)
         mainWindow->pluginHolder->savePluginState();
+
+    // On disk now, not only at shutdown: should the rest of the quit never finish (a device
+    // that does not close, an X server that stopped answering), the end that a signal then
+    // forces keeps the sound's state saved here.
+    if (userSettings != nullptr)
+        userSettings->saveIfNeeded();
 
     // Modal components (file choosers, alerts, menus) are dismissed newest first. They go
     // away asynchronously, so the quit is retried until none is left.

@@ -2,16 +2,18 @@
 
 #include "CustomStandaloneFilterWindow.h"
 #include "QuitSignalWatcher.h"
+#include "SettingsFile.h"
 
 namespace juce
 {
 /** The standalone program's application object. It keeps the settings file
-    (~/.config/VESKA/VESKA.settings; one it cannot safely read is set aside first, see
-    SettingsFileCheck), makes the main window with its plug-in holder (or,
+    (~/.config/VESKA/VESKA.settings, read and written by SettingsFile: one it cannot
+    safely read is set aside, or, when it cannot be, left unread), makes the main window with its plug-in holder (or,
     without a display, only a holder that plays with the saved state), saves the plug-in
     state when asked to quit, dismissing any modal component first, and writes the settings
     file at shutdown. The system's requests to end the program (SIGTERM, SIGINT, SIGHUP) are
-    quit requests too, so that they save what closing the window saves.
+    quit requests too, so that they save what closing the window saves; a quit they asked
+    for that does not finish is cut short (see QuitSignalWatcher).
 
     The program's entry point creates it; that entry point is also what marks the process
     as the standalone program (JUCEApplicationBase::isStandaloneApp). Message thread. */
@@ -36,8 +38,9 @@ public:
     void shutdown() override;
     /** Does nothing. */
     void anotherInstanceStarted (const String& commandLine) override;
-    /** Saves the plug-in state, dismisses every modal component and quits; while modal
-        components were open it tries again 100 ms later instead of quitting. */
+    /** Saves the plug-in state and writes the settings file if anything changed, dismisses
+        every modal component and quits; while modal components were open it tries again
+        100 ms later instead of quitting. */
     void systemRequestedQuit() override;
 
     /** A new main window around a new plug-in holder, or nullptr when the desktop has no
@@ -48,12 +51,16 @@ public:
         layout, with MIDI inputs not opened automatically. */
     virtual StandalonePluginHolder* createPluginHolder();
 
+    /** The user settings, read from the settings file on first use. */
+    SettingsFile& getUserSettings();
+
 protected:
     /** Ends the message loop (JUCEApplicationBase::quit). Virtual so the quit sequence can
         be checked without stopping the message loop for good. */
     virtual void quitApplication();
 
-    ApplicationProperties appProperties;
+    PropertiesFile::Options settingsOptions;
+    std::unique_ptr<SettingsFile> userSettings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<StandalonePluginHolder> headlessHolder;
     String applicationName { "VESKA" };

@@ -2,48 +2,126 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace juce
 {
 namespace
 {
-// The write end of the live watcher's pipe, for the signal handler; -1 while none lives.
+// The write ends of the live watcher's pipes, for the signal handler; -1 while none lives.
 std::atomic<int> signalPipe { -1 };
+std::atomic<int> gracePipe { -1 };
+// Signals handled since the live watcher started.
+std::atomic<int> signalsHandled { 0 };
 static_assert (std::atomic<int>::is_always_lock_free, "read from a signal handler");
 
-extern "C" void writeSignalToPipe (int signalNumber)
+/** Says why the process ends, unless standard error is a pipe or terminal that would make
+    the end wait (nobody reads it). No stdio: its lock may be held by the thread that hangs.
+    Async-signal-safe. */
+void tellStandardError (const char* text, size_t length) noexcept
+{
+    pollfd writable { STDERR_FILENO, POLLOUT, 0 };
+    if (::poll (&writable, 1, 0) == 1 && (writable.revents & POLLOUT) != 0)
+    {
+        [[maybe_unused]] const auto written = ::write (STDERR_FILENO, text, length);
+    }
+}
+
+/** Ends the process as signalNumber ends a program that does not handle it, so that whoever
+    waits for it sees that it was killed by that signal. Async-signal-safe. */
+[[noreturn]] void endAsKilledBy (int signalNumber) noexcept
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset (&action.sa_mask);
+    sigaction (signalNumber, &action, nullptr);
+
+    // Within its own handler the signal is blocked: it must reach this thread now.
+    sigset_t justThisSignal;
+    sigemptyset (&justThisSignal);
+    sigaddset (&justThisSignal, signalNumber);
+    pthread_sigmask (SIG_UNBLOCK, &justThisSignal, nullptr);
+    raise (signalNumber);
+
+    _exit (128 + signalNumber);
+}
+
+extern "C" void answerQuitSignal (int signalNumber)
 {
     // Only async-signal-safe calls here. A full pipe already holds a request to quit.
     const auto savedErrno = errno;
-    const auto fd = signalPipe.load (std::memory_order_relaxed);
+    const auto handledBefore = signalsHandled.fetch_add (1, std::memory_order_relaxed);
 
-    if (fd >= 0)
+    if (handledBefore > 0 && signalNumber != SIGHUP)
     {
-        const auto byte = (unsigned char) signalNumber;
+        static constexpr char reason[] = "A second signal to end the program came before its quit finished: ending it at once.\n";
+        tellStandardError (reason, sizeof (reason) - 1);
+        endAsKilledBy (signalNumber);
+    }
+
+    const auto byte = (unsigned char) signalNumber;
+
+    if (const auto fd = signalPipe.load (std::memory_order_relaxed); fd >= 0)
+    {
+        [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
+    }
+
+    // Only the first signal starts the grace period.
+    if (const auto fd = gracePipe.load (std::memory_order_relaxed); fd >= 0 && handledBefore == 0)
+    {
         [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
     }
 
     errno = savedErrno;
+}
+
+bool makePipe (int& readEnd, int& writeEnd)
+{
+    int ends[2];
+    if (::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+
+    readEnd = ends[0];
+    writeEnd = ends[1];
+    return true;
 }
 } // namespace
 
 QuitSignalWatcher::QuitSignalWatcher (std::function<void (int)> onSignal)
     : callback (std::move (onSignal))
 {
-    int ends[2];
-    if (::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (! makePipe (readEnd, writeEnd))
         return;
 
-    readEnd = ends[0];
-    writeEnd = ends[1];
+    // Without its timer the watcher still answers signals; only the forced end is missing.
+    if (makePipe (graceReadEnd, graceWriteEnd))
+    {
+        try
+        {
+            graceTimer = std::thread (endWhenTheGracePeriodRunsOut, graceReadEnd);
+        }
+        catch (const std::system_error&)
+        {
+            ::close (graceReadEnd);
+            ::close (graceWriteEnd);
+            graceReadEnd = graceWriteEnd = -1;
+        }
+    }
+
+    signalsHandled.store (0);
     signalPipe.store (writeEnd);
+    gracePipe.store (graceWriteEnd);
 
     LinuxEventLoop::registerFdCallback (readEnd, [this] (int) { handleReadable(); });
 
     struct sigaction action {};
-    action.sa_handler = writeSignalToPipe;
+    action.sa_handler = answerQuitSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset (&action.sa_mask);
 
@@ -61,9 +139,18 @@ QuitSignalWatcher::~QuitSignalWatcher()
         sigaction (signals[i], &previous[i], nullptr);
 
     signalPipe.store (-1);
+    gracePipe.store (-1);
     LinuxEventLoop::unregisterFdCallback (readEnd);
     ::close (readEnd);
     ::close (writeEnd);
+
+    // The timer stops when its pipe's write end closes: the quit got this far by itself.
+    if (graceTimer.joinable())
+    {
+        ::close (graceWriteEnd);
+        graceTimer.join();
+        ::close (graceReadEnd);
+    }
 }
 
 void QuitSignalWatcher::handleReadable()
@@ -85,5 +172,50 @@ void QuitSignalWatcher::handleReadable()
 
     if (lastSignal != 0 && callback != nullptr)
         callback (lastSignal);
+}
+
+void QuitSignalWatcher::endWhenTheGracePeriodRunsOut (int signalPipeEnd)
+{
+    // Its own thread: it waits for the first signal, then for the grace period, whatever the
+    // message thread is stuck in.
+    using Clock = std::chrono::steady_clock;
+    int firstSignal = 0;
+    Clock::time_point deadline;
+
+    for (;;)
+    {
+        auto timeoutMs = -1;
+        if (firstSignal != 0)
+            timeoutMs = (int) std::max<Clock::rep> (0, std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count() + 1);
+
+        pollfd readable { signalPipeEnd, POLLIN, 0 };
+        const auto ready = ::poll (&readable, 1, timeoutMs);
+
+        if (ready == 0 && Clock::now() >= deadline)
+        {
+            char reason[128];
+            const auto length = std::snprintf (reason, sizeof (reason), "The quit that a signal asked for did not finish within %d seconds: "
+                                                                      "ending the program at once.\n", gracePeriodMs / 1000);
+            tellStandardError (reason, (size_t) juce::jlimit (0, (int) sizeof (reason) - 1, length));
+            endAsKilledBy (firstSignal);
+        }
+
+        if (ready < 0 && errno != EINTR)
+            return;
+
+        if (ready <= 0)
+            continue;
+
+        unsigned char byte = 0;
+        const auto count = ::read (signalPipeEnd, &byte, 1);
+        if (count == 0)
+            return;
+
+        if (count > 0 && firstSignal == 0)
+        {
+            firstSignal = byte;
+            deadline = Clock::now() + std::chrono::milliseconds (gracePeriodMs);
+        }
+    }
 }
 } // namespace juce

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 namespace juce
 {
@@ -12,14 +13,21 @@ namespace juce
     from kill, SIGINT from Ctrl+C, SIGHUP from a closing terminal) into a call on the message
     thread, so that the program can quit the way it does when its window is closed, saving
     what it saves then. The signal handler only writes a byte to a pipe that the message
-    loop watches; everything else runs on the message thread. Each signal that arrives asks
-    again (a closing terminal can send SIGHUP twice); a signal that arrives before the
-    message loop runs is answered once it runs.
+    loop watches; everything else runs on the message thread. A signal that arrives before
+    the message loop runs is answered once it runs.
+
+    That quit needs the message thread, which can be stuck where nothing reaches it (a
+    driver that never returns, an X server that stopped answering). So a quit asked for by
+    a signal always ends: the process ends at once, killed by the signal that asked, when
+    it still runs gracePeriodMs after the first signal, or when a second SIGTERM or SIGINT
+    comes (a user pressing Ctrl+C again). A second SIGHUP only asks again: a closing
+    terminal can send it twice. Either end says why on standard error.
 
     While a watcher lives, its handlers replace the ones those signals had before (among
     them the framework's SIGINT handler, which ends the message loop without the program
-    saving anything); they come back when it is destroyed. One watcher at a time. Create
-    and destroy it on the message thread, while the framework's message loop exists. */
+    saving anything); they come back when it is destroyed, and the grace period stops
+    counting then. One watcher at a time. Create and destroy it on the message thread, while
+    the framework's message loop exists. */
 class QuitSignalWatcher final
 {
 public:
@@ -33,12 +41,22 @@ public:
     /** The signals watched. */
     static constexpr int signals[] { SIGTERM, SIGINT, SIGHUP };
 
+    /** How long the quit that the first signal asked for may take, in milliseconds, before
+        the process is ended without it: many times a normal quit (0.2 to 0.4 s measured in
+        the test build with the sanitizers, less in the optimised one), and short enough that
+        whoever sent the signal does not give up waiting. */
+    static constexpr int gracePeriodMs = 5000;
+
 private:
     void handleReadable();
+    static void endWhenTheGracePeriodRunsOut (int signalPipeEnd);
 
     std::function<void (int)> callback;
     int readEnd = -1;
     int writeEnd = -1;
+    int graceReadEnd = -1;
+    int graceWriteEnd = -1;
+    std::thread graceTimer;
     struct sigaction previous[std::size (signals)] {};
 
     JUCE_DECLARE_NON_COPYABLE (QuitSignalWatcher)

@@ -2,27 +2,45 @@
 
 #include <juce_core/juce_core.h>
 
-/** The check the standalone program's settings file passes before the framework's
-    PropertiesFile reads it. That reader opens whatever stands at the file's place (a named
-    pipe blocks it for ever) and hands the text to the framework's recursive XML parser
-    without any bound. What the program writes there is one PROPERTIES element of VALUE
-    elements, each with a value attribute or the XML of a value as its child (the device
-    set-up), all of which PlainXmlScan accepts; anything else is no settings file of ours.
-    Message thread, before the settings are first opened. */
+#include <optional>
+
+/** The reader and the writer of the standalone program's settings file, in the form the
+    framework's PropertiesFile writes it (one PROPERTIES element of VALUE elements, each
+    with a "val" attribute or the XML of its value as its child), with the text read once,
+    by PlainXmlScan, so that no other parser judges or reads it.
+
+    What the program writes there is six keys: the device set-up (XML), the input mute,
+    the plug-in state, the last state file and the window position. Whatever the reader
+    accepts, the writer writes back as a file the reader accepts, also after the program
+    replaced its own values: each key's value has a bound on its written size, and the
+    bounds add up to less than maximumBytes. Any thread. */
 class SettingsFileCheck final
 {
 public:
     /** Largest settings file read. Ours hold about 8 KB, most of it the plug-in state. */
     static constexpr size_t maximumBytes = 1024 * 1024;
 
-    /** True when nothing stands at file's place, or when it is a regular file of at most
-        maximumBytes whose text is UTF-8 that PlainXmlScan accepts, with a PROPERTIES root.
-        Never blocks. */
+    /** The settings held in the file: none when nothing stands at its place; nothing at all
+        when the file is refused: not a regular file, larger than maximumBytes, not UTF-8,
+        anything PlainXmlScan refuses, another root than PROPERTIES, a value of ours
+        written larger than its bound, or a value the framework's parser would read as XML
+        (PropertySet::getXmlValue) that PlainXmlScan refuses. Keys that are not the
+        program's are dropped. Never blocks. */
+    static std::optional<juce::StringPairArray> read (const juce::File& file);
+
+    /** The settings held in a text of length bytes, as read(). */
+    static std::optional<juce::StringPairArray> readText (const char* text, size_t length);
+
+    /** The file's text for these settings, as the framework writes it: a value that is XML
+        PlainXmlScan accepts as a child element, any other as a "val" attribute. */
+    static juce::String textOf (const juce::StringPairArray& settings);
+
+    /** True when read() takes the file, or nothing stands at its place. */
     static bool isAcceptable (const juce::File& file);
 
-    /** When what stands at file's place is not acceptable, renames it to its name with
-        ".refused" added (replacing an older one there), so the program starts from empty
-        settings and the user's file is kept, not written over at the next save. Returns
-        true when something was set aside. */
-    static bool setAsideIfRefused (const juce::File& file);
+    /** Renames what stands at file's place (a file, a link, a pipe, a folder: never opened)
+        to its name with ".refused" added, replacing an older one there, so the program
+        starts from empty settings and the user's file is kept, not written over at the
+        next save. Returns an empty text when it moved, else why it did not. */
+    static juce::String setAside (const juce::File& file);
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/CabIrSelection.h"
+#include "support/CabinetImpulsePeak.h"
 #include "dsp/IrWavReader.h"
 #include "support/AllocationCounter.h"
 #include "support/DataFolderFixture.h"
@@ -8,6 +9,7 @@
 
 #include <BinaryData.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +17,8 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 64;
+/** Blocks that hold a whole cross-fade from one response to the next. */
+const int crossFadeBlocks = (int) std::ceil (CabIrSelection::crossFadeSeconds * rate / blockSize);
 
 /** A folder of test impulse responses: a delta at sample 10 (the default), one at 20. */
 struct IrFiles
@@ -38,18 +42,17 @@ struct IrFiles
     juce::File subFolder = folder.getChildFile ("Sub");
 };
 
-/** Feeds a unit impulse followed by silence through the cabinet and returns the index of
-    the largest output sample over the first block. */
 int peakPositionOfImpulseResponse (CabIrSelection& cabinet)
 {
-    std::vector<float> samples ((size_t) blockSize, 0.0f);
-    samples[0] = 1.0f;
-    cabinet.reset();
-    cabinet.process (samples.data(), blockSize);
+    return test::peakPositionOfImpulseResponse (cabinet, blockSize);
+}
 
-    const auto peak = std::max_element (samples.begin(), samples.end(),
-                                        [] (float a, float b) { return std::abs (a) < std::abs (b); });
-    return (int) std::distance (samples.begin(), peak);
+/** Plays blocks of silence, as the audio thread would: nothing allocated. */
+void processBlocks (CabIrSelection& cabinet, int count)
+{
+    std::array<float, blockSize> silence {};
+    for (int block = 0; block < count; ++block)
+        cabinet.process (silence.data(), blockSize);
 }
 
 /** A shipped cabinet response, decoded: longer than the head, so the tail runs too. */
@@ -99,7 +102,7 @@ TEST (CabIrSelection, anUnusablePathSelectsTheDefaultAndTheSamePathChangesNothin
     CabIrSelection cabinet;
     cabinet.setDefaultIr (files.defaultIr.getFullPathName());
     int changes = 0;
-    cabinet.onChange = [&changes] { ++changes; };
+    cabinet.setOnChange ([&changes] { ++changes; });
 
     struct Case { const char* name; juce::String path; juce::String expected; int changesAfter; };
     const Case cases[] = {
@@ -122,7 +125,7 @@ TEST (CabIrSelection, anUnusablePathSelectsTheDefaultAndTheSamePathChangesNothin
     {
         cabinet.irPending = false;
         cabinet.setIrFile (c.path);
-        EXPECT_EQ (cabinet.currentIr, c.expected) << c.name;
+        EXPECT_EQ (cabinet.getCurrentIr(), c.expected) << c.name;
         EXPECT_EQ (changes, c.changesAfter) << c.name;
         EXPECT_FALSE (cabinet.isUsingEmbeddedDefault()) << c.name;
     }
@@ -140,7 +143,9 @@ TEST (CabIrSelection, theFirstBlockAfterPrepareIsAlreadyFiltered)
     EXPECT_EQ (peakPositionOfImpulseResponse (cabinet), 20);
 }
 
-TEST (CabIrSelection, aNewResponseArrivesWhileProcessingWithoutAllocatingOnTheAudioThread)
+// The choice builds the engine; the next block takes it over and the cross-fade ends on
+// time, with nothing allocated or freed on the audio side.
+TEST (CabIrSelection, aNewResponseIsTakenOverByTheNextBlockAndHeardAloneWhenTheCrossFadeEnds)
 {
     IrFiles files;
     CabIrSelection cabinet;
@@ -151,27 +156,25 @@ TEST (CabIrSelection, aNewResponseArrivesWhileProcessingWithoutAllocatingOnTheAu
     cabinet.setIrFile (files.otherIr.getFullPathName());
     ASSERT_TRUE (cabinet.irPending.load());
 
-    // The engine for the new response is built here, by the choice; the audio side only
-    // takes it over and cross-fades, without allocating.
     std::vector<float> samples ((size_t) blockSize, 0.0f);
-    long allocations = 0;
+    long allocations = 0, frees = 0;
     {
-        test::AllocationCounter counter;
+        const test::AllocationCounter counter;
+        cabinet.process (samples.data(), blockSize);
+        EXPECT_FALSE (cabinet.irPending.load()) << "taken over by the first block";
+
+        processBlocks (cabinet, crossFadeBlocks - 1);
+        samples.assign (samples.size(), 0.0f);
+        samples[0] = 1.0f;
         cabinet.process (samples.data(), blockSize);
         allocations = counter.count();
+        frees = counter.frees();
     }
-    EXPECT_EQ (allocations, 0);
-    EXPECT_FALSE (cabinet.irPending.load());
 
-    int peak = 10;
-    for (int attempt = 0; attempt < 500 && peak != 20; ++attempt)
-    {
-        juce::Thread::sleep (10);
-        for (int block = 0; block < 100; ++block) // past the cross-fade
-            cabinet.process (samples.data(), blockSize);
-        peak = peakPositionOfImpulseResponse (cabinet);
-    }
-    EXPECT_EQ (peak, 20);
+    EXPECT_NEAR (samples[20], 0.125f, 1.0e-4f) << "the new response at its full level";
+    EXPECT_NEAR (samples[10], 0.0f, 1.0e-6f) << "nothing left of the old one";
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
 }
 
 // Cabinets made and deleted one after another beside a living one each switch on their
@@ -179,7 +182,6 @@ TEST (CabIrSelection, aNewResponseArrivesWhileProcessingWithoutAllocatingOnTheAu
 TEST (CabIrSelection, cabinetsMadeAfterOthersWereDeletedStillLoadNewResponses)
 {
     IrFiles files;
-    std::vector<float> samples ((size_t) blockSize, 0.0f);
     CabIrSelection survivor;
     survivor.setDefaultIr (files.defaultIr.getFullPathName());
     survivor.prepare (rate, blockSize);
@@ -195,22 +197,11 @@ TEST (CabIrSelection, cabinetsMadeAfterOthersWereDeletedStillLoadNewResponses)
         // Both switch at once, each to its own choice.
         cabinet.setIrFile (files.otherIr.getFullPathName());
         survivor.setIrFile ((round % 2 == 0 ? files.otherIr : files.defaultIr).getFullPathName());
-        const int survivorWants = round % 2 == 0 ? 20 : 10;
 
-        int peak = 10, survivorPeak = -1;
-        for (int attempt = 0; attempt < 500 && (peak != 20 || survivorPeak != survivorWants); ++attempt)
-        {
-            juce::Thread::sleep (10);
-            for (int block = 0; block < 100; ++block)
-            {
-                cabinet.process (samples.data(), blockSize);
-                survivor.process (samples.data(), blockSize);
-            }
-            peak = peakPositionOfImpulseResponse (cabinet);
-            survivorPeak = peakPositionOfImpulseResponse (survivor);
-        }
-        EXPECT_EQ (peak, 20);
-        EXPECT_EQ (survivorPeak, survivorWants);
+        processBlocks (cabinet, crossFadeBlocks);
+        processBlocks (survivor, crossFadeBlocks);
+        EXPECT_EQ (peakPositionOfImpulseResponse (cabinet), 20);
+        EXPECT_EQ (peakPositionOfImpulseResponse (survivor), round % 2 == 0 ? 20 : 10);
     }
 }
 
@@ -222,11 +213,9 @@ TEST (CabIrSelection, aChoiceMadeWhileTheCabinetIsOffWaitsForTheNextProcessedBlo
     cabinet.prepare (rate, blockSize);
 
     cabinet.setIrFile (files.otherIr.getFullPathName());
-    juce::Thread::sleep (50);
     EXPECT_TRUE (cabinet.irPending.load()) << "nothing is handed over until a block is processed";
 
-    std::vector<float> samples ((size_t) blockSize, 0.0f);
-    cabinet.process (samples.data(), blockSize);
+    processBlocks (cabinet, 1);
     EXPECT_FALSE (cabinet.irPending.load());
 }
 
@@ -295,7 +284,7 @@ TEST (CabIrSelection, everyFiniteResponseWithSoundPlaysAtTheFactoryLevelAndTheRe
         cabinet.setDefaultIr (files.defaultIr.getFullPathName());
         cabinet.setIrFile (file.getFullPathName());
         cabinet.prepare (rate, 256);
-        return std::make_pair (cabinet.currentIr, impulseResponseOf (cabinet, (int) factory.size() + 512));
+        return std::make_pair (cabinet.getCurrentIr(), impulseResponseOf (cabinet, (int) factory.size() + 512));
     };
 
     const auto factoryFile = files.folder.getChildFile ("Factory.wav");
@@ -344,7 +333,7 @@ TEST (CabIrSelection, aResponseOfASecondIsKeptWholeAndALongerOneIsCutToASecond)
     CabIrSelection cabinet;
     cabinet.setDefaultIr (files.defaultIr.getFullPathName());
     cabinet.setIrFile (file.getFullPathName());
-    EXPECT_EQ (cabinet.currentIr, file.getFullPathName()) << "a long response is used, not refused";
+    EXPECT_EQ (cabinet.getCurrentIr(), file.getFullPathName()) << "a long response is used, not refused";
     cabinet.prepare (rate, 256);
 
     // The two clicks inside the second share the level; the third is gone.
@@ -358,8 +347,8 @@ TEST (CabIrSelection, aResponseOfASecondIsKeptWholeAndALongerOneIsCutToASecond)
 
 // What the audio thread does with the cabinet on: process blocks of every size (the
 // prepared one, odd ones, single samples, longer than prepared), take over new responses,
-// cross-fade, give engines back, reset. None of it may allocate.
-TEST (CabIrSelection, theProcessingPathNeverAllocates)
+// cross-fade, give engines back, reset. None of it may allocate or free.
+TEST (CabIrSelection, theProcessingPathNeverAllocatesOrFrees)
 {
     IrFiles files;
     const auto first = files.folder.getChildFile ("First.wav");
@@ -377,7 +366,7 @@ TEST (CabIrSelection, theProcessingPathNeverAllocates)
 
             std::vector<float> samples ((size_t) (3 * blockSize));
             juce::Random random (7);
-            long allocations = 0;
+            long allocations = 0, frees = 0;
             const auto run = [&] (int numSamples, double seconds, bool alsoReset = false)
             {
                 for (auto& s : samples)
@@ -388,6 +377,7 @@ TEST (CabIrSelection, theProcessingPathNeverAllocates)
                 if (alsoReset)
                     cabinet.reset();
                 allocations += counter.count();
+                frees += counter.frees();
             };
 
             run (blockSize, 0.1);
@@ -402,6 +392,7 @@ TEST (CabIrSelection, theProcessingPathNeverAllocates)
             run (blockSize / 2 + 1, 0.1);
 
             EXPECT_EQ (allocations, 0);
+            EXPECT_EQ (frees, 0);
         }
 }
 
@@ -438,8 +429,8 @@ TEST (CabIrSelection, aNewerChoiceReplacesTheOneStillWaitingAndTheLastChoiceWins
         for (int block = 0; block <= change % 4; ++block)
             cabinet.process (samples.data(), blockSize);
     }
-    ASSERT_EQ (cabinet.currentIr, choices[29 % 3].getFullPathName());
-    for (int block = 0; block < 200; ++block)
-        cabinet.process (samples.data(), blockSize);
+    ASSERT_EQ (cabinet.getCurrentIr(), choices[29 % 3].getFullPathName());
+    // The fade under way, then the one to the last choice.
+    processBlocks (cabinet, 2 * crossFadeBlocks);
     EXPECT_EQ (peakPositionOfImpulseResponse (cabinet), 10);
 }

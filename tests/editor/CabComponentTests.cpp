@@ -80,7 +80,7 @@ TEST_F (CabCard, listsTheWavFilesOfTheFolderAndOfEachSubFolderInNameOrder)
     // The IR in use is selected, and choosing another one hands it to the cabinet.
     EXPECT_EQ (card.irComboBox.getSelectedId(), 3);
     card.irComboBox.setSelectedId (6, juce::sendNotificationSync);
-    EXPECT_EQ (processor.cabinet.currentIr, x.getFullPathName());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), x.getFullPathName());
 }
 
 TEST_F (CabCard, previousAndNextStepThroughTheListAndWrapAround)
@@ -96,8 +96,8 @@ TEST_F (CabCard, previousAndNextStepThroughTheListAndWrapAround)
     for (const auto& s : steps)
     {
         card.stepIr (s.step);
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.cabinet.currentIr == s.expected.getFullPathName(); }))
-            << s.step << " to " << s.expected.getFileName() << ", got " << processor.cabinet.currentIr;
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.cabinet.getCurrentIr() == s.expected.getFullPathName(); }))
+            << s.step << " to " << s.expected.getFileName() << ", got " << processor.cabinet.getCurrentIr();
     }
 }
 
@@ -114,17 +114,17 @@ TEST_F (CabCard, withNothingSelectedNextTakesTheFirstAndPreviousFallsBackToTheDe
     test::writeImpulseWav (outside.getChildFile ("New.wav"), 4);
     card.importIr (outside.getChildFile ("New.wav"));
     test::pumpMessages (100);
-    EXPECT_EQ (processor.cabinet.currentIr, elsewhere.getFullPathName());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), elsewhere.getFullPathName());
     EXPECT_EQ (card.irComboBox.getSelectedId(), 0);
     EXPECT_EQ (card.irComboBox.getTextWhenNothingSelected(), "Elsewhere");
 
     card.stepIr (1);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.cabinet.currentIr == a.getFullPathName(); }));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.cabinet.getCurrentIr() == a.getFullPathName(); }));
 
     processor.cabinet.setIrFile (elsewhere.getFullPathName());
     EXPECT_EQ (card.irComboBox.getSelectedId(), 0);
     card.stepIr (-1);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.cabinet.currentIr == defaultIr.getFullPathName(); }));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.cabinet.getCurrentIr() == defaultIr.getFullPathName(); }));
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return card.irComboBox.getSelectedId() == 3; }));
     EXPECT_EQ (card.irComboBox.getTextWhenNothingSelected(), "");
 }
@@ -152,7 +152,7 @@ TEST_F (CabCard, theListFollowsIrChangesMadeElsewhereWhileTheCardExists)
 
     // The card is gone: the processor must not call into it.
     processor.cabinet.setIrFile (a.getFullPathName());
-    EXPECT_EQ (processor.cabinet.currentIr, a.getFullPathName());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), a.getFullPathName());
 }
 
 TEST_F (CabCard, deleteIrRemovesTheSelectedFileButNeverTheDefault)
@@ -168,7 +168,7 @@ TEST_F (CabCard, deleteIrRemovesTheSelectedFileButNeverTheDefault)
     EXPECT_TRUE (b.existsAsFile());
     card.manageMenuItemChosen (deleteIrItem);
     EXPECT_FALSE (b.exists());
-    EXPECT_EQ (processor.cabinet.currentIr, defaultIr.getFullPathName());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), defaultIr.getFullPathName());
     const std::vector<juce::String> expected { "a #1", "Default #2", "Vintage/x #3" };
     EXPECT_EQ (listedItems (card), expected);
     EXPECT_EQ (card.irComboBox.getSelectedId(), 2);
@@ -184,13 +184,13 @@ TEST_F (CabCard, deleteFolderRemovesTheSubFolderOfTheSelectedIrButNeverTheIrFold
     card.manageMenuItemChosen (deleteFolderItem);
     EXPECT_TRUE (root.isDirectory());
     EXPECT_TRUE (a.existsAsFile());
-    EXPECT_EQ (processor.cabinet.currentIr, a.getFullPathName());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), a.getFullPathName());
 
     processor.cabinet.setIrFile (x.getFullPathName());
     card.manageMenuItemChosen (deleteFolderItem);
     EXPECT_FALSE (root.getChildFile ("Vintage").exists());
     EXPECT_TRUE (a.existsAsFile());
-    EXPECT_EQ (processor.cabinet.currentIr, defaultIr.getFullPathName());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), defaultIr.getFullPathName());
     const std::vector<juce::String> expected { "a #1", "B #2", "Default #3" };
     EXPECT_EQ (listedItems (card), expected);
 }
@@ -219,7 +219,7 @@ TEST_F (CabCard, deletingNeverRemovesAnythingOutsideTheIrFolder)
     for (const auto& c : cases)
     {
         processor.cabinet.setIrFile (c.current.getFullPathName());
-        ASSERT_EQ (processor.cabinet.currentIr, c.current.getFullPathName()) << c.name;
+        ASSERT_EQ (processor.cabinet.getCurrentIr(), c.current.getFullPathName()) << c.name;
         card.deleteIrOrFolder (c.folder);
         EXPECT_TRUE (userFile.existsAsFile()) << c.name;
         EXPECT_TRUE (linkedFile.existsAsFile()) << c.name;
@@ -261,7 +261,7 @@ TEST_F (CabCard, importCopiesAFileUnderANameNothingInTheFolderHasYet)
     // The originals are untouched, the list shows the copies, the IR in use stays selected.
     EXPECT_FALSE (root.getChildFile ("Cab.wav").hasIdenticalContentTo (source));
     EXPECT_FALSE (b.hasIdenticalContentTo (outside.getChildFile ("b.wav")));
-    EXPECT_EQ (processor.cabinet.currentIr, b.getFullPathName());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), b.getFullPathName());
     EXPECT_EQ (card.irComboBox.getText(), "B");
     EXPECT_EQ (card.irComboBox.getNumItems(), 10);
     EXPECT_EQ (card.lastImportFolder, outside.getFullPathName());

@@ -3,6 +3,8 @@
 #include "editor/DetachedLauncher.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -58,4 +60,58 @@ TEST (DetachedLauncher, closesDescriptorsOneByOneWhereTheKernelCannotCloseThemAt
 
     for (const auto descriptor : { below, pipeEnds[0], pipeEnds[1] })
         close (descriptor);
+}
+
+// The guide opens in one browser only: a browser that ran, even one a signal ended, is no
+// failed start, and the next one would show the guide a second time.
+TEST (DetachedLauncher, triesTheNextViewerOnlyWhenOneCannotBeStarted)
+{
+    const juce::TemporaryFile scratch;
+    const auto folder = scratch.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto record = folder.getChildFile ("record");
+
+    // Each viewer notes its name and the address it was given, then ends as its name says.
+    const auto makeViewer = [&] (const juce::String& name, const juce::String& ending, bool executable = true)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText ("#!/bin/sh\necho \"" + name + " $1\" >> '" + record.getFullPathName() + "'\n" + ending + "\n", false, false, "\n"));
+        EXPECT_TRUE (file.setExecutePermission (executable));
+        return file.getFullPathName();
+    };
+    const auto absent = folder.getChildFile ("absent").getFullPathName();
+    const auto notExecutable = makeViewer ("notExecutable", "exit 0", false);
+    const auto killed = makeViewer ("killed", "kill -TERM $$");
+    const auto failing = makeViewer ("failing", "exit 4");
+    const auto showing = makeViewer ("showing", "exit 0");
+    const auto next = makeViewer ("next", "exit 0");
+
+    struct Case { const char* what; juce::StringArray viewers; juce::String ran; int status; };
+    const Case cases[] = {
+        { "one not there", { absent, showing, next }, "showing", 0 },
+        { "one not executable", { notExecutable, showing, next }, "showing", 0 },
+        { "one a signal ended", { killed, next }, "killed", 128 + SIGTERM },
+        { "one that failed", { failing, next }, "failing", 4 },
+        { "none that can start", { absent, notExecutable }, "", 127 },
+    };
+
+    // The started shell becomes this process's child once the one in between ends, so its
+    // end (after its last viewer) can be waited for.
+    ASSERT_EQ (prctl (PR_SET_CHILD_SUBREAPER, 1), 0);
+    const juce::URL url (folder.getChildFile ("guide.html"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        record.deleteFile();
+        ASSERT_TRUE (DetachedLauncher::openWithFirstViewer (c.viewers, url));
+
+        int status = 0;
+        ASSERT_GT (waitpid (-1, &status, 0), 0);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == c.status) << status;
+        EXPECT_EQ (record.loadFileAsString().trim(), c.ran.isEmpty() ? juce::String() : c.ran + " " + url.toString (true));
+    }
+
+    prctl (PR_SET_CHILD_SUBREAPER, 0);
+    folder.deleteRecursively();
 }

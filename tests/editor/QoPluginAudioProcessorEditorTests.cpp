@@ -10,8 +10,8 @@
 #include "support/OpenEditor.h"
 #include "support/ProcessorFixture.h"
 #include "support/ScopedDisplayHeight.h"
+#include "support/ScopedWorkArea.h"
 #include "support/X11FrameWindow.h"
-#include "support/X11ServerWindow.h"
 
 #include <functional>
 #include <memory>
@@ -319,6 +319,56 @@ TEST_F (EditorTest, TopBarActionsShowTheirOverlays)
     topBar.onAudioSettingsClicked();
     EXPECT_FALSE (childOf<IOSettingsComponent> (editor).isVisible());
 }
+TEST_F (EditorTest, AroundAnOpenOverlayOnlyTheEditorsOwnPaintingShows)
+{
+    test::OpenEditor open (processor);
+    auto& editor = open.get();
+    auto& topBar = childOf<TopBarComponent> (editor);
+
+    struct Overlay
+    {
+        const char* name;
+        std::function<void()> show;
+        juce::Component& panel;
+    };
+    const Overlay overlays[] = {
+        { "stage mode", [&] { topBar.onStageModeClicked(); }, childOf<StageModeComponent> (editor) },
+        { "dynamic control", [&] { topBar.onDynamicControlClicked(); }, childOf<DynControlComponent> (editor) },
+    };
+
+    for (const auto size : { juce::Point<int> (806, 620), juce::Point<int> (910, 700), juce::Point<int> (1560, 1200) })
+    {
+        editor.setSize (size.x, size.y);
+        for (const auto& overlay : overlays)
+        {
+            SCOPED_TRACE (juce::String (overlay.name) + " at " + size.toString());
+            overlay.show();
+            ASSERT_TRUE (overlay.panel.isVisible());
+
+            const auto shown = editor.createComponentSnapshot (editor.getLocalBounds(), true);
+            const auto own = editorPanels (editor, 1.0f, true);
+
+            // Everything above the overlay's bottom that its rounded shape leaves open (the
+            // strips along its edges and its corners), less a pixel for its anti-aliased edge.
+            const auto bounds = overlay.panel.getBounds();
+            juce::Path covered;
+            covered.addRoundedRectangle (bounds.toFloat().expanded (1.0f), 0.01181f * (float) bounds.getWidth() + 1.0f);
+            const juce::Image::BitmapData shownPixels (shown, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData ownPixels (own, juce::Image::BitmapData::readOnly);
+            juce::RectangleList<int> foreign;
+            for (int y = 0; y < bounds.getBottom(); ++y)
+                for (int x = 0; x < editor.getWidth(); ++x)
+                    if (! covered.contains ((float) x + 0.5f, (float) y + 0.5f)
+                        && shownPixels.getPixelColour (x, y) != ownPixels.getPixelColour (x, y))
+                        foreign.add ({ x, y, 1, 1 });
+
+            EXPECT_TRUE (foreign.isEmpty()) << foreign.getNumRectangles() << " pixels within "
+                                            << foreign.getBounds().toString();
+            overlay.panel.setVisible (false);
+        }
+    }
+}
+
 // Tooltips follow the real pointer and show only while the window is the active one: the
 // test runs on a private display of its own, where no other test moves the pointer or takes
 // the focus.
@@ -363,15 +413,19 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
     // asked for again, with the pointer over the window (where focus follows the pointer),
     // until the window has it and knows: a window manager can hand it the focus before the
     // framework listens for the news.
-    ASSERT_TRUE (test::pumpMessagesUntil ([&]
+    const auto makeActive = [&]
     {
-        if (juce::Process::isForegroundProcess())
-            return true;
-        pointAt (editor.getLocalBounds().getCentre());
-        test::releaseInputFocus();
-        editor.getPeer()->grabFocus();
-        return false;
-    }, 5000));
+        return test::pumpMessagesUntil ([&]
+        {
+            if (juce::Process::isForegroundProcess())
+                return true;
+            pointAt (editor.getLocalBounds().getCentre());
+            test::releaseInputFocus();
+            editor.getPeer()->grabFocus();
+            return false;
+        }, 5000);
+    };
+    ASSERT_TRUE (makeActive());
 
     // The letters the tooltip shown on the desktop draws; empty while none is shown.
     const auto shownTip = []
@@ -383,18 +437,32 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
         return juce::String();
     };
 
-    // The mouse moves onto the component, as the window system reports it to the window.
-    const auto restOn = [&] (juce::Component& component)
+    // The mouse moves onto the middle of the component, as the window system reports it to
+    // the window, and there its buttons go through the given states (none: it rests).
+    const auto mouseOn = [&] (juce::Component& component, std::initializer_list<juce::ModifierKeys> buttonStates)
     {
         const auto position = editor.getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
         pointAt (position.roundToInt());
-        editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
-                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                            juce::Time::currentTimeMillis());
+        for (const auto buttons : buttonStates)
+            editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    const auto restOn = [&] (juce::Component& component) { mouseOn (component, { {} }); };
+
+    // Rests on the component until a tip starting with the text shows. The pointer follows
+    // the window while it waits: a window manager may still move a window it has just
+    // mapped, after the pointer was put onto it.
+    const auto tipShowsResting = [&] (juce::Component& component, const char* tipStart)
+    {
+        return test::pumpMessagesUntil ([&]
+        {
+            restOn (component);
+            return shownTip().startsWith (tipStart);
+        }, 3000);
     };
 
-    restOn (topBar.saveButton);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownTip().startsWith ("Save"); }, 3000)) << shownTip();
+    EXPECT_TRUE (tipShowsResting (topBar.saveButton, "Save")) << shownTip();
 
     // The preset box and STAGE MODE have none.
     for (auto* component : std::initializer_list<juce::Component*> { &topBar.presetBox, &topBar.stageModeButton })
@@ -403,6 +471,24 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
         test::pumpMessages (1000);
         EXPECT_EQ (shownTip(), juce::String());
     }
+
+    // A click on "?" opens the guide in a browser, which takes the focus. Back in the
+    // window, the mouse resting on "?" once more, where it was clicked, shows its tip again.
+    int guidesOpened = 0;
+    topBar.launchUrl = [&] (const juce::URL&)
+    {
+        ++guidesOpened;
+        test::releaseInputFocus();
+        return true;
+    };
+    mouseOn (topBar.userManualButton, { juce::ModifierKeys::leftButtonModifier, {} });
+    EXPECT_EQ (guidesOpened, 1);
+    test::pumpMessages (500);
+    EXPECT_EQ (shownTip(), juce::String()) << "no tip over the button just clicked";
+
+    ASSERT_TRUE (makeActive());
+    EXPECT_TRUE (tipShowsResting (topBar.saveButton, "Save")) << shownTip();
+    EXPECT_TRUE (tipShowsResting (topBar.userManualButton, "User")) << shownTip();
 }
 
 TEST_F (EditorTest, PanelImageKeepsTheDirectDrawingsPixelsThroughEveryChange)

@@ -1,3 +1,4 @@
+#include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
 #include "support/StageModeFiles.h"
 #include "editor/StageModeComponent.h"
@@ -314,6 +315,29 @@ TEST_F (StageModePanel, settingsOpensTheTableAndCloseButtonsHideEachOverlay)
     click (panel.getCloseButton());
     EXPECT_FALSE (panel.isVisible());
     editor.removeChildComponent (&panel);
+}
+
+TEST_F (StageModePanel, editsThatCannotBeWrittenShowALineUnderTheTilesUntilTheyAre)
+{
+    auto& notice = panel.getUnsavedNotice();
+    EXPECT_FALSE (notice.isVisible());
+    EXPECT_GE (notice.getY(), (int) panel.getSlotBounds (5).getBottom());
+    EXPECT_EQ (notice.getBottom(), panel.getHeight());
+
+    {
+        test::ScopedFileSizeLimit fullDisk (4096);
+        typeInto (panel.getSlotLabel (2), "kept");
+    }
+    EXPECT_TRUE (notice.isVisible());
+    EXPECT_TRUE (notice.getText().contains ("StageMode.json"));
+    EXPECT_EQ (panel.getSlotLabel (2).getText(), "KEPT");
+    EXPECT_NE (storedSceneText (0, "slot_3_name"), "KEPT");
+
+    // The next edit writes both.
+    typeInto (panel.getSceneLabel(), "saved");
+    EXPECT_FALSE (notice.isVisible());
+    EXPECT_EQ (storedSceneText (0, "slot_3_name"), "KEPT");
+    EXPECT_EQ (storedSceneText (0, "name"), "SAVED");
 }
 
 TEST_F (StageModePanel, aDestroyedPanelIsNoLongerTold)

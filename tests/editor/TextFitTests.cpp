@@ -179,6 +179,12 @@ TEST (TextFit, buttonLabelMenuTooltipAndHeaderTextsFitTheirPlacesAtTheSmallestDe
                             (float) (label.getWidth() - border.getRight()));
             }
 
+            // The stage-mode panel's line for edits that could not be written, under the tiles.
+            auto& notice = stageMode.getUnsavedNotice();
+            const auto noticeBorder = notice.getLookAndFeel().getLabelBorderSize (notice);
+            expectFits (test::recordText (notice), notice.getText(), (float) noticeBorder.getLeft(),
+                        (float) (notice.getWidth() - noticeBorder.getRight()));
+
             // Pop-up menus with the longest names of the factory content.
             auto factory = subMenuNamed (*topBar.presetBox.getRootMenu(), "Factory");
             ASSERT_TRUE (factory.has_value());
@@ -227,7 +233,7 @@ TEST (TextFit, buttonLabelMenuTooltipAndHeaderTextsFitTheirPlacesAtTheSmallestDe
 TEST (TextFit, typedNamesFitWholeWithinTheirPlaceAndLongerOnesFromTheFileStayThere)
 {
     // The file may hold names longer than the panel lets anyone type.
-    const auto longScene = juce::String::repeatedString ("LONG SCENE NAME ", 4) + "FROM THE FILE";   // 77 characters
+    const auto longScene = juce::String::repeatedString ("LONG SCENE NAME ", 11) + "FROM THE STAGE-MODE FILE";   // 200 characters
     const auto longSlot = juce::String::repeatedString ("LONG SLOT ", 4);
     test::freshDataFolder (test::defaultStageModeText()
                                .replaceFirstOccurrenceOf ("\"name\": \"SCENE 1\"", "\"name\": \"" + longScene + "\"")
@@ -279,6 +285,31 @@ TEST (TextFit, typedNamesFitWholeWithinTheirPlaceAndLongerOnesFromTheFileStayThe
         EXPECT_EQ (slotLabel.getText(), longSlot);
         expectWithin (test::recordText (sceneLabel), sceneLabel.getMinimumFontHeight(), sceneLeft, sceneRight);
         expectWithin (test::recordText (slotLabel), slotLabel.getMinimumFontHeight(), slotLeft, slotRight);
+
+        // Clicked, such a name opens in that font as well, from its first letter, and the
+        // field scrolls along it to its last one.
+        sceneLabel.showEditor();
+        auto* longNameEditor = sceneLabel.getCurrentTextEditor();
+        ASSERT_NE (longNameEditor, nullptr);
+        EXPECT_EQ (longNameEditor->getText(), longScene);
+        for (const auto caretAtEnd : { false, true })
+        {
+            SCOPED_TRACE (caretAtEnd ? "caret at the end" : "as opened");
+            if (caretAtEnd)
+                longNameEditor->moveCaretToEnd();
+            const auto shown = test::recordText (*longNameEditor);
+            ASSERT_EQ ((int) shown.glyphs.size(), visibleLetters (longScene));
+            auto smallestHeight = sceneLabel.getFont().getHeight();
+            for (const auto& glyph : shown.glyphs)
+                smallestHeight = juce::jmin (smallestHeight, glyph.font.getHeight());
+            EXPECT_GE (smallestHeight, sceneLabel.getMinimumFontHeight() - 0.01f);
+            const auto& end = caretAtEnd ? shown.glyphs.back() : shown.glyphs.front();
+            EXPECT_GE (end.ink.getX(), sceneLeft - inkTolerance);
+            EXPECT_LE (end.ink.getRight(), sceneRight + inkTolerance);
+        }
+        sceneLabel.hideEditor (true);
+        EXPECT_EQ (sceneLabel.getText(), longScene);
+
         const auto stored = StageModeDocument::parse (test::stageModeFile().loadFileAsString());
         EXPECT_EQ (StageModeDocument::getSceneText (stored, 0, "name"), longScene);
         EXPECT_EQ (StageModeDocument::getSceneText (stored, 0, "slot_1_name"), longSlot);

@@ -23,7 +23,7 @@ void restore (QoPluginAudioProcessor& processor, const juce::MemoryBlock& block)
 struct Snapshot
 {
     explicit Snapshot (QoPluginAudioProcessor& processor)
-        : width (processor.windowWidth), height (processor.windowHeight), ir (processor.cabinet.currentIr),
+        : width (processor.windowWidth), height (processor.windowHeight), ir (processor.cabinet.getCurrentIr()),
           preset (processor.activePresetFile), slot (processor.currentSlotIndex)
     {
         for (auto* parameter : processor.getParameters())
@@ -90,7 +90,7 @@ TEST (HostState, aSavedStateRestoresEverythingIntoAFreshProcessor)
             << first.getParameters()[i]->getName (100);
     EXPECT_EQ (second.windowWidth, 1200);
     EXPECT_EQ (second.windowHeight, 900);
-    EXPECT_EQ (second.cabinet.currentIr, first.cabinet.currentIr);
+    EXPECT_EQ (second.cabinet.getCurrentIr(), first.cabinet.getCurrentIr());
     EXPECT_EQ (second.activePresetFile, preset);
     EXPECT_EQ (second.currentSlotIndex, -1);
     EXPECT_EQ (second.headphoneCorrection.getHeadphoneModelName(), "HD650");
@@ -146,7 +146,7 @@ TEST (HostState, theBlockHasTheFrameworkLayoutAndTheSixRootAttributes)
     for (int i = 0; i < expectedOrder.size(); ++i)
         EXPECT_EQ (document->getAttributeName (i), expectedOrder[i]);
 
-    EXPECT_EQ (document->getStringAttribute ("cab_IRid"), processor.cabinet.currentIr);
+    EXPECT_EQ (document->getStringAttribute ("cab_IRid"), processor.cabinet.getCurrentIr());
     EXPECT_TRUE (juce::File::isAbsolutePath (document->getStringAttribute ("cab_IRid")));
     EXPECT_EQ (document->getStringAttribute ("verId"), "1.4.2");
     EXPECT_EQ (document->getStringAttribute ("activePreset"), processor.getDefaultPresetFile().getFullPathName());
@@ -204,14 +204,14 @@ TEST (HostState, rootAttributesFollowTheirRules)
           [] (auto& p) { EXPECT_EQ (p.headphoneCorrection.getHeadphoneModelName(), "NONE"); } },
         { "an IR path from another user's folder",
           [] (auto& d) { d.setAttribute ("cab_IRid", "/home/someone/Documents/VESKA/IRs/CHP_TweedClassic.wav"); },
-          [tweed] (auto& p) { EXPECT_EQ (p.cabinet.currentIr, tweed); } },
+          [tweed] (auto& p) { EXPECT_EQ (p.cabinet.getCurrentIr(), tweed); } },
         { "an IR path written on Windows",
           [] (auto& d) { d.setAttribute ("cab_IRid", "C:\\Users\\someone\\Documents\\VESKA\\IRs\\CHP_TweedClassic.wav"); },
-          [tweed] (auto& p) { EXPECT_EQ (p.cabinet.currentIr, tweed); } },
+          [tweed] (auto& p) { EXPECT_EQ (p.cabinet.getCurrentIr(), tweed); } },
         { "an IR that exists nowhere", [] (auto& d) { d.setAttribute ("cab_IRid", "/nowhere/Gone.wav"); },
-          [defaultIr] (auto& p) { EXPECT_EQ (p.cabinet.currentIr, defaultIr); } },
+          [defaultIr] (auto& p) { EXPECT_EQ (p.cabinet.getCurrentIr(), defaultIr); } },
         { "no IR at all", [] (auto& d) { d.removeAttribute ("cab_IRid"); },
-          [defaultIr] (auto& p) { EXPECT_EQ (p.cabinet.currentIr, defaultIr); } },
+          [defaultIr] (auto& p) { EXPECT_EQ (p.cabinet.getCurrentIr(), defaultIr); } },
         { "an active preset that no longer exists",
           [&] (auto& d) { d.setAttribute ("activePreset", folders.presetFolder.getChildFile ("Gone.xml").getFullPathName()); },
           [&] (auto& p) { EXPECT_EQ (p.activePresetFile, defaultPreset); EXPECT_EQ (p.currentSlotIndex, 2); } },
@@ -416,7 +416,7 @@ TEST (HostState, aStateFromAnotherHomeTakesThisHomesFilesFirst)
         document->setAttribute ("activePreset", c.storedPreset);
         restore (processor, test::blockOf (*document));
 
-        EXPECT_EQ (processor.cabinet.currentIr, c.ir);
+        EXPECT_EQ (processor.cabinet.getCurrentIr(), c.ir);
         EXPECT_EQ (processor.activePresetFile, c.preset == juce::File() ? before : c.preset);
 
         // Written back as it always was: full paths, now this home's.
@@ -453,7 +453,7 @@ TEST (HostState, storedPathsLongerThanTheSystemAllowsAreRefused)
         document->setAttribute ("cab_IRid", path);
         document->setAttribute ("activePreset", folders.presetFolder.getFullPathName() + "/" + deep + "x.xml");
         restore (processor, test::blockOf (*document));
-        EXPECT_EQ (processor.cabinet.currentIr, defaultIr) << path.length();
+        EXPECT_EQ (processor.cabinet.getCurrentIr(), defaultIr) << path.length();
         EXPECT_EQ (processor.activePresetFile, preset);
         processor.cabinet.setIrFile (folders.irFolder.getChildFile ("CHP_BritClassic.wav").getFullPathName());
     }

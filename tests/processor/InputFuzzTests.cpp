@@ -1,9 +1,10 @@
-// Inputs from outside the process that reach parsers this project did not write: the
-// stage-mode file, impulse-response files and MIDI from the host. (Host state blocks and
-// preset files: StateFuzzTests; OSC datagrams: OscDatagramReceiverTests.)
+// Inputs from outside the process: the stage-mode file (its JSON reader held side by side
+// with the framework's parser), impulse-response files and MIDI from the host. (Host state
+// blocks and preset files: StateFuzzTests; OSC datagrams: OscDatagramReceiverTests.)
 
 #include "support/ByteMutations.h"
 #include "support/DataFolderFixture.h"
+#include "support/JsonTrees.h"
 #include "support/MessagePump.h"
 #include "support/MidiInput.h"
 #include "support/ProcessorFixture.h"
@@ -11,6 +12,8 @@
 #include "support/WavBytes.h"
 #include "dsp/CabIrSelection.h"
 #include "dsp/IrWavReader.h"
+#include "processor/JsonReader.h"
+#include "processor/JsonWriter.h"
 #include "processor/StageModeDocument.h"
 
 #include <BinaryData.h>
@@ -53,6 +56,156 @@ juce::String mutateJson (const juce::String& text, juce::Random& random)
             return juce::String::createStringFromData (block.getData(), (int) block.getSize());
         }
     }
+}
+
+/** Random JSON texts in every form the reader takes: objects and arrays nested up to six
+    deep, keys given twice, commas before closing brackets, any whitespace, strings in
+    either quote with every escape, control characters and characters of one to four bytes,
+    and numbers of every form. With safeNumbers, only numbers that the framework's parser
+    also reads to the nearest double (at most 14 significant digits, far from the ends of
+    the double range); otherwise also the ones it reads wrongly (0E+367, 4.9e-324, 18
+    fraction digits). */
+class RandomJson final
+{
+public:
+    RandomJson (juce::Random& r, bool safe) : random (r), safeNumbers (safe) {}
+
+    std::string document()
+    {
+        std::string text;
+        space (text);
+        container (text, 0);
+        space (text);
+        return text;
+    }
+
+private:
+    void space (std::string& text)
+    {
+        const char* const spaces[] { "", "", " ", "\t", "\r\n", "\n  ", "\v", "\f" };
+        text += spaces[random.nextInt ((int) std::size (spaces))];
+    }
+
+    void container (std::string& text, int depth)
+    {
+        const bool isObject = random.nextBool();
+        const int count = random.nextInt (depth == 0 ? 8 : 5);
+        text += isObject ? '{' : '[';
+        std::string lastKey = "\"k\"";
+
+        for (int i = 0; i < count; ++i)
+        {
+            space (text);
+            if (isObject)
+            {
+                if (random.nextInt (6) != 0)
+                    lastKey = string ('"', true);
+                text += lastKey;
+                space (text);
+                text += ':';
+                space (text);
+            }
+            value (text, depth + 1);
+            space (text);
+            if (i < count - 1 || random.nextInt (5) == 0)
+                text += ',';
+        }
+
+        space (text);
+        text += isObject ? '}' : ']';
+    }
+
+    void value (std::string& text, int depth)
+    {
+        switch (random.nextInt (depth < 6 ? 8 : 6))
+        {
+            case 0: text += string (random.nextBool() ? '"' : '\'', false); break;
+            case 1: case 2: text += number(); break;
+            case 3: text += random.nextBool() ? "true" : "false"; break;
+            case 4: text += "null"; break;
+            case 5: text += string ('"', false); break;
+            default: container (text, depth); break;
+        }
+    }
+
+    std::string string (char quote, bool isKey)
+    {
+        const char* const pieces[] { "a", "Z", " ", "0", "\\\"", "\\'", "\\\\", "\\/", "\\a", "\\b", "\\f",
+                                     "\\n", "\\r", "\\t", "\\u00e9", "\\uFFFD", "\\u0001", "\\u20AC", "\t", "\x01",
+                                     "\x7f", "\xc3\xa9", "\xe2\x82\xac", "\xef\xbf\xbf", "\xf0\x9f\x8e\xb8", "/" };
+        std::string text (1, quote);
+        const int length = random.nextInt (8) + (isKey ? 1 : 0);
+
+        for (int i = 0; i < length; ++i)
+        {
+            if (random.nextInt (10) == 0)
+            {
+                char escape[8];
+                const int code = 1 + random.nextInt (0xd7ff);
+                std::snprintf (escape, sizeof (escape), "\\u%04x", code);
+                text += escape;
+            }
+            else
+            {
+                text += pieces[random.nextInt ((int) std::size (pieces))];
+            }
+        }
+
+        // The other quote stands as itself.
+        if (random.nextInt (4) == 0)
+            text += quote == '"' ? '\'' : '"';
+
+        return text + quote;
+    }
+
+    std::string digits (int count, bool leadingZeroAllowed)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += (char) ('0' + (i == 0 && ! leadingZeroAllowed && count > 1 ? 1 + random.nextInt (9) : random.nextInt (10)));
+        return text;
+    }
+
+    std::string number()
+    {
+        std::string text = random.nextBool() ? "-" : "";
+
+        if (random.nextBool())
+            return text + digits (1 + random.nextInt (JsonReader::maximumIntegerDigits), random.nextInt (8) == 0);
+
+        if (! safeNumbers && random.nextInt (3) == 0)
+        {
+            const char* const edges[] { "0E+367", "0.0e-9999", "4.9e-324", "2.4e-324", "1e-400", "2.2250738585072011e-308",
+                                        "1.7976931348623157e308", "0.000987654321098765", "0.000000000000000001",
+                                        "123456789012345678.123456789012345678", "9.9999999999999999e307" };
+            return text + edges[random.nextInt ((int) std::size (edges))];
+        }
+
+        const int integerDigits = safeNumbers ? 1 + random.nextInt (6) : 1 + random.nextInt (JsonReader::maximumIntegerDigits);
+        const int fractionDigits = safeNumbers ? 1 + random.nextInt (8) : 1 + random.nextInt (JsonReader::maximumFractionDigits);
+        text += digits (integerDigits, false);
+        if (random.nextInt (4) != 0)
+            text += "." + digits (fractionDigits, true);
+
+        if (random.nextBool() || text.find ('.') == std::string::npos)
+        {
+            const int exponent = safeNumbers ? random.nextInt (581) - 290 : random.nextInt (700) - 350;
+            text += random.nextBool() ? "e" : "E";
+            text += exponent < 0 ? "-" : (random.nextBool() ? "+" : "");
+            text += std::to_string (std::abs (exponent));
+        }
+
+        return text;
+    }
+
+    juce::Random& random;
+    const bool safeNumbers;
+};
+
+/** The reader's tree of a text, or void. */
+juce::var readJson (const std::string& text)
+{
+    return JsonReader::parse (text.data(), text.size());
 }
 
 /** WAV files as writers make them: mono 24-bit, and stereo 16-bit with broadcast and
@@ -243,6 +396,7 @@ TEST (InputFuzz, stageModeFilesOfAnyContentGiveAUsableDocumentAndAreNeverLost)
 
             backup.deleteFile();
             processor.setSlotName ("ROUND " + juce::String (round), 1);
+            ASSERT_FALSE (processor.hasUnwrittenStageModeEdits()) << "round " << round;
 
             ASSERT_EQ (backup.exists(), ! loads) << "round " << round;
             if (! loads)
@@ -283,7 +437,7 @@ TEST (InputFuzz, impulseResponseFilesOfAnyContentAreReadInBoundsOrRefused)
         cabinet.setIrFile (file.getFullPathName());
         if (mustBeRefused)
         {
-            ASSERT_EQ (cabinet.currentIr, defaultIr.getFullPathName()) << "round " << round;
+            ASSERT_EQ (cabinet.getCurrentIr(), defaultIr.getFullPathName()) << "round " << round;
         }
 
         juce::MemoryBlock afterwards;
@@ -366,7 +520,7 @@ TEST (InputFuzz, aDefaultImpulseResponseWithAnImpossibleChannelCountLeavesTheBui
         test::PreparedProcessor prepared (48000.0, 256);
         auto& processor = prepared.processor;
         EXPECT_TRUE (processor.cabinet.isUsingEmbeddedDefault());
-        EXPECT_EQ (processor.cabinet.currentIr, defaultIr.getFullPathName());
+        EXPECT_EQ (processor.cabinet.getCurrentIr(), defaultIr.getFullPathName());
 
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
@@ -420,4 +574,56 @@ TEST (InputFuzz, hostMidiOfAnyShapeLeavesActionsAndLearningWorking)
     const int scene = processor.currentSceneIndex;
     test::sendMidi (processor, { juce::MidiMessage::programChange (1, 5) });
     EXPECT_EQ (processor.currentSceneIndex, (scene + 1) % StageModeDocument::numScenes);
+}
+
+// The reader against the framework's parser, where that parser is exact: the same tree to
+// the last type and bit; and everything the reader takes, written back, reads the same.
+TEST (InputFuzz, jsonTheReaderTakesIsReadAsTheFrameworkReadsItAndWrittenBackTheSame)
+{
+    juce::Random random (20261218);
+    const auto writesBackTheSame = [] (const juce::var& tree)
+    {
+        const auto written = JsonWriter::toText (tree);
+        const auto reread = JsonReader::parse (written.toRawUTF8(), written.getNumBytesAsUTF8());
+        return test::isSameTree (reread, tree) && JsonWriter::toText (reread) == written;
+    };
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        const auto text = RandomJson (random, true).document();
+        const auto tree = readJson (text);
+        ASSERT_TRUE (tree.isObject() || tree.isArray()) << text;
+
+        juce::var framework;
+        ASSERT_TRUE (juce::JSON::parse (juce::String::fromUTF8 (text.data(), (int) text.size()), framework).wasOk()) << text;
+        ASSERT_TRUE (test::isSameTree (tree, framework)) << text;
+        ASSERT_TRUE (writesBackTheSame (tree)) << text;
+    }
+
+    // Numbers the framework reads wrongly, and damaged texts: whatever is taken reads back
+    // the same, and every double is the nearest one to its text (checked on the edges).
+    int taken = 0;
+    for (int round = 0; round < 6000; ++round)
+    {
+        auto text = RandomJson (random, false).document();
+        if (round % 2 == 1)
+        {
+            const auto damaged = test::mutateBytes (juce::MemoryBlock (text.data(), text.size()), random);
+            text.assign (static_cast<const char*> (damaged.getData()), damaged.getSize());
+        }
+
+        const auto tree = readJson (text);
+        if (tree.isVoid())
+            continue;
+
+        ++taken;
+        ASSERT_TRUE (writesBackTheSame (tree)) << text;
+    }
+    EXPECT_GT (taken, 2000);
+
+    const std::pair<const char*, double> edges[] { { "[0E+367]", 0.0 }, { "[-1e-400]", -0.0 }, { "[4.9e-324]", 4.9e-324 },
+                                                   { "[2.4e-324]", 0.0 }, { "[0.000987654321098765]", 0.000987654321098765 },
+                                                   { "[123456789012345678.123456789012345678]", 123456789012345678.123456789012345678 } };
+    for (const auto& [text, value] : edges)
+        EXPECT_TRUE (test::isSameTree (readJson (text)[0], value)) << text;
 }

@@ -48,7 +48,7 @@ TEST (Presets, theDefaultPresetIsActiveAndLoadedAfterConstruction)
     PresetFixture f;
     EXPECT_EQ (f.processor.activePresetFile, f.folders.presetFolder.getChildFile ("Default.xml"));
     EXPECT_EQ (f.processor.currentSlotIndex, -1);
-    EXPECT_EQ (f.processor.cabinet.currentIr, f.ir ("CHP_AmericanClassic.wav"));
+    EXPECT_EQ (f.processor.cabinet.getCurrentIr(), f.ir ("CHP_AmericanClassic.wav"));
     EXPECT_TRUE (f.processor.isActivePresetUnchanged());
     EXPECT_TRUE (f.processor.isLoadingState);
 }
@@ -140,7 +140,7 @@ TEST (Presets, aPresetsImpulseResponseStaysInsideTheIrFolder)
         });
 
         f.processor.setActivePreset (preset, true, true);
-        EXPECT_EQ (f.processor.cabinet.currentIr, c.expected) << c.name;
+        EXPECT_EQ (f.processor.cabinet.getCurrentIr(), c.expected) << c.name;
         EXPECT_TRUE (f.processor.isActivePresetUnchanged()) << c.name << ": unchanged right after the load";
     }
 
@@ -255,7 +255,7 @@ TEST (Presets, savingWritesTheCurrentStateAndTheRelativeImpulseResponse)
     // Round trip into another processor.
     QoPluginAudioProcessor other;
     other.setActivePreset (file, true, true);
-    EXPECT_EQ (other.cabinet.currentIr, nested.getFullPathName());
+    EXPECT_EQ (other.cabinet.getCurrentIr(), nested.getFullPathName());
     EXPECT_FLOAT_EQ (test::valueOf (other, "odTone"), 0.13f);
 
     EXPECT_FALSE (f.processor.savePresetTo (f.userFolder.getChildFile ("Missing").getChildFile ("X.xml")));
@@ -388,7 +388,7 @@ TEST (Presets, everyShippedPresetAndASavedStateLoadExactlyAsTheFrameworkReadsThe
             EXPECT_EQ (ranged->getValue(), expected) << ranged->paramID;
         }
 
-        EXPECT_EQ (f.processor.cabinet.currentIr, f.ir (plain->getStringAttribute ("cab_IRid").toRawUTF8()));
+        EXPECT_EQ (f.processor.cabinet.getCurrentIr(), f.ir (plain->getStringAttribute ("cab_IRid").toRawUTF8()));
         EXPECT_TRUE (f.processor.isActivePresetUnchanged());
 
         // Its state, restored into a fresh processor, gives the same parameters and the same

@@ -1,5 +1,5 @@
-// What the audio thread may not do in processBlock: allocate, or wait for the system to
-// fault a page in. Built into the sanitized test program and, without the sanitizers, into
+// What the audio thread may not do in processBlock: allocate, free, or wait for the system
+// to fault a page in. Built into the sanitized test program and, without the sanitizers, into
 // veska_tests_unsanitised (the only build where page faults are counted).
 
 #include "support/AllocationCounter.h"
@@ -9,6 +9,7 @@
 #include "processor/ParameterIds.h"
 
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -54,19 +55,36 @@ void fillMidi (juce::MidiBuffer& midi, int blockIndex)
     }
 }
 
-/** Counts what the given number of blocks allocate, with MIDI, a host transport that stops
-    and starts again, and every seventh block shorter than the prepared size, as hosts split
-    blocks at automation points. Returns the count and, when there were allocations, where
-    the first ones came from. */
-std::pair<long, std::string> allocationsOfBlocks (QoPluginAudioProcessor& processor, test::TestPlayHead& playHead,
-                                                  int blockSize, int numBlocks)
+/** What the audio thread did with the heap over some blocks: allocations, frees and, when
+    there were any, where the first ones came from. */
+struct HeapUse
+{
+    long allocations = 0, frees = 0;
+    std::string stacks;
+
+    bool isNone() const { return allocations == 0 && frees == 0; }
+
+    HeapUse& operator+= (const HeapUse& other)
+    {
+        allocations += other.allocations;
+        frees += other.frees;
+        if (stacks.empty())
+            stacks = other.stacks;
+        return *this;
+    }
+};
+
+/** Counts what the given number of blocks allocate and free, with MIDI, a host transport
+    that stops and starts again, and every seventh block shorter than the prepared size, as
+    hosts split blocks at automation points. */
+HeapUse heapUseOfBlocks (QoPluginAudioProcessor& processor, test::TestPlayHead& playHead, int blockSize, int numBlocks)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::AudioBuffer<float> shortBlock (buffer.getArrayOfWritePointers(), 2, blockSize / 2 + 3);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    test::AllocationCounter counter;
+    const test::AllocationCounter counter;
     for (int block = 0; block < numBlocks; ++block)
     {
         fillInput (buffer, block);
@@ -74,14 +92,14 @@ std::pair<long, std::string> allocationsOfBlocks (QoPluginAudioProcessor& proces
         processor.processBlock (block % 7 == 6 ? shortBlock : buffer, midi);
         playHead.position.setIsPlaying (block % 50 != 0);
     }
-    return { counter.count(), counter.count() > 0 ? counter.firstCallStacks() : std::string() };
+    return { counter.count(), counter.frees(), counter.count() + counter.frees() > 0 ? counter.firstCallStacks() : std::string() };
 }
 } // namespace
 
-// Every heap allocation of the calling thread counts, inside the framework too. One
-// processor per build is prepared for each rate and block size in turn, as hosts do when the
-// session changes, so buffers sized at an earlier prepare must grow at a later one.
-TEST (ProcessingChain, processBlockNeverAllocatesAfterPrepare)
+// Every heap allocation and free of the calling thread counts, inside the framework too.
+// One processor per build is prepared for each rate and block size in turn, as hosts do
+// when the session changes, so buffers sized at an earlier prepare must grow at a later one.
+TEST (ProcessingChain, processBlockNeverAllocatesOrFreesAfterPrepare)
 {
     for (const bool standalone : { false, true })
     {
@@ -109,15 +127,56 @@ TEST (ProcessingChain, processBlockNeverAllocatesAfterPrepare)
                 test::setParameter (processor, ParameterIds::isPhaserMonoStereo, position);
                 prepare (processor, rate, blockSize);
 
-                const auto [allocations, stacks] = allocationsOfBlocks (processor, playHead, blockSize,
-                                                                        std::max (60, (int) (0.5 * rate) / blockSize));
-                EXPECT_EQ (allocations, 0) << (standalone ? "standalone, " : "plug-in, ") << rate << " Hz, blocks of "
-                                           << blockSize << "\n" << stacks;
+                const auto use = heapUseOfBlocks (processor, playHead, blockSize, std::max (60, (int) (0.5 * rate) / blockSize));
+                EXPECT_TRUE (use.isNone())
+                    << use.allocations << " allocations, " << use.frees << " frees: " << (standalone ? "standalone, " : "plug-in, ")
+                    << rate << " Hz, blocks of " << blockSize << "\n" << use.stacks;
             }
         }
 
         processor.setPlayHead (nullptr);
     }
+}
+
+// A host's thread chooses impulse responses between the blocks of a playing chain: each
+// choice is taken over by the next block and cross-faded in, and the engine a finished
+// cross-fade leaves goes back to the choosing side. Choices come after the last fade ended
+// and faster than a fade lasts (one waits for the other); the audio thread neither
+// allocates nor frees. (Choosing and playing at the same moment: the ThreadSanitizer test.)
+TEST (ProcessingChain, impulseResponsesChosenWhilePlayingNeverMakeTheAudioThreadAllocateOrFree)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+    test::PreparedProcessor prepared (rate, blockSize);
+    auto& processor = prepared.processor;
+    switchEveryStageOn (processor);
+    test::TestPlayHead playHead;
+    playHead.position.setBpm (100.0);
+    processor.setPlayHead (&playHead);
+
+    const juce::File choices[] = { processor.irFolder.getChildFile ("CHP_BritClassic.wav"),
+                                   processor.irFolder.getChildFile ("CHP_TweedClassic.wav"),
+                                   processor.irFolder.getChildFile ("CHP_AmericanClassic.wav") };
+    for (const auto& file : choices)
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+
+    const int fadeBlocks = (int) std::ceil (CabIrSelection::crossFadeSeconds * rate / blockSize);
+    HeapUse use;
+    for (int change = 0; change < 12; ++change)
+    {
+        const auto path = choices[change % 3].getFullPathName();
+        std::thread ([&processor, path] { processor.cabinet.setIrFile (path); }).join();
+        ASSERT_EQ (processor.cabinet.getCurrentIr(), path);
+
+        // Past the whole fade on every fourth change, within it on the others.
+        use += heapUseOfBlocks (processor, playHead, blockSize, change % 4 == 3 ? fadeBlocks + 2 : change % 4 + 1);
+    }
+    EXPECT_FALSE (processor.cabinet.irPending.load()) << "every choice was taken over";
+
+    // The fade still under way ends here, and its engine is given back.
+    use += heapUseOfBlocks (processor, playHead, blockSize, 2 * fadeBlocks + 2);
+    EXPECT_TRUE (use.isNone()) << use.allocations << " allocations, " << use.frees << " frees\n" << use.stacks;
+    processor.setPlayHead (nullptr);
 }
 
 // Every buffer the audio thread writes or reads is resident once prepare has run: a page

@@ -1,4 +1,5 @@
 #include "support/FileSizeLimit.h"
+#include "support/JsonTrees.h"
 #include "support/MessagePump.h"
 #include "support/MidiInput.h"
 #include "support/ProcessorFixture.h"
@@ -61,6 +62,28 @@ struct ScopedFileLockTimeout
     ~ScopedFileLockTimeout() { StageModeController::fileLockTimeoutMs = previous; }
     const int previous = StageModeController::fileLockTimeoutMs;
 };
+
+/** Sets how often a failed write is tried again while alive. */
+struct ScopedRetryInterval
+{
+    explicit ScopedRetryInterval (int ms) { StageModeController::retryIntervalMs = ms; }
+    ~ScopedRetryInterval() { StageModeController::retryIntervalMs = previous; }
+    const int previous = StageModeController::retryIntervalMs;
+};
+
+/** Moves the stage-mode file into a folder beside the data folder, as a synced folder
+    holds it, and puts a symbolic link to it in its place. Answers where the file now is. */
+juce::File keepStageModeFileInASyncedFolder()
+{
+    const auto synced = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Synced");
+    synced.deleteRecursively();
+    synced.createDirectory();
+
+    const auto target = synced.getChildFile ("StageMode.json");
+    test::stageModeFile().moveFileTo (target);
+    target.createSymbolicLink (test::stageModeFile(), true);
+    return target;
+}
 
 class RemoteActions : public testing::Test
 {
@@ -611,33 +634,138 @@ TEST_F (RemoteActions, twoInstancesEditingInTurnKeepEveryEdit)
 
 TEST_F (RemoteActions, anEditWaitsForAnotherProcessThatIsEditingTheFile)
 {
-    QoPluginAudioProcessor processor;
-    const ScopedFileLockTimeout patient (30000);
-
-    // Another process's instance reads the file, edits and replaces it, holding the lock.
-    std::atomic<bool> readByOther { false };
-    std::thread other ([&]
+    // As a plain file, and as a link into a synced folder: every instance locks the folder
+    // of the name it uses, wherever the link leads.
+    for (const bool linked : { false, true })
     {
-        const FolderLock lock (test::presetFolder(), 0);
-        EXPECT_TRUE (lock.isHeld());
-        auto document = StageModeDocument::read (test::stageModeFile());
-        readByOther = true;
-        juce::Thread::sleep (100);
-        StageModeDocument::setSceneText (document, 0, "slot_6_name", "OTHER PROCESS");
-        EXPECT_TRUE (StageModeDocument::write (document, test::stageModeFile()).has_value());
-    });
+        SCOPED_TRACE (linked ? "linked" : "plain");
+        test::freshDataFolder (test::defaultStageModeText());
+        if (linked)
+            keepStageModeFileInASyncedFolder();
 
-    while (! readByOther)
-        juce::Thread::sleep (1);
-    processor.setSceneName ("THIS ONE");
-    other.join();
+        QoPluginAudioProcessor processor;
+        const ScopedFileLockTimeout patient (30000);
 
-    EXPECT_EQ (storedSceneText (0, "slot_6_name"), "OTHER PROCESS");
-    EXPECT_EQ (storedSceneText (0, "name"), "THIS ONE");
+        // Another process's instance reads the file, edits and replaces it, holding the lock.
+        std::atomic<bool> readByOther { false };
+        std::thread other ([&]
+        {
+            const FolderLock lock (test::presetFolder(), 0);
+            EXPECT_TRUE (lock.isHeld());
+            auto document = StageModeDocument::read (test::stageModeFile());
+            readByOther = true;
+            juce::Thread::sleep (100);
+            StageModeDocument::setSceneText (document, 0, "slot_6_name", "OTHER PROCESS");
+            EXPECT_TRUE (StageModeDocument::write (document, test::stageModeFile()).has_value());
+        });
 
-    // A lock that is never given back holds an edit up only for the timeout.
-    const ScopedFileLockTimeout brief (50);
-    const FolderLock stuck (test::presetFolder(), 0);
-    processor.setSceneName ("GOES ON");
-    EXPECT_EQ (storedSceneText (0, "name"), "GOES ON");
+        while (! readByOther)
+            juce::Thread::sleep (1);
+        processor.setSceneName ("THIS ONE");
+        other.join();
+
+        EXPECT_EQ (storedSceneText (0, "slot_6_name"), "OTHER PROCESS");
+        EXPECT_EQ (storedSceneText (0, "name"), "THIS ONE");
+
+        // A lock that is never given back holds an edit up only for the timeout.
+        const ScopedFileLockTimeout brief (50);
+        const FolderLock stuck (test::presetFolder(), 0);
+        processor.setSceneName ("GOES ON");
+        EXPECT_EQ (storedSceneText (0, "name"), "GOES ON");
+        EXPECT_EQ (test::stageModeFile().isSymbolicLink(), linked);
+    }
+}
+
+TEST_F (RemoteActions, aStageModeFileKeptAsALinkStaysALinkThroughEditsAndDamage)
+{
+    const auto target = keepStageModeFileInASyncedFolder();
+    const auto synced = target.getParentDirectory();
+    const auto link = test::stageModeFile();
+
+    {
+        QoPluginAudioProcessor processor;
+        processor.setSceneName ("LINKED");
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (StageModeDocument::getSceneText (StageModeDocument::read (target), 0, "name"), "LINKED");
+
+        // Damaged in the synced folder: kept aside there, and the link leads to the new file.
+        ASSERT_TRUE (target.replaceWithText ("{ damaged"));
+        processor.setSlotName ("ONE", 0);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (synced.getChildFile ("StageMode.json.broken").loadFileAsString(), "{ damaged");
+        EXPECT_FALSE (test::presetFolder().getChildFile ("StageMode.json.broken").exists());
+        EXPECT_EQ (storedSceneText (0, "name"), "LINKED");
+        EXPECT_EQ (storedSceneText (0, "slot_1_name"), "ONE");
+        EXPECT_FALSE (processor.hasUnwrittenStageModeEdits());
+    }
+
+    // A link to a file not there yet is not replaced at start; the first edit makes the file.
+    ASSERT_TRUE (target.deleteFile());
+    QoPluginAudioProcessor processor;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (processor.midiActionMap.getText (19, true), "CC ON 64");
+
+    processor.setSceneName ("FIRST");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (StageModeDocument::getSceneText (StageModeDocument::read (target), 0, "name"), "FIRST");
+}
+
+TEST_F (RemoteActions, editsThatCannotBeWrittenAreHeldShownAndWrittenOnceTheFileCanBe)
+{
+    const ScopedRetryInterval quickly (20);
+    QoPluginAudioProcessor processor;
+    CountingListener listener;
+    processor.addStageModeListener (&listener);
+    const auto old = test::stageModeFile().loadFileAsString();
+
+    {
+        test::ScopedFileSizeLimit fullDisk (4096);
+        processor.setSceneName ("HELD");
+        processor.learnMidiForAction (juce::MidiMessage::programChange (1, 40), 3);
+        EXPECT_TRUE (processor.hasUnwrittenStageModeEdits());
+        EXPECT_EQ (listener.calls, 1) << "told once, when the writes began to fail";
+
+        // Still failing at the next try: still held.
+        test::pumpMessages (100);
+        EXPECT_TRUE (processor.hasUnwrittenStageModeEdits());
+    }
+    const auto learned = processor.midiActionMap.getText (3, true);
+    EXPECT_EQ (test::stageModeFile().loadFileAsString(), old);
+    EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 0, "name"), "HELD");
+
+    // Meanwhile another instance that can write changes the file.
+    auto others = StageModeDocument::read (test::stageModeFile());
+    StageModeDocument::setSceneText (others, 0, "slot_6_name", "OTHER");
+    ASSERT_TRUE (StageModeDocument::write (others, test::stageModeFile()).has_value());
+
+    // The next try takes that file up, makes the held edits on it again and writes it all.
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! processor.hasUnwrittenStageModeEdits(); }));
+    EXPECT_EQ (listener.calls, 2);
+    EXPECT_EQ (storedSceneText (0, "name"), "HELD");
+    EXPECT_EQ (storedSceneText (0, "slot_6_name"), "OTHER");
+    EXPECT_EQ (storedEntryText ("MIDI", "slot_2"), learned);
+    EXPECT_EQ (processor.midiActionMap.getText (3, true), learned);
+    EXPECT_EQ (JsonWriter::toText (processor.stageModeDocument), test::stageModeFile().loadFileAsString());
+    processor.removeStageModeListener (&listener);
+}
+
+TEST_F (RemoteActions, aFileHoldingNumbersOfEveryAcceptedFormTakesEveryEdit)
+{
+    // 0.000987654321098765 came back from the framework's writer with 19 fraction digits,
+    // which the reader refused: every edit after it was lost.
+    test::freshDataFolder (shippedWithExtra ("[0.000987654321098765, 4.9e-324, 0E+367, -123456789012345678, 1e-5]"));
+    QoPluginAudioProcessor processor;
+    const auto numbers = processor.stageModeDocument["x"];
+    ASSERT_EQ (numbers.size(), 5);
+
+    for (const auto* name : { "ONE", "TWO" })
+    {
+        processor.setSceneName (name);
+        EXPECT_FALSE (processor.hasUnwrittenStageModeEdits());
+        EXPECT_EQ (storedSceneText (0, "name"), name);
+        EXPECT_TRUE (test::isSameTree (StageModeDocument::read (test::stageModeFile())["x"], numbers));
+    }
+    EXPECT_EQ ((double) numbers[0], 0.000987654321098765);
+    EXPECT_EQ ((double) numbers[1], 4.9e-324);
 }

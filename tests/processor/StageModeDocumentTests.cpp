@@ -2,6 +2,9 @@
 #include "processor/JsonWriter.h"
 #include "processor/StageModeDocument.h"
 #include "support/FileSizeLimit.h"
+#include "support/JsonTrees.h"
+
+#include <unistd.h>
 
 namespace
 {
@@ -222,6 +225,110 @@ TEST (StageModeDocument, failedWriteKeepsTheOldFileAndLeavesNoTemporaryBehind)
     EXPECT_FALSE (StageModeDocument::write (result.document, scratch.file ("missing-folder/StageMode.json")));
 }
 
+namespace
+{
+/** Makes link a symbolic link holding target as it is given (relative or absolute). */
+bool makeLink (const juce::File& link, const juce::String& target)
+{
+    return ::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+}
+
+/** Every name in a folder, hidden ones too. */
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (file.getFileName());
+    names.sort (true);
+    return names;
+}
+
+/** A scratch folder whose "Presets" may hold a link to a file in "Synced", as a stage-mode
+    file kept in a synced folder is. */
+struct SyncedScratch : ScratchFolder
+{
+    SyncedScratch() { synced.createDirectory(); presets.createDirectory(); }
+
+    juce::File synced = folder.getChildFile ("Synced");
+    juce::File presets = folder.getChildFile ("Presets");
+    juce::File target = synced.getChildFile ("stage.json");
+    juce::File link = presets.getChildFile ("StageMode.json");
+};
+} // namespace
+
+TEST (StageModeDocument, aLinkedFileIsWrittenThroughToWhereItLeadsAndStaysALink)
+{
+    const SyncedScratch scratch;
+    const auto& [synced, presets, target, link] = std::tie (scratch.synced, scratch.presets, scratch.target, scratch.link);
+
+    auto document = StageModeDocument::parse (defaultText());
+
+    // A relative link, an absolute one, and a link to a link.
+    const auto middle = presets.getChildFile ("middle.json");
+    ASSERT_TRUE (makeLink (middle, target.getFullPathName()));
+    for (const auto& linkText : { juce::String ("../Synced/stage.json"), target.getFullPathName(), middle.getFullPathName() })
+    {
+        SCOPED_TRACE (linkText);
+        link.deleteFile();
+        ASSERT_TRUE (target.replaceWithText (defaultText()) && makeLink (link, linkText));
+
+        StageModeDocument::setSceneText (document, 0, "name", "THROUGH " + linkText);
+        const auto written = StageModeDocument::write (document, link);
+        ASSERT_TRUE (written.has_value());
+
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (link.getLinkedTarget().getFullPathName(), presets.getChildFile (linkText).getFullPathName());
+        EXPECT_EQ (target.loadFileAsString(), JsonWriter::toText (document));
+        EXPECT_EQ (StageModeDocument::getSceneText (StageModeDocument::read (link), 0, "name"), "THROUGH " + linkText);
+        EXPECT_EQ (namesIn (synced), juce::StringArray ("stage.json"));
+        EXPECT_EQ (namesIn (presets), juce::StringArray ("middle.json", "StageMode.json"));
+    }
+
+    // A link to a file not there yet (a folder not synced yet) makes it there.
+    target.deleteFile();
+    EXPECT_TRUE (StageModeDocument::write (document, link).has_value());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (target.loadFileAsString(), JsonWriter::toText (document));
+
+    // One that leads to a missing folder, or round in a circle, is not written, and stays.
+    link.deleteFile();
+    ASSERT_TRUE (makeLink (link, "../Gone/stage.json"));
+    EXPECT_FALSE (StageModeDocument::write (document, link).has_value());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_FALSE (scratch.folder.getChildFile ("Gone").exists());
+
+    link.deleteFile();
+    middle.deleteFile();
+    ASSERT_TRUE (makeLink (link, "middle.json") && makeLink (middle, "StageMode.json"));
+    EXPECT_FALSE (StageModeDocument::write (document, link).has_value());
+    EXPECT_TRUE (link.isSymbolicLink() && middle.isSymbolicLink());
+    EXPECT_EQ (namesIn (presets), juce::StringArray ("middle.json", "StageMode.json"));
+}
+
+TEST (StageModeDocument, aLinkedFileThatDidNotLoadIsMovedAsideWhereItIsAndTheLinkStays)
+{
+    const SyncedScratch scratch;
+    const auto& [synced, presets, target, link] = std::tie (scratch.synced, scratch.presets, scratch.target, scratch.link);
+    ASSERT_TRUE (target.replaceWithText ("{ broken") && makeLink (link, "../Synced/stage.json"));
+
+    testing::internal::CaptureStdout();
+    const auto backup = StageModeDocument::moveAside (link);
+    const juce::String printed (testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ (backup, synced.getChildFile ("stage.json.broken"));
+    EXPECT_EQ (backup.loadFileAsString(), "{ broken");
+    EXPECT_TRUE (printed.contains (backup.getFullPathName())) << printed;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (namesIn (presets), juce::StringArray ("StageMode.json"));
+
+    // The link now leads nowhere: nothing more to move, and the next write goes through it.
+    EXPECT_EQ (StageModeDocument::moveAside (link), link);
+    const auto document = StageModeDocument::parse (defaultText());
+    EXPECT_TRUE (StageModeDocument::write (document, link).has_value());
+    EXPECT_EQ (target.loadFileAsString(), defaultText());
+    EXPECT_EQ (namesIn (synced), juce::StringArray ("stage.json", "stage.json.broken"));
+}
+
 TEST (StageModeDocument, sceneEditsAddMissingScenesAndKeepTheOrder)
 {
     auto document = StageModeDocument::parse (defaultText());
@@ -264,7 +371,7 @@ juce::MemoryBlock utf16 (const juce::String& text, bool bigEndian)
 }
 } // namespace
 
-TEST (StageModeDocument, parserSeesOnlyFormsItReadsExactly)
+TEST (StageModeDocument, readerTakesOnlyFormsItReadsExactly)
 {
     struct Case { const char* value; bool accepted; };
     const Case cases[] {
@@ -273,12 +380,13 @@ TEST (StageModeDocument, parserSeesOnlyFormsItReadsExactly)
         { R"("\u00e9\uFFFD\u0001")", true }, { "\"\xf0\x9f\x8e\xb8 \xe2\x82\xac \xc3\xa9\"", true },
         { "\"raw\tcontrol\x01\"", true }, { "[1, 2,]", true }, { R"({"a": {}, "b": [],})", true },
         { "[true, false, null]", true }, { "-0", true }, { "123456789012345678", true }, { "-123456789012345678", true },
-        { "1.5e-300", true }, { "2E+308", true }, { "0.000000000000000001", true },
-        { "1e9999", true }, { "007", true }, { " \t\r\n\v\f[]", true },
+        { "1.5e-300", true }, { "1.7976931348623157e308", true }, { "0.000000000000000001", true },
+        { "0E+367", true }, { "4.9e-324", true }, { "1e-9999", true }, { "007", true }, { " \t\r\n\v\f[]", true },
 
-        // Numbers the parser overflows on, or reads past its text for.
+        // Numbers longer than the limits, or beyond the largest double.
         { "1234567890123456789", false }, { "-99999999999999999999", false }, { "1e99999", false },
-        { "1e99999999999", false }, { "0.0000000000000000001", false },
+        { "1e99999999999", false }, { "0.0000000000000000001", false }, { "2E+308", false }, { "1e9999", false },
+        { "-0.00001e9999", false },
         { "-", false }, { "- 1", false }, { "-x", false }, { "+1", false }, { "1.", false }, { ".5", false },
         { "1e", false }, { "1e+", false }, { "0x10", false }, { "NaN", false }, { "Infinity", false },
 
@@ -307,8 +415,8 @@ TEST (StageModeDocument, parserSeesOnlyFormsItReadsExactly)
         // What it accepts, the program writes back in a form it accepts again, unchanged.
         if (c.accepted)
         {
-            const auto written = JsonWriter::toText (document);
-            EXPECT_TRUE (JsonWriter::toText (StageModeDocument::parse (written)) == written) << c.value;
+            const auto reread = StageModeDocument::parse (JsonWriter::toText (document));
+            EXPECT_TRUE (test::isSameTree (reread, document)) << c.value;
         }
     }
 
@@ -320,6 +428,41 @@ TEST (StageModeDocument, parserSeesOnlyFormsItReadsExactly)
     EXPECT_TRUE (StageModeDocument::isUsable (StageModeDocument::parse (usableWith ("1") + " \r\n")));
     EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parse (usableWith ("1") + "{}")));
     EXPECT_FALSE (StageModeDocument::isUsable (StageModeDocument::parse (usableWith ("1") + "x")));
+}
+
+TEST (StageModeDocument, numbersAreReadAsTheNearestDoubleAndWrittenBackToTheSameValue)
+{
+    // The framework's parser reads 0E+367 as infinity and 4.9e-324 as 0, and writes
+    // 0.000987654321098765 with 19 fraction digits, which the reader then refuses.
+    struct Case { const char* text; juce::var value; const char* written; };
+    const Case cases[] {
+        { "0", 0, "0" }, { "-0", 0, "0" }, { "007", 7, "7" }, { "2147483647", 2147483647, "2147483647" },
+        { "-2147483647", -2147483647, "-2147483647" }, { "2147483648", (juce::int64) 2147483648LL, "2147483648" },
+        { "-2147483648", (juce::int64) -2147483648LL, "-2147483648" },
+        { "-123456789012345678", (juce::int64) -123456789012345678LL, "-123456789012345678" },
+
+        { "3.0", 3.0, "3.0" }, { "1E5", 100000.0, "1e+05" }, { "0.1", 0.1, "0.1" }, { "-0.0", -0.0, "-0.0" },
+        { "0.000987654321098765", 0.000987654321098765, "0.000987654321098765" },
+        { "0.000000000000000001", 1.0e-18, "1e-18" },
+        { "123456789012345678.5", 123456789012345678.5, "123456789012345680.0" },
+        { "1.2345678901234567e20", 1.2345678901234567e20, "1.2345678901234567e+20" },
+        { "1.2345678901234567e-4", 1.2345678901234567e-4, "1.2345678901234567e-04" },
+        { "0E+367", 0.0, "0.0" }, { "0.0e-9999", 0.0, "0.0" },
+        { "4.9e-324", 4.9e-324, "5e-324" }, { "2.2250738585072011e-308", 2.2250738585072011e-308, "2.225073858507201e-308" },
+        { "1e-400", 0.0, "0.0" }, { "-1e-400", -0.0, "-0.0" },
+        { "1.7976931348623157e308", std::numeric_limits<double>::max(), "1.7976931348623157e+308" },
+        { "-17976931348623157e292", std::numeric_limits<double>::lowest(), "-1.7976931348623157e+308" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto value = StageModeDocument::parse (usableWith (c.text))["x"];
+        EXPECT_TRUE (test::isSameTree (value, c.value)) << c.text << " read as " << value.toString();
+
+        const auto written = JsonWriter::toText (value);
+        EXPECT_EQ (written, c.written) << c.text;
+        EXPECT_TRUE (test::isSameTree (StageModeDocument::parse (usableWith (written.toRawUTF8()))["x"], c.value)) << c.text;
+    }
 }
 
 TEST (StageModeDocument, nestingIsBoundedWithoutRecursion)

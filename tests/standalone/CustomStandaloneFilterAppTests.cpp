@@ -4,15 +4,20 @@
 #include "support/DataFolderFixture.h"
 #include "support/FifoGuard.h"
 #include "support/HangWatchdog.h"
+#include "support/HiddenMarkup.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
-#include "support/X11ServerWindow.h"
+#include "support/X11FrameWindow.h"
 
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -22,9 +27,9 @@ namespace
     is counted instead of ending the message loop. */
 struct TestApp final : juce::CustomStandaloneFilterApp
 {
-    using CustomStandaloneFilterApp::appProperties;
     using CustomStandaloneFilterApp::headlessHolder;
     using CustomStandaloneFilterApp::mainWindow;
+    using CustomStandaloneFilterApp::settingsOptions;
 
     juce::StandaloneFilterWindow* createWindow() override
     {
@@ -38,7 +43,7 @@ struct TestApp final : juce::CustomStandaloneFilterApp
         return dynamic_cast<juce::CustomStandaloneFilterWindow&> (*mainWindow);
     }
 
-    juce::PropertiesFile& settings() { return *appProperties.getUserSettings(); }
+    SettingsFile& settings() { return getUserSettings(); }
 
     bool hasDisplay = true;
     int quits = 0;
@@ -69,17 +74,20 @@ float inputGain (juce::AudioProcessor& processor)
 }
 
 /** The standalone program itself (the one the build makes), run in a home folder of its
-    own, with its output kept in a log there. Killed outright if the test leaves it running. */
+    own, with its output kept in a log there, on the given X display or the test's own.
+    Killed outright if the test leaves it running. */
 class RunningProgram final
 {
 public:
-    explicit RunningProgram (const juce::File& homeFolder) : home (homeFolder)
+    explicit RunningProgram (const juce::File& homeFolder, const juce::String& display = {}) : home (homeFolder)
     {
         std::vector<std::string> variables;
         for (auto** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp (*variable, "HOME=", 5) != 0)
+            if (std::strncmp (*variable, "HOME=", 5) != 0 && (display.isEmpty() || std::strncmp (*variable, "DISPLAY=", 8) != 0))
                 variables.emplace_back (*variable);
         variables.push_back ("HOME=" + home.getFullPathName().toStdString());
+        if (display.isNotEmpty())
+            variables.push_back ("DISPLAY=" + display.toStdString());
 
         std::vector<char*> environment;
         for (auto& variable : variables)
@@ -141,6 +149,20 @@ public:
 
     void send (int signal) const { kill (pid, signal); }
 
+    int processId() const noexcept { return (int) pid; }
+
+    /** True once no signal sent to the program waits any more to be taken by one of its
+        threads, so that a signal sent next arrives as a signal of its own. */
+    bool waitUntilSignalsAreTaken (int timeoutMs) const
+    {
+        return test::pumpMessagesUntil ([&]
+        {
+            const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+            return status.fromFirstOccurrenceOf ("ShdPnd:", false, false)
+                         .upToFirstOccurrenceOf ("\n", false, false).trim().getHexValue64() == 0;
+        }, timeoutMs);
+    }
+
     juce::File logFile() const { return home.getChildFile ("program.log"); }
 
 private:
@@ -148,10 +170,113 @@ private:
     pid_t pid = 0;
 };
 
+/** An X server of the test's own (Xvfb on a display it finds free), which the test can
+    stop so that it answers nothing any more, as a hung server does. Ended with the test. */
+class PrivateXServer final
+{
+public:
+    PrivateXServer()
+    {
+        int ready[2];
+        if (pipe2 (ready, O_CLOEXEC) != 0)
+            return;
+
+        // The server writes its display's number to descriptor 3 once it takes connections.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, ready[1], 3);
+
+        char program[] = "Xvfb";
+        char displayFd[] = "-displayfd", three[] = "3", screen[] = "-screen", zero[] = "0", size[] = "1280x1024x24",
+             noListen[] = "-nolisten", tcp[] = "tcp";
+        char* arguments[] = { program, displayFd, three, screen, zero, size, noListen, tcp, nullptr };
+        if (posix_spawnp (&pid, program, &actions, nullptr, arguments, environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy (&actions);
+        close (ready[1]);
+
+        // The number ends with a newline; without one within the bound, no server is there.
+        std::string number;
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+        for (char c = 0; pid > 0 && c != '\n' && juce::Time::getMillisecondCounter() < end;)
+        {
+            pollfd readable { ready[0], POLLIN, 0 };
+            if (poll (&readable, 1, 100) > 0 && read (ready[0], &c, 1) == 1 && c != '\n')
+                number += c;
+            else if (readable.revents & POLLHUP)
+                break;
+        }
+        close (ready[0]);
+
+        if (! number.empty())
+            display = ":" + juce::String (number);
+    }
+
+    ~PrivateXServer()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGCONT);
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** The server's display (":N"), or empty when none could be started. */
+    juce::String getDisplay() const { return display; }
+
+    /** Stops the server: whatever asks it something from now on waits for ever. */
+    void stop() const { kill (pid, SIGSTOP); }
+
+private:
+    pid_t pid = 0;
+    juce::String display;
+};
+
 juce::File refusedSettingsFile()
 {
     return settingsFile().getSiblingFile ("VESKA.settings.refused");
 }
+
+/** What is written to stderr while it lives, kept in a file. */
+class StderrCapture final
+{
+public:
+    StderrCapture()
+    {
+        std::fflush (stderr);
+        saved = dup (STDERR_FILENO);
+        const auto descriptor = open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2 (descriptor, STDERR_FILENO);
+        close (descriptor);
+    }
+
+    ~StderrCapture() { restore(); }
+
+    juce::String text()
+    {
+        restore();
+        return file.getFile().loadFileAsString();
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::cerr.flush();
+        std::fflush (stderr);
+        dup2 (saved, STDERR_FILENO);
+        close (saved);
+        saved = -1;
+    }
+
+    juce::TemporaryFile file;
+    int saved = -1;
+};
 
 struct StandaloneApplication : ::testing::Test
 {
@@ -173,7 +298,7 @@ TEST_F (StandaloneApplication, describesItselfAndKeepsItsSettingsUnderDotConfig)
     EXPECT_EQ (app.getApplicationVersion(), "1.4.2");
     EXPECT_TRUE (app.moreThanOneInstanceAllowed());
 
-    const auto& options = app.appProperties.getStorageParameters();
+    const auto& options = app.settingsOptions;
     EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
     EXPECT_FALSE (options.ignoreCaseOfKeyNames);
@@ -273,6 +398,10 @@ TEST_F (StandaloneApplication, withoutDisplayAHeadlessHolderPlaysAndSavesOnQuit)
     app.systemRequestedQuit();
     EXPECT_EQ (app.quits, 1);
     EXPECT_TRUE (app.settings().containsKey ("filterState"));
+    if (const auto early = readSettingsFile())
+        EXPECT_NE (settingsValue (*early, "filterState"), "<absent>") << "on disk before the rest of the quit runs";
+    else
+        ADD_FAILURE() << "the quit request wrote no settings file";
 
     app.shutdown();
     EXPECT_EQ (app.headlessHolder, nullptr);
@@ -310,6 +439,7 @@ TEST_F (StandaloneApplication, aShutdownCtrlCOrAClosingTerminalSavesWhatClosingT
     // like a click on the close button, each saves the state of the sound, the window's
     // place and the audio settings. The window starts partly off the screen, so it is moved
     // onto it and the place saved differs from the one it was given.
+    const auto hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
     for (const auto signal : { SIGTERM, SIGINT, SIGHUP })
     {
         SCOPED_TRACE (strsignal (signal));
@@ -325,6 +455,13 @@ TEST_F (StandaloneApplication, aShutdownCtrlCOrAClosingTerminalSavesWhatClosingT
             ASSERT_TRUE (program.isStarted());
             ASSERT_TRUE (program.waitUntilItHandles ({ SIGTERM, SIGINT, SIGHUP }, 60000))
                 << program.logFile().loadFileAsString();
+            // Asked once it is up: a start slower than the quit's grace period (the test
+            // build on a busy machine) is not cut short.
+            if (hasDisplay)
+            {
+                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::showsWindowOfProcess (program.processId()); }, 60000))
+                    << program.logFile().loadFileAsString();
+            }
 
             program.send (signal);
             const auto status = program.waitForExit (60000);
@@ -342,11 +479,64 @@ TEST_F (StandaloneApplication, aShutdownCtrlCOrAClosingTerminalSavesWhatClosingT
         EXPECT_EQ (stateXml->getTagName(), "VESKA_STATE");
         EXPECT_NE (settingsValue (*xml, "shouldMuteInput"), "<absent>") << "the audio settings";
 
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        if (hasDisplay)
         {
             const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
             EXPECT_EQ (settingsValue (*xml, "windowX"), juce::String (area.getX())) << "the window's place";
             EXPECT_EQ (settingsValue (*xml, "windowY"), juce::String (area.getY()));
+        }
+
+        home.deleteRecursively();
+    }
+}
+
+// The quit needs the message thread. Here it is stuck on an X server that stopped answering,
+// as it is in a driver that never returns: the program still ends, killed by the signal
+// that asked, once the grace period runs out, or at once on a second SIGTERM. A second
+// SIGHUP, which a closing terminal may send, does not cut the quit short.
+TEST_F (StandaloneApplication, aSignalEndsTheProgramAlsoWhenItsQuitCannotFinish)
+{
+    struct Case { int first; int second; const char* reason; };
+    const Case cases[] = {
+        { SIGTERM, 0, "did not finish within" },
+        { SIGTERM, SIGTERM, "A second signal" },
+        { SIGHUP, SIGHUP, "did not finish within" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (strsignal (c.first)) + (c.second != 0 ? std::string (", then ") + strsignal (c.second) : std::string()));
+        const PrivateXServer server;
+        if (server.getDisplay().isEmpty())
+            GTEST_SKIP() << "needs Xvfb";
+
+        const auto home = juce::File::createTempFile ("veska-program-home");
+        ASSERT_TRUE (home.createDirectory());
+        {
+            RunningProgram program (home, server.getDisplay());
+            ASSERT_TRUE (program.isStarted());
+            ASSERT_TRUE (program.waitUntilItHandles ({ SIGTERM, SIGINT, SIGHUP }, 60000))
+                << program.logFile().loadFileAsString();
+
+            server.stop();
+            program.send (c.first);
+            if (c.second != 0)
+            {
+                ASSERT_TRUE (program.waitUntilSignalsAreTaken (60000));
+                program.send (c.second);
+            }
+
+            const auto status = program.waitForExit (60000 + juce::QuitSignalWatcher::gracePeriodMs);
+            ASSERT_TRUE (status.has_value()) << "still running; " << program.logFile().loadFileAsString();
+            const auto log = program.logFile().loadFileAsString();
+            EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == (c.second != 0 ? c.second : c.first)) << log;
+            EXPECT_TRUE (log.contains (c.reason)) << log;
+        }
+
+        // Whatever of the quit ran before it was cut short left the settings file whole.
+        if (const auto settings = home.getChildFile (".config/VESKA/VESKA.settings"); settings.exists())
+        {
+            EXPECT_TRUE (SettingsFileCheck::isAcceptable (settings));
         }
 
         home.deleteRecursively();
@@ -373,6 +563,7 @@ TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgram
         settings.setValue ("windowX", 40);
         settings.setValue ("filterState", juce::MemoryBlock (6000, true).toBase64Encoding());
         settings.setValue ("lastStateFile", "/home/me/a b.xml");
+        settings.setValue ("keyOfAnotherProgram", "x");
         ASSERT_TRUE (settings.saveIfNeeded());
     }
     juce::MemoryBlock written;
@@ -386,6 +577,7 @@ TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgram
         ASSERT_NE (setup, nullptr);
         EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "A \"quoted\" & <odd> name with a long text that wraps the line");
         EXPECT_EQ (setup->getChildByName ("MIDIINPUT")->getStringAttribute ("name"), "Pedal");
+        EXPECT_FALSE (reader.settings().containsKey ("keyOfAnotherProgram")) << "keys not ours are dropped";
     }
 
     const std::string properties = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"40\"/>\n";
@@ -400,9 +592,17 @@ TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgram
         { "another root", "<OTHER/>" },
         { "the framework's binary form", std::string ("PROP\x01\x00\x00\x00", 8) },
         { "longer than any of ours", properties + "<VALUE name=\"x\" val=\"" + std::string (SettingsFileCheck::maximumBytes, 'x') + "\"/></PROPERTIES>" },
+        { "a value of ours longer than the program writes", properties + "<VALUE name=\"windowY\" val=\"" + std::string (5000, '1') + "\"/></PROPERTIES>" },
+        // The framework's parser reads the device set-up's value as XML.
+        { "escaped XML that hangs the framework's parser", properties + "<VALUE name=\"audioSetup\" val=\"&lt;a&gt;&lt;?a?&gt;b&lt;/a&gt;\"/></PROPERTIES>" },
+        { "escaped XML deeper than any of ours", properties + "<VALUE name=\"audioSetup\" val=\"" + juce::String::repeatedString ("&lt;a&gt;", 5000).toStdString() + "\"/></PROPERTIES>" },
     };
 
-    for (const auto& c : cases)
+    auto refused = std::vector<Case> (std::begin (cases), std::end (cases));
+    for (auto& hidden : test::hiddenMarkupCases ("PROPERTIES", "<VALUE name=\"windowX\" val=\"123\"/>", SettingsFileCheck::maximumBytes))
+        refused.push_back ({ hidden.name, std::move (hidden.text) });
+
+    for (const auto& c : refused)
     {
         SCOPED_TRACE (c.name);
         settingsFile().replaceWithData (c.text.data(), c.text.size());
@@ -432,6 +632,99 @@ TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgram
     }
 }
 
+// A refused file that cannot be moved aside (its folder read-only, or a folder of the name
+// it would take in the way, which stops root too) is not read either: the program starts
+// on defaults kept in memory, says so on stderr, and never writes over the user's file.
+TEST_F (StandaloneApplication, aRefusedSettingsFileThatCannotBeSetAsideIsNeitherReadNorWrittenOver)
+{
+    const auto deep = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000) + "</PROPERTIES>";
+    const auto folder = settingsFile().getParentDirectory();
+
+    struct Way { const char* name; std::function<void()> block, unblock; };
+    std::vector<Way> ways {
+        { "a folder in the way",
+          [] { refusedSettingsFile().getChildFile ("kept").create(); },
+          [] { refusedSettingsFile().deleteRecursively(); } },
+    };
+    if (geteuid() != 0)
+        ways.push_back ({ "a read-only folder", [&] { folder.setReadOnly (true); }, [&] { folder.setReadOnly (false); } });
+    else
+        std::cout << "[ NOTE ] the read-only folder is not tried: the test runs as root, whom it does not stop\n";
+
+    for (const auto& way : ways)
+    {
+        for (const bool asPipe : { false, true })
+        {
+            SCOPED_TRACE (juce::String (way.name) + (asPipe ? ", a named pipe" : ", a deep document"));
+            std::unique_ptr<test::FifoGuard> pipe;
+            if (asPipe)
+                pipe = std::make_unique<test::FifoGuard> (std::vector<juce::File> { settingsFile() });
+            else
+                ASSERT_TRUE (folder.createDirectory() && settingsFile().replaceWithText (deep));
+            way.block();
+
+            StderrCapture stderrText;
+            {
+                const test::HangWatchdog watchdog (way.name);
+                TestApp app;
+                EXPECT_TRUE (app.settings().getAllProperties().getAllKeys().isEmpty());
+                EXPECT_TRUE (app.settings().isInMemoryOnly());
+                app.hasDisplay = false;
+                app.initialise ({});
+                app.systemRequestedQuit();
+                EXPECT_TRUE (app.settings().containsKey ("filterState")) << "the program runs on its settings in memory";
+                app.shutdown();
+            }
+            EXPECT_TRUE (stderrText.text().contains (settingsFile().getFullPathName() + " is not one VESKA can read"));
+            way.unblock();
+
+            if (asPipe)
+            {
+                EXPECT_FALSE (pipe->hadToRelease()) << "never opened";
+            }
+            else
+            {
+                EXPECT_EQ (settingsFile().loadFileAsString(), deep) << "the user's file stays as it was";
+            }
+            pipe = nullptr;
+        }
+    }
+}
+
+// A state that grows when written (a single-quoted root attribute full of '"', six bytes
+// each as "&quot;") once made the settings file larger than the reader takes at the next
+// start, which then set it aside, with the audio set-up, at every start after.
+TEST_F (StandaloneApplication, whatTheProgramWritesIntoTheSettingsFileTheNextStartReads)
+{
+    const auto stateText = "<VESKA_STATE q='" + juce::String::repeatedString ("\"", 250000) + "'/>";
+    juce::MemoryOutputStream state;
+    state.writeInt (0x21324356); // "VC2!"
+    state.writeInt ((int) stateText.getNumBytesAsUTF8());
+    state << stateText;
+    state.writeByte (0);
+
+    {
+        TestApp writer;
+        writer.settings().setValue ("filterState", state.getMemoryBlock().toBase64Encoding());
+        writer.settings().setValue ("windowX", 40);
+        ASSERT_TRUE (writer.settings().saveIfNeeded());
+    }
+
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE (start);
+        TestApp app;
+        app.hasDisplay = false;
+        app.initialise ({});
+        EXPECT_EQ (app.settings().getIntValue ("windowX"), 40);
+        app.systemRequestedQuit();
+        app.shutdown();
+
+        EXPECT_FALSE (refusedSettingsFile().exists());
+        EXPECT_TRUE (SettingsFileCheck::isAcceptable (settingsFile()));
+    }
+}
+
 // A home folder copied to a new place while the old one still exists: the saved state
 // names the old home's files, and this home's own copies play.
 TEST_F (StandaloneApplication, settingsFromACopiedHomePlayThisHomesImpulseResponse)
@@ -448,7 +741,7 @@ TEST_F (StandaloneApplication, settingsFromACopiedHomePlayThisHomesImpulseRespon
         first.initialise ({});
         auto& processor = dynamic_cast<QoPluginAudioProcessor&> (*first.headlessHolder->processor);
         processor.cabinet.setIrFile (oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
-        ASSERT_EQ (processor.cabinet.currentIr, oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+        ASSERT_EQ (processor.cabinet.getCurrentIr(), oldIrs.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
         first.systemRequestedQuit();
         first.shutdown();
     }
@@ -457,7 +750,7 @@ TEST_F (StandaloneApplication, settingsFromACopiedHomePlayThisHomesImpulseRespon
     second.hasDisplay = false;
     second.initialise ({});
     auto& processor = dynamic_cast<QoPluginAudioProcessor&> (*second.headlessHolder->processor);
-    EXPECT_EQ (processor.cabinet.currentIr, folders.irFolder.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), folders.irFolder.getChildFile ("CHP_TweedClassic.wav").getFullPathName());
     second.shutdown();
     oldIrs.getParentDirectory().getParentDirectory().getParentDirectory().deleteRecursively();
 }
@@ -563,7 +856,7 @@ TEST_F (StandaloneProgramUnderWindowManager, theWindowComesBackAtItsSavedSizeAnd
         // stays muted throughout).
         const juce::Point<int> windowSize (start.editorSize.x, start.editorSize.y + 32);
         std::optional<juce::Rectangle<int>> shown;
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return (shown = test::shownWindowOfAnotherProcess ("VESKA")).has_value(); }, 60000))
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return (shown = test::shownWindowBoundsOfProcess (program.processId())).has_value(); }, 60000))
             << program.logFile().loadFileAsString();
 
         if (start.quit == Quit::signalRightAway)
@@ -576,7 +869,7 @@ TEST_F (StandaloneProgramUnderWindowManager, theWindowComesBackAtItsSavedSizeAnd
             // starts the window growing or shrinking by itself.
             ASSERT_TRUE (test::pumpMessagesUntil ([&]
             {
-                shown = test::shownWindowOfAnotherProcess ("VESKA");
+                shown = test::shownWindowBoundsOfProcess (program.processId());
                 return shown.has_value() && shown->getWidth() == windowSize.x && shown->getHeight() == windowSize.y;
             }, 30000)) << "shown at " << (shown.has_value() ? shown->toString() : juce::String ("nothing"));
 
@@ -584,13 +877,13 @@ TEST_F (StandaloneProgramUnderWindowManager, theWindowComesBackAtItsSavedSizeAnd
             while (juce::Time::getMillisecondCounter() < end)
             {
                 test::pumpMessages (50);
-                shown = test::shownWindowOfAnotherProcess ("VESKA");
+                shown = test::shownWindowBoundsOfProcess (program.processId());
                 ASSERT_TRUE (shown.has_value());
                 ASSERT_EQ (juce::Point<int> (shown->getWidth(), shown->getHeight()), windowSize) << "the window resized itself";
             }
 
             if (start.quit == Quit::closeButton)
-                ASSERT_TRUE (test::askWindowOfAnotherProcessToClose ("VESKA"));
+                ASSERT_TRUE (test::askWindowOfProcessToClose (program.processId()));
             else
                 program.send (SIGTERM);
         }

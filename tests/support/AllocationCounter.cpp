@@ -9,6 +9,9 @@
 #include <malloc.h>
 #include <new>
 #include <string>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
  #define VESKA_TEST_ADDRESS_SANITIZER 1
@@ -30,46 +33,78 @@ constexpr int framesPerStack = 32;
 // thread-local storage of the test program itself: reaching it never allocates, which the
 // allocation functions below rely on.
 thread_local long allocations = 0;
+thread_local long releases = 0;
+// Allocations and releases together, in the order they came, for the recorded stacks.
+thread_local long events = 0;
 thread_local int activeCounters = 0;
 // Set while this file takes or prints a call stack, which may allocate: not the code under test.
 thread_local bool describing = false;
 thread_local long firstRecorded = 0;
 thread_local void* stacks[recordedStacks][framesPerStack];
 thread_local int stackDepths[recordedStacks];
+thread_local bool recordedRelease[recordedStacks];
+
+void record (bool release) noexcept
+{
+    const auto index = events++ - firstRecorded;
+    if (index >= 0 && index < recordedStacks)
+    {
+        describing = true;
+        recordedRelease[index] = release;
+        stackDepths[index] = backtrace (stacks[index], framesPerStack);
+        describing = false;
+    }
+}
 
 void countAllocation() noexcept
 {
     if (activeCounters == 0 || describing)
         return;
 
-    const auto index = allocations++ - firstRecorded;
-    if (index >= 0 && index < recordedStacks)
-    {
-        describing = true;
-        stackDepths[index] = backtrace (stacks[index], framesPerStack);
-        describing = false;
-    }
+    ++allocations;
+    record (false);
+}
+
+void countRelease() noexcept
+{
+    if (activeCounters == 0 || describing)
+        return;
+
+    ++releases;
+    record (true);
 }
 
 // The first call of backtrace loads the unwinder, allocating; a counter never counts that.
-// Then one allocation made on purpose must be seen, or every count would be a silent zero
-// (a build where the replacements below are not the ones the program calls).
+// Then one allocation, one free and one unmapping made on purpose must each be seen, or
+// every count would be a silent zero (a build where the replacements below are not the
+// ones the program calls).
 void checkCountingWorks()
 {
     void* frame = nullptr;
     backtrace (&frame, 1);
 
+    const auto pageSize = (size_t) sysconf (_SC_PAGESIZE);
+    void* page = mmap (nullptr, pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
     ++activeCounters;
     const auto before = allocations;
+    const auto releasesBefore = releases;
+    const auto eventsBefore = events;
     void* (*volatile allocateFunction) (size_t) = std::malloc;
-    std::free (allocateFunction (16));
-    const bool seen = allocations != before;
+    void (*volatile freeFunction) (void*) = std::free;
+    freeFunction (allocateFunction (16));
+    const bool freeSeen = releases == releasesBefore + 1;
+    int (*volatile unmapFunction) (void*, size_t) = munmap;
+    const bool unmapped = page != MAP_FAILED && unmapFunction (page, pageSize) == 0;
+    const bool seen = allocations == before + 1 && freeSeen && releases == releasesBefore + 2 && unmapped;
     allocations = before;
+    releases = releasesBefore;
+    events = eventsBefore;
     --activeCounters;
 
     if (! seen)
     {
-        std::fputs ("AllocationCounter: this test program's allocations are not being counted\n", stderr);
+        std::fputs ("AllocationCounter: this test program's allocations, frees or unmappings are not being counted\n", stderr);
         std::abort();
     }
 }
@@ -84,12 +119,16 @@ AllocationCounter::AllocationCounter() noexcept
 
     ++activeCounters;
     startCount = allocations;
-    firstRecorded = allocations;
+    startFrees = releases;
+    startEvents = events;
+    firstRecorded = events;
 }
 
 AllocationCounter::~AllocationCounter() { --activeCounters; }
 
 long AllocationCounter::count() const noexcept { return allocations - startCount; }
+
+long AllocationCounter::frees() const noexcept { return releases - startFrees; }
 
 std::string AllocationCounter::firstCallStacks() const
 {
@@ -97,10 +136,10 @@ std::string AllocationCounter::firstCallStacks() const
     describing = true;
 
     std::string text;
-    const auto recorded = firstRecorded == startCount ? std::min (count(), (long) recordedStacks) : 0L;
+    const auto recorded = firstRecorded == startEvents ? std::min (events - startEvents, (long) recordedStacks) : 0L;
     for (long i = 0; i < recorded; ++i)
     {
-        text += "allocation " + std::to_string (i + 1) + ":\n";
+        text += (recordedRelease[i] ? "release " : "allocation ") + std::to_string (i + 1) + ":\n";
         if (auto** frames = backtrace_symbols (stacks[i], stackDepths[i]))
         {
             for (int frame = 0; frame < stackDepths[i]; ++frame)
@@ -123,7 +162,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volati
 namespace
 {
 void onSanitizerAllocation (const volatile void*, size_t) { countAllocation(); }
-void onSanitizerRelease (const volatile void*) {}
+void onSanitizerRelease (const volatile void*) { countRelease(); }
 
 [[maybe_unused]] const int sanitizerHooksInstalled =
     __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, onSanitizerRelease);
@@ -157,9 +196,11 @@ void* calloc (size_t count, size_t size) noexcept
 
 void* realloc (void* block, size_t size) noexcept
 {
-    // With a block and no size, realloc only frees.
+    // With a block and no size, realloc only frees; with both, it may move the block.
     if (block == nullptr || size != 0)
         countAllocation();
+    if (block != nullptr)
+        countRelease();
     return __libc_realloc (block, size);
 }
 
@@ -174,7 +215,12 @@ void* reallocarray (void* block, size_t count, size_t size) noexcept
     return realloc (block, bytes);
 }
 
-void free (void* block) noexcept { __libc_free (block); }
+void free (void* block) noexcept
+{
+    if (block != nullptr)
+        countRelease();
+    __libc_free (block);
+}
 
 void* memalign (size_t alignment, size_t size) noexcept
 {
@@ -215,6 +261,15 @@ void* pvalloc (size_t size) noexcept
 }
 }
 #endif
+
+// Unmapping, in every build (this sanitizer does not intercept it): what gives a large
+// block back to the system when a program maps its own memory. glibc's own free unmaps
+// without this symbol, and is counted as a free.
+extern "C" int munmap (void* address, size_t length) noexcept
+{
+    countRelease();
+    return (int) syscall (SYS_munmap, address, length);
+}
 
 // operator new in every form goes through malloc (counted there, once); the deletes free
 // what it gave. Under the sanitizer they reach its allocator through the same calls.

@@ -13,13 +13,13 @@ struct ScopedOscPort
     explicit ScopedOscPort (int port, int retryIntervalMs = 50)
     {
         StageModeController::oscPort = port;
-        StageModeController::oscRetryIntervalMs = retryIntervalMs;
+        StageModeController::retryIntervalMs = retryIntervalMs;
     }
 
     ~ScopedOscPort()
     {
         StageModeController::oscPort = 0;
-        StageModeController::oscRetryIntervalMs = 3000;
+        StageModeController::retryIntervalMs = 3000;
     }
 };
 

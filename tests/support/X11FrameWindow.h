@@ -12,4 +12,17 @@ std::optional<juce::Rectangle<int>> frameWindowBounds (juce::ComponentPeer& peer
 
 /** Gives the keyboard focus back to the pointer's window, as if no window held it. */
 void releaseInputFocus();
+
+/** True when the test's X display shows a window (mapped and viewable) that the process
+    processId made, as its _NET_WM_PID says: for a program the test started, a sign that it
+    got as far as showing its window. */
+bool showsWindowOfProcess (int processId);
+
+/** The inside (position and size on the screen, logical pixels) of that window, wherever a
+    window manager put it; empty while there is none. */
+std::optional<juce::Rectangle<int>> shownWindowBoundsOfProcess (int processId);
+
+/** Asks that window to close, as its close button does (WM_DELETE_WINDOW); false while
+    there is none. */
+bool askWindowOfProcessToClose (int processId);
 } // namespace test

@@ -3,15 +3,8 @@
 -- and the same two tracks without it, all monitoring their input. After two seconds it
 -- prints each track's peak meter (a mono track without VESKA has no right channel there).
 
-local folder = os.getenv ("VESKA_ARDOUR_SESSION")
-assert (folder, "VESKA_ARDOUR_SESSION is not set")
-
-local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
-assert (backend, "no dummy backend")
-backend:set_device_name ("Pink Noise")
-AudioEngine:start (false)
-
-assert (create_session (folder, "veska", 48000), "no session")
+dofile ("tools/ardour/session.lua")
+makeDummySession (os.getenv ("VESKA_ARDOUR_SESSION"), "Pink Noise")
 
 local function addTrack (inputs, name, withVeska)
 	local tracks = Session:new_audio_track (inputs, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
