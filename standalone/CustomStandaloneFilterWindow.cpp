@@ -247,7 +247,7 @@ void CustomStandaloneFilterWindow::placeFrameOnceFramed()
     checksSinceRequest = 0;
     positionWhenAsked = inside->getPosition();
 
-    if (! X11DesktopWindow::requestInsidePosition (*peer, target + frameCorner))
+    if (! X11DesktopWindow::requestInsideBounds (*peer, getBounds().withPosition (target + frameCorner)))
         setTopLeftPosition (target + frameCorner);
 }
 
@@ -326,8 +326,11 @@ void CustomStandaloneFilterWindow::timerCallback()
 void CustomStandaloneFilterWindow::moved()
 {
     StandaloneFilterWindow::moved();
+
+    // Judged at the next check, not here: a window manager's answer that moves the window
+    // can also hand it a size, which reaches the content only after this; the place to ask
+    // for depends on the window's size.
     checksAtPlace = 0;
-    placeFrameOnceFramed();
 }
 
 void CustomStandaloneFilterWindow::setName (const String& newName)

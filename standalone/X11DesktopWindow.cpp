@@ -325,7 +325,7 @@ void X11DesktopWindow::requestPlainMove (ComponentPeer& peer, Point<int> positio
     x.xFlush (native.display);
 }
 
-bool X11DesktopWindow::requestInsidePosition (ComponentPeer& peer, Point<int> position)
+bool X11DesktopWindow::requestInsideBounds (ComponentPeer& peer, Rectangle<int> bounds)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
@@ -340,9 +340,11 @@ bool X11DesktopWindow::requestInsidePosition (ComponentPeer& peer, Point<int> po
     const auto root = x.xDefaultRootWindow (native.display);
     const auto moveResize = XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_MOVERESIZE_WINDOW");
 
-    // Static gravity: the position is the inside's own; x and y given; asked by an application.
-    constexpr long staticGravity = 10, xGiven = 1L << 8, yGiven = 1L << 9, fromApplication = 1L << 12;
-    const auto physical = displays().logicalToPhysical (position);
+    // Static gravity: the position is the inside's own; x, y, width and height given; asked
+    // by an application.
+    constexpr long staticGravity = 10, xGiven = 1L << 8, yGiven = 1L << 9, widthGiven = 1L << 10,
+                   heightGiven = 1L << 11, fromApplication = 1L << 12;
+    const auto physical = displays().logicalToPhysical (bounds);
 
     XEvent event {};
     event.xclient.type = ClientMessage;
@@ -350,9 +352,11 @@ bool X11DesktopWindow::requestInsidePosition (ComponentPeer& peer, Point<int> po
     event.xclient.window = native.window;
     event.xclient.message_type = moveResize;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = staticGravity | xGiven | yGiven | fromApplication;
-    event.xclient.data.l[1] = physical.x;
-    event.xclient.data.l[2] = physical.y;
+    event.xclient.data.l[0] = staticGravity | xGiven | yGiven | widthGiven | heightGiven | fromApplication;
+    event.xclient.data.l[1] = physical.getX();
+    event.xclient.data.l[2] = physical.getY();
+    event.xclient.data.l[3] = physical.getWidth();
+    event.xclient.data.l[4] = physical.getHeight();
 
     x.xSendEvent (native.display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     x.xFlush (native.display);

@@ -70,11 +70,12 @@ public:
     static void requestPlainMove (ComponentPeer& peer, Point<int> position);
 
     /** Asks the window manager to move the framed window so that its inside's top-left
-        corner lands at position (logical pixels), with the window manager's own move
-        request (_NET_MOVERESIZE_WINDOW), which names the inside's corner plainly. A plain
-        move of the native window names its frame's corner instead, and some window managers
-        ignore one that names the inside's present corner. False when the window manager does
-        not take such requests. */
-    static bool requestInsidePosition (ComponentPeer& peer, Point<int> position);
+        corner lands at position and its inside has size (logical pixels), with the window
+        manager's own request (_NET_MOVERESIZE_WINDOW), which names the inside's corner
+        plainly. A plain move of the native window names its frame's corner instead, and
+        some window managers ignore one that names the inside's present corner. The size is
+        named too: fluxbox, for one, gives the inside its frame's height when a request
+        leaves the size out. False when the window manager does not take such requests. */
+    static bool requestInsideBounds (ComponentPeer& peer, Rectangle<int> bounds);
 };
 } // namespace juce
