@@ -34,7 +34,7 @@ private:
     const int delayMilliseconds;
     juce::Component::SafePointer<juce::Component> lastComponent;
     juce::String lastTip;
-    juce::Point<float> lastPosition, pressPosition;
+    juce::Point<float> lastPosition;
     juce::uint32 lastChangeTime = 0, lastHideTime = 0;
     bool dismissed = false, heldBackByPress = false;
 

@@ -8,8 +8,8 @@ PACKAGES=(
   cmake
   fonts-dejavu-core
   fonts-dejavu-extra
-  fluxbox
   fonts-league-spartan
+  fluxbox
   g++
   googletest
   icewm
