@@ -2,6 +2,7 @@
 # VST3, the standalone program, the tests and the benchmark all link it.
 
 file(GLOB_RECURSE VESKA_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/disk/*.cpp"
     "${PROJECT_SOURCE_DIR}/processor/*.cpp"
     "${PROJECT_SOURCE_DIR}/dsp/*.cpp"
     "${PROJECT_SOURCE_DIR}/editor/*.cpp"
