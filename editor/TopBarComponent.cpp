@@ -95,7 +95,7 @@ TopBarComponent::TopBarComponent (QoPluginAudioProcessor& processor)
     addChildComponent (confirmDialog);
     addChildComponent (saveAsDialog);
     confirmDialog.onConfirm = [this] { deletePresetConfirmed(); };
-    saveAsDialog.onSave = [this] { saveAsConfirmed(); };
+    saveAsDialog.onSave = [this] { return saveAsConfirmed(); };
 
     exportButton.setVisible (false);
 
@@ -299,7 +299,7 @@ void TopBarComponent::saveActivePresetClicked()
 {
     // A save that could not write the file leaves the marker: the settings still differ
     // from the preset on the disk.
-    const auto saved = audioProcessor.savePresetTo (audioProcessor.activePresetFile);
+    const auto saved = audioProcessor.saveActivePreset();
     if (saved)
         presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
 
@@ -357,16 +357,28 @@ void TopBarComponent::deletePresetConfirmed()
     lastSelectedId = 1;
 }
 
-void TopBarComponent::saveAsConfirmed()
+bool TopBarComponent::saveAsConfirmed()
 {
     // The typed name becomes one file directly inside the User folder, or nothing at all.
-    const auto file = PresetFileName::childFile (userFolder, saveAsDialog.nameEditor.getText(), ".xml");
+    const auto file = PresetFileName::childFile (userFolder, saveAsDialog.nameEditor.getText(), PresetFileName::presetExtension);
+    if (file == juce::File())
+    {
+        saveAsDialog.showNotSaved (unusableNameText);
+        return false;
+    }
 
-    if (file != juce::File() && audioProcessor.savePresetTo (file))
-        audioProcessor.setActivePreset (file, false, false);
+    // A failed save leaves the browser alone: rebuilt, it would drop the marker on unsaved
+    // settings, and its pending change would load the active preset over them.
+    if (! audioProcessor.savePresetTo (file))
+    {
+        saveAsDialog.showNotSaved (notWrittenText);
+        return false;
+    }
 
+    audioProcessor.setActivePreset (file, false, false);
     rebuildPresetList();
     presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+    return true;
 }
 
 void TopBarComponent::openSearchChooser()
@@ -409,17 +421,24 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
             continue;
         }
 
-        auto base = PresetFileName::sanitised (file.getFileNameWithoutExtension());
+        // A name that would make too long a file name with its extension, or with a number
+        // added, loses its end instead.
+        const auto extension = file.getFileExtension();
+        auto base = PresetFileName::startWithinBytes (PresetFileName::sanitised (file.getFileNameWithoutExtension()),
+                                                      PresetFileName::maximumNameBytes (extension));
         if (base.isEmpty())
             continue;
 
         const auto isTaken = [&] (const juce::String& candidate)
-        { return names.contains (candidate, true) || userFolder.getChildFile (candidate + file.getFileExtension()).exists(); };
+        { return names.contains (candidate, true) || userFolder.getChildFile (candidate + extension).exists(); };
 
         for (int counter = 1; isTaken (base); ++counter)
-            base << "_" << counter;
+        {
+            const auto suffix = "_" + juce::String (counter);
+            base = PresetFileName::startWithinBytes (base, PresetFileName::maximumNameBytes (suffix + extension)) + suffix;
+        }
 
-        const auto target = PresetFileName::childFile (userFolder, base, file.getFileExtension());
+        const auto target = PresetFileName::childFile (userFolder, base, extension);
         if (target == juce::File())
             continue;
 

@@ -619,9 +619,9 @@ bool QoPluginAudioProcessor::savePresetTo (const juce::File& file)
     return presetManager.savePresetTo (file);
 }
 
-void QoPluginAudioProcessor::saveActivePreset()
+bool QoPluginAudioProcessor::saveActivePreset()
 {
-    presetManager.savePresetTo (activePresetFile);
+    return presetManager.savePresetTo (activePresetFile);
 }
 
 bool QoPluginAudioProcessor::isActivePresetUnchanged()

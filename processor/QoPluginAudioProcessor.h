@@ -159,8 +159,9 @@ public:
     /** Writes the current state as a preset file. Returns false when nothing was written. */
     bool savePresetTo (const juce::File& file);
 
-    /** Writes the current state over activePresetFile. */
-    void saveActivePreset();
+    /** Writes the current state over activePresetFile. Returns false when nothing was
+        written. */
+    bool saveActivePreset();
 
     /** True when the current state still equals the active preset (or it cannot be read). */
     bool isActivePresetUnchanged();

@@ -247,7 +247,7 @@ TEST (Presets, savingWritesTheCurrentStateAndTheRelativeImpulseResponse)
     f.processor.cabinet.setIrFile (nested.getFullPathName());
     f.processor.setActivePreset (file, false, true);
     EXPECT_FALSE (f.processor.isActivePresetUnchanged());
-    f.processor.saveActivePreset();
+    ASSERT_TRUE (f.processor.saveActivePreset());
     EXPECT_TRUE (f.processor.isActivePresetUnchanged());
     EXPECT_EQ (documentOfFile (file)->getStringAttribute ("cab_IRid"), "Mine/Sub.wav");
     EXPECT_EQ (f.userFolder.findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file is left";
