@@ -23,7 +23,8 @@ public:
         nothing: status 3 (no tool for the address) or 4 (the tool failed). Any other viewer
         that ran is never followed by another, whatever it returned or when a signal ended
         it: it showed the page, and the next would show it a second time. The script ends
-        with the status of the last viewer that ran, 127 when none did. Returns as runShellScript does. */
+        with the status of the last viewer that ran, 127 when none did. Returns as
+        runShellScript does. */
     static bool openWithFirstViewer (const juce::StringArray& viewers, const juce::URL& url);
 
     /** Runs script with /bin/sh -c, detached as described above; arguments reach the script

@@ -7,5 +7,6 @@ juce::String PresetNameInputFilter::filterNewText (juce::TextEditor& editor, con
     // The new text takes the selection's place; what stays around it keeps its bytes.
     const auto keptBytes = (int) editor.getText().getNumBytesAsUTF8()
                            - (int) editor.getTextInRange (editor.getHighlightedRegion()).getNumBytesAsUTF8();
-    return PresetFileName::startWithinBytes (newInput, PresetFileName::maximumNameBytes (PresetFileName::presetExtension) - keptBytes);
+    const auto roomBytes = PresetFileName::maximumNameBytes (PresetFileName::presetExtension) - keptBytes;
+    return PresetFileName::startWithinBytes (newInput, roomBytes);
 }
