@@ -107,5 +107,5 @@ void SaveAsComponent::resized()
     const auto noticeX = backButton.getRight() + gap;
     notSavedNotice.setBounds (noticeX, nameEditor.getY(), juce::jmax (0, getWidth() - gap - noticeX),
                               backButton.getBottom() - nameEditor.getY());
-    notSavedNotice.setFont (juce::Font (juce::jlimit (0.1f, 10000.0f, (float) buttonHeight * 0.45f), juce::Font::plain));
+    notSavedNotice.setFont (juce::Font (juce::jlimit (0.1f, 10000.0f, (float) buttonHeight * 0.55f), juce::Font::plain));
 }
