@@ -1,5 +1,5 @@
 #include "StateDocument.h"
-#include "PlainXmlScan.h"
+#include "../disk/XmlReader.h"
 
 #include "../dsp/RegularFileInputStream.h"
 
@@ -168,7 +168,7 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
     if (textLength > maximumTextBytes)
         return nullptr;
 
-    const auto parsed = PlainXmlScan::parse (static_cast<const char*> (juce::addBytesToPointer (data, headerSize)),
+    const auto parsed = XmlReader::parse (static_cast<const char*> (juce::addBytesToPointer (data, headerSize)),
                                              (size_t) textLength);
     if (parsed == nullptr || ! parsed->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return nullptr;

@@ -34,7 +34,7 @@ public:
     /** The document of a block, cleaned for the parameters, or null when the block is not
         a state document of the parameters' state type: shorter than 9 bytes, without the
         magic, with a length of 0 or less, text longer than maximumTextBytes or not valid
-        UTF-8, anything PlainXmlScan refuses (comments, processing instructions, CDATA, text
+        UTF-8, anything XmlReader refuses (comments, processing instructions, CDATA, text
         inside elements, an attribute given twice, deep nesting), or a root tag that differs
         other than in letter case.
 

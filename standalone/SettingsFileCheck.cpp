@@ -1,7 +1,7 @@
 #include "SettingsFileCheck.h"
 
 #include "../dsp/RegularFileInputStream.h"
-#include "../processor/PlainXmlScan.h"
+#include "../disk/XmlReader.h"
 #include "../processor/StateDocument.h"
 
 #include <cerrno>
@@ -50,7 +50,7 @@ const ProgramKey* findProgramKey (const juce::String& name)
 
 std::unique_ptr<juce::XmlElement> parseAsXml (const juce::String& text)
 {
-    return PlainXmlScan::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return XmlReader::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 juce::String asValueText (const juce::XmlElement& element)
@@ -85,7 +85,7 @@ std::optional<juce::StringPairArray> SettingsFileCheck::readText (const char* te
     if (length > maximumBytes)
         return std::nullopt;
 
-    const auto document = PlainXmlScan::parse (text, length);
+    const auto document = XmlReader::parse (text, length);
     if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
         return std::nullopt;
 

@@ -12,8 +12,8 @@
 #include "support/WavBytes.h"
 #include "dsp/CabIrSelection.h"
 #include "dsp/IrWavReader.h"
-#include "processor/JsonReader.h"
-#include "processor/JsonWriter.h"
+#include "disk/JsonReader.h"
+#include "disk/JsonWriter.h"
 #include "processor/StageModeDocument.h"
 
 #include <BinaryData.h>

@@ -5,7 +5,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
 #include "processor/FolderLock.h"
-#include "processor/JsonWriter.h"
+#include "disk/JsonWriter.h"
 #include "processor/StageModeController.h"
 #include "processor/StageModeDocument.h"
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "processor/JsonWriter.h"
+#include "disk/JsonWriter.h"
 #include "processor/StageModeDocument.h"
 #include "support/FileSizeLimit.h"
 #include "support/JsonTrees.h"

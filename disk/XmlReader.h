@@ -26,7 +26,7 @@
     attributes in the order written, values with their references decoded as it decodes
     them, and no text elements. Every reference the framework's writer writes is read, so
     a tree it writes reads back the same. Any thread. */
-class PlainXmlScan final
+class XmlReader final
 {
 public:
     /** Deepest nesting of elements that have content. Our documents are two to four deep. */

@@ -1,4 +1,4 @@
-#include "PlainXmlScan.h"
+#include "XmlReader.h"
 #include "StrictUtf8.h"
 
 #include <array>
@@ -61,7 +61,7 @@ private:
             {
                 ++p;
                 const auto name = readName();
-                if (name.empty() || ++elements > PlainXmlScan::maximumElements)
+                if (name.empty() || ++elements > XmlReader::maximumElements)
                     return false;
 
                 auto& element = addElement (name, depth);
@@ -71,7 +71,7 @@ private:
 
                 if (! selfClosing)
                 {
-                    if (depth == PlainXmlScan::maximumDepth)
+                    if (depth == XmlReader::maximumDepth)
                         return false;
                     openNames[(size_t) depth] = name;
                     openElements[(size_t) depth++] = &element;
@@ -117,7 +117,7 @@ private:
             }
 
             const auto name = readName();
-            if (name.empty() || ++attributes > PlainXmlScan::maximumAttributes || ! namesInTag.insert (name).second)
+            if (name.empty() || ++attributes > XmlReader::maximumAttributes || ! namesInTag.insert (name).second)
                 return false;
 
             skipSpaces();
@@ -287,14 +287,14 @@ private:
     int elements = 0;
     int attributes = 0;
     std::unique_ptr<juce::XmlElement> root;
-    std::array<std::string_view, PlainXmlScan::maximumDepth> openNames;
-    std::array<juce::XmlElement*, PlainXmlScan::maximumDepth> openElements {};
+    std::array<std::string_view, XmlReader::maximumDepth> openNames;
+    std::array<juce::XmlElement*, XmlReader::maximumDepth> openElements {};
     std::unordered_set<std::string_view> namesInTag;
     std::string value;
 };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> PlainXmlScan::parse (const char* text, size_t length)
+std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* text, size_t length)
 {
     if (text == nullptr || length > (size_t) INT_MAX)
         return nullptr;
