@@ -24,7 +24,9 @@ public:
         when the file is refused: not a regular file, larger than maximumBytes, not UTF-8,
         anything XmlReader refuses, another root than PROPERTIES, a value of ours
         written larger than its bound, or a value the framework's parser would read as XML
-        (PropertySet::getXmlValue) that XmlReader refuses. Keys that are not the
+        (PropertySet::getXmlValue) that XmlReader refuses, or that nests deeper than the
+        file could hold it (two levels less than TextLimits::maximumNesting: the file's
+        PROPERTIES and VALUE stand around it). Keys that are not the
         program's are dropped. Never blocks. */
     static std::optional<juce::StringPairArray> read (const juce::File& file);
 

@@ -390,9 +390,15 @@ TEST (StageModeDocument, readerTakesOnlyFormsItReadsExactly)
         { "-", false }, { "- 1", false }, { "-x", false }, { "+1", false }, { "1.", false }, { ".5", false },
         { "1e", false }, { "1e+", false }, { "0x10", false }, { "NaN", false }, { "Infinity", false },
 
-        // Escapes it drops or turns into text that is not UTF-8.
+        // A character above U+FFFF as an escaped pair, as standard JSON writers write it.
+        { R"("\ud83c\udfb8")", true }, { R"("\uD83C\uDFB8\udbff\udfff \ud800\udc00")", true },
+
+        // Escapes it drops or turns into text that is not UTF-8: a zero, a surrogate half
+        // without its partner.
         { R"("\x")", false }, { R"("\0")", false }, { R"("\u0000")", false }, { R"("\ud800")", false },
-        { R"("\uDFFFx")", false }, { R"("\ud83c\udfb8")", false }, { R"("\u12")", false }, { R"("\u12g4")", false },
+        { R"("\uDFFFx")", false }, { R"("\udfb8\ud83c")", false }, { R"("\ud83c\ud83c")", false },
+        { R"("\ud83cx")", false }, { R"("\ud83c\u0041")", false }, { R"("\ud83c\")", false }, { R"("\ud83c\udfb")", false },
+        { R"("\ud83c\n")", false }, { R"("\u12")", false }, { R"("\u12g4")", false },
         { "\"\\", false },
 
         // Bytes that are not UTF-8.
@@ -421,6 +427,8 @@ TEST (StageModeDocument, readerTakesOnlyFormsItReadsExactly)
     }
 
     EXPECT_EQ (StageModeDocument::parse (usableWith (R"("\a\'\u00e9")"))["x"].toString(), juce::String::fromUTF8 ("\a'\xc3\xa9"));
+    EXPECT_EQ (StageModeDocument::parse (usableWith (R"("\ud83c\udfb8\uDBFF\uDFFF")"))["x"].toString(),
+               juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8\xf4\x8f\xbf\xbf"));
     EXPECT_EQ (static_cast<juce::int64> (StageModeDocument::parse (usableWith ("-123456789012345678"))["x"]), -123456789012345678LL);
     EXPECT_EQ (static_cast<double> (StageModeDocument::parse (usableWith ("0.000000000000000001"))["x"]), 1.0e-18);
 
