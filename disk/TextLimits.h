@@ -29,6 +29,7 @@ struct TextLimits final
     static constexpr int maximumExponentDigits = 4;
 
     /** Longest number in an XML attribute (a parameter's value), in characters. The
-        framework writes at most 23 (-1.234567890123457e-100). */
+        framework writes two dozen at most (-1.234567890123457e-100), NumberForm fewer
+        than 30. */
     static constexpr int maximumAttributeNumberLength = 64;
 };

@@ -82,7 +82,7 @@ TEST (NumberForm, aNumberIsReadAsTheNearestDoubleAndOnlyOneBeyondTheLargestHasNo
 
 // The parameter tree reads a value with the framework's reader (String::getDoubleValue, as
 // var and XmlElement::getDoubleAttribute do): the text handed to it must give exactly the
-// double that was judged, for every finite double.
+// double that was judged, for every finite double, and so must the state's own reader.
 TEST (NumberForm, theFrameworksReaderReadsTheTextItIsHandedAsExactlyTheValue)
 {
     juce::Random random (20261214);
@@ -95,6 +95,11 @@ TEST (NumberForm, theFrameworksReaderReadsTheTextItIsHandedAsExactlyTheValue)
             return ::testing::AssertionFailure() << text << " reads as " << text.getDoubleValue();
         if (! isSameDouble (static_cast<double> (juce::var (text)), value))
             return ::testing::AssertionFailure() << text << " reads as another value through var";
+
+        // And the state's own reader takes it back as the same value (a saved state holds it).
+        const auto own = NumberForm::readAttributeNumber (text);
+        if (! own.has_value() || ! isSameDouble (*own, value))
+            return ::testing::AssertionFailure() << text << " is not read back by the state's reader";
 
         char shortest[64] = {};
         const auto end = std::to_chars (shortest, shortest + sizeof (shortest), value).ptr;
