@@ -205,6 +205,43 @@ juce::var readBack (const juce::String& text)
 }
 } // namespace
 
+TEST (JsonWriter, escapesOnlyWhatJsonNeedsAndKeepsUnicodeRaw)
+{
+    struct Case { juce::String value; const char* written; };
+    const Case cases[] {
+        { "say \"hi\"", R"("say \"hi\"")" },
+        { "C:\\gig", R"("C:\\gig")" },
+        { juce::String::fromUTF8 ("\b\t\n\f\r"), R"("\b\t\n\f\r")" },
+        { juce::String::charToString (1) + juce::String::charToString (7) + juce::String::charToString (0x1f), R"("\u0001\u0007\u001f")" },
+        { juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8 / \x7f"), "\"Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8 / \x7f\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto object = std::make_unique<juce::DynamicObject>();
+        object->setProperty ("k", c.value);
+        const juce::var document (object.release());
+
+        const auto text = JsonWriter::toText (document);
+        EXPECT_EQ (text, juce::String::fromUTF8 ("{\r\n  \"k\": ") + juce::String::fromUTF8 (c.written) + "\r\n}");
+        EXPECT_EQ (juce::JSON::parse (text)["k"].toString(), c.value) << c.written;
+    }
+}
+
+TEST (JsonWriter, formatsNestingAndOtherValues)
+{
+    const auto document = juce::JSON::parse (R"({"a": {"b": 1, "c": [true, null], "d": {}}, "e": []})");
+    EXPECT_EQ (JsonWriter::toText (document),
+               "{\r\n  \"a\": {\r\n    \"b\": 1,\r\n    \"c\": [\r\n      true,\r\n      null\r\n    ],\r\n"
+               "    \"d\": {\r\n    }\r\n  },\r\n  \"e\": []\r\n}");
+
+    // Values without a JSON number or literal are null; an integer longer than the reader
+    // takes leaves nothing to write (the framework wrote its 19 digits).
+    const juce::Array<juce::var> values { juce::var::undefined(), std::nan (""), (juce::int64) -999999999999999999LL, false };
+    EXPECT_EQ (JsonWriter::toText (values), "[\r\n  null,\r\n  null,\r\n  -999999999999999999,\r\n  false\r\n]");
+    EXPECT_EQ (JsonWriter::toText (juce::Array<juce::var> { (juce::int64) 1000000000000000000LL }), juce::String());
+}
+
 // Whatever tree the program holds, the writer writes text its reader takes, reading back as
 // the tree (values JSON has no form for as null), or it writes nothing: an integer the reader
 // refuses, a nameless property, nesting past the limit, a method, binary data.

@@ -83,37 +83,6 @@ TEST (StageModeDocument, defaultDocumentReadsAndWritesBackByteForByte)
     EXPECT_EQ (StageModeDocument::getSceneText (document, 1, "slot_1_preset"), "");
 }
 
-TEST (StageModeDocument, writerEscapesOnlyWhatJsonNeedsAndKeepsUnicodeRaw)
-{
-    struct Case { juce::String value; const char* written; };
-    const Case cases[] {
-        { "say \"hi\"", R"("say \"hi\"")" },
-        { "C:\\gig", R"("C:\\gig")" },
-        { juce::String::fromUTF8 ("\b\t\n\f\r"), R"("\b\t\n\f\r")" },
-        { juce::String::charToString (1) + juce::String::charToString (7) + juce::String::charToString (0x1f), R"("\u0001\u0007\u001f")" },
-        { juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8 / \x7f"), "\"Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8 / \x7f\"" },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto object = std::make_unique<juce::DynamicObject>();
-        object->setProperty ("k", c.value);
-        const juce::var document (object.release());
-
-        const auto text = JsonWriter::toText (document);
-        EXPECT_EQ (text, juce::String::fromUTF8 ("{\r\n  \"k\": ") + juce::String::fromUTF8 (c.written) + "\r\n}");
-        EXPECT_EQ (juce::JSON::parse (text)["k"].toString(), c.value) << c.written;
-    }
-}
-
-TEST (StageModeDocument, writerFormatsNestingAndOtherValues)
-{
-    const auto document = juce::JSON::parse (R"({"a": {"b": 1, "c": [true, null], "d": {}}, "e": []})");
-    EXPECT_EQ (JsonWriter::toText (document),
-               "{\r\n  \"a\": {\r\n    \"b\": 1,\r\n    \"c\": [\r\n      true,\r\n      null\r\n    ],\r\n"
-               "    \"d\": {\r\n    }\r\n  },\r\n  \"e\": []\r\n}");
-}
-
 TEST (StageModeDocument, fileOfAnEarlierReleaseGetsBothUpgradesWrittenOnce)
 {
     ScratchFolder scratch;
