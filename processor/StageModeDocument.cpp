@@ -1,6 +1,6 @@
 #include "StageModeDocument.h"
-#include "JsonReader.h"
-#include "JsonWriter.h"
+#include "../disk/JsonReader.h"
+#include "../disk/JsonWriter.h"
 #include "../dsp/RegularFileInputStream.h"
 
 #include <cstring>

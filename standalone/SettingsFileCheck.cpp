@@ -1,7 +1,7 @@
 #include "SettingsFileCheck.h"
 
 #include "../dsp/RegularFileInputStream.h"
-#include "../processor/PlainXmlScan.h"
+#include "../disk/XmlReader.h"
 #include "../processor/StateDocument.h"
 
 #include <cerrno>
@@ -48,9 +48,13 @@ const ProgramKey* findProgramKey (const juce::String& name)
     return nullptr;
 }
 
+/** How deep a value's XML may nest: written as a child of VALUE inside PROPERTIES, it
+    is two levels deeper in the file, which the reader reads within the same limit. */
+constexpr int valueNesting = TextLimits::maximumNesting - 2;
+
 std::unique_ptr<juce::XmlElement> parseAsXml (const juce::String& text)
 {
-    return PlainXmlScan::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return XmlReader::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), valueNesting);
 }
 
 juce::String asValueText (const juce::XmlElement& element)
@@ -85,7 +89,7 @@ std::optional<juce::StringPairArray> SettingsFileCheck::readText (const char* te
     if (length > maximumBytes)
         return std::nullopt;
 
-    const auto document = PlainXmlScan::parse (text, length);
+    const auto document = XmlReader::parse (text, length);
     if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
         return std::nullopt;
 
@@ -122,6 +126,13 @@ std::optional<juce::StringPairArray> SettingsFileCheck::readText (const char* te
 
         settings.set (name, value);
     }
+
+    // What is taken is written back at the next save with the values' XML as elements of
+    // the file, so it must fit the reader's limits as the whole file too (two values of
+    // 3,000 elements each, taken from "val" attributes, would not).
+    const auto written = textOf (settings);
+    if (XmlReader::parse (written.toRawUTF8(), written.getNumBytesAsUTF8()) == nullptr)
+        return std::nullopt;
 
     return settings;
 }

@@ -7,7 +7,7 @@
 /** The reader and the writer of the standalone program's settings file, in the form the
     framework's PropertiesFile writes it (one PROPERTIES element of VALUE elements, each
     with a "val" attribute or the XML of its value as its child), with the text read once,
-    by PlainXmlScan, so that no other parser judges or reads it.
+    by XmlReader, so that no other parser judges or reads it.
 
     What the program writes there is six keys: the device set-up (XML), the input mute,
     the plug-in state, the last state file and the window position. Whatever the reader
@@ -22,9 +22,11 @@ public:
 
     /** The settings held in the file: none when nothing stands at its place; nothing at all
         when the file is refused: not a regular file, larger than maximumBytes, not UTF-8,
-        anything PlainXmlScan refuses, another root than PROPERTIES, a value of ours
+        anything XmlReader refuses, another root than PROPERTIES, a value of ours
         written larger than its bound, or a value the framework's parser would read as XML
-        (PropertySet::getXmlValue) that PlainXmlScan refuses. Keys that are not the
+        (PropertySet::getXmlValue) that XmlReader refuses, or that nests deeper than the
+        file could hold it (two levels less than TextLimits::maximumNesting: the file's
+        PROPERTIES and VALUE stand around it). Keys that are not the
         program's are dropped. Never blocks. */
     static std::optional<juce::StringPairArray> read (const juce::File& file);
 
@@ -32,7 +34,7 @@ public:
     static std::optional<juce::StringPairArray> readText (const char* text, size_t length);
 
     /** The file's text for these settings, as the framework writes it: a value that is XML
-        PlainXmlScan accepts as a child element, any other as a "val" attribute. */
+        XmlReader accepts as a child element, any other as a "val" attribute. */
     static juce::String textOf (const juce::StringPairArray& settings);
 
     /** True when read() takes the file, or nothing stands at its place. */

@@ -5,7 +5,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
 #include "processor/FolderLock.h"
-#include "processor/JsonWriter.h"
+#include "disk/JsonWriter.h"
 #include "processor/StageModeController.h"
 #include "processor/StageModeDocument.h"
 
@@ -402,6 +402,43 @@ TEST_F (RemoteActions, stageModeEditsRewriteTheWholeFile)
     EXPECT_EQ (reread["scenes"]["scene_5"]["slot_6_name"].toString(), juce::String::fromUTF8 ("CAF\xc3\x89"));
     EXPECT_EQ (text, JsonWriter::toText (processor.stageModeDocument));
     EXPECT_FALSE (reread["scenes"]["scene_5"].getDynamicObject()->hasProperty ("slot_7_name"));
+}
+
+// Python's json.dump (and other JSON tools) escape every character beyond ASCII, one above
+// U+FFFF as a pair of surrogates: 🎸 as \ud83c\udfb8. The fixture is the shipped document
+// with three names changed, written by Python 3's json.dump with its defaults.
+TEST_F (RemoteActions, aStageModeFileWrittenByAStandardJsonToolLoadsAndEditsKeepItsCharacters)
+{
+    const auto fixture = juce::File (VESKA_TEST_FIXTURES "/stage_mode/StageMode-python-json-dump.json");
+    const auto text = fixture.loadFileAsString();
+    ASSERT_TRUE (text.contains ("\\ud83c\\udfb8 Lead")) << "escaped as the tool escapes it";
+    test::freshDataFolder (text);
+
+    const auto guitar = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8 Lead");
+    const auto cafe = juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac");
+    const auto keyboard = juce::String::fromUTF8 ("\xc3\x9cn\xc3\xaf" "code \xf0\x9f\x8e\xb9");
+    {
+        QoPluginAudioProcessor processor;
+        EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 0, "name"), guitar);
+        EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 0, "slot_1_name"), cafe);
+        EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 1, "name"), keyboard);
+        EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 63, "name"), "SCENE 64");
+        EXPECT_EQ (test::stageModeFile().loadFileAsString(), text) << "loading leaves the file alone";
+
+        processor.currentSceneIndex = 2;
+        processor.setSceneName ("EDITED");
+    }
+
+    // The edit went into the user's file, which now holds each character as itself.
+    EXPECT_FALSE (test::presetFolder().getChildFile ("StageMode.json.broken").exists());
+    const auto written = test::stageModeFile().loadFileAsString();
+    EXPECT_TRUE (written.contains (guitar)) << written.substring (0, 600);
+    EXPECT_FALSE (written.contains ("\\u"));
+
+    QoPluginAudioProcessor again;
+    EXPECT_EQ (StageModeDocument::getSceneText (again.stageModeDocument, 0, "name"), guitar);
+    EXPECT_EQ (StageModeDocument::getSceneText (again.stageModeDocument, 1, "name"), keyboard);
+    EXPECT_EQ (StageModeDocument::getSceneText (again.stageModeDocument, 2, "name"), "EDITED");
 }
 
 TEST_F (RemoteActions, brokenFileLeavesTheProcessorOnTheDefaultAndTheFileAlone)

@@ -718,6 +718,23 @@ TEST_F (StandaloneApplication, whatTheProgramWritesIntoTheSettingsFileTheNextSta
         app.initialise ({});
         EXPECT_EQ (app.settings().getIntValue ("windowX"), 40);
         app.systemRequestedQuit();
+
+        // The quit's save went through: nothing is left to write (a refused write stays due
+        // and fails again here), and the file holds exactly the settings the program runs
+        // on, with the state the processor has now, whose root keeps no such attribute.
+        EXPECT_TRUE (app.settings().saveIfNeeded()) << "the quit's save failed";
+        const auto stored = SettingsFileCheck::read (settingsFile());
+        ASSERT_TRUE (stored.has_value());
+        EXPECT_TRUE (*stored == app.settings().getAllProperties());
+        EXPECT_EQ ((*stored)["windowX"], "40");
+
+        juce::MemoryBlock current, storedState;
+        app.headlessHolder->processor->getStateInformation (current);
+        ASSERT_TRUE (storedState.fromBase64Encoding ((*stored)["filterState"]));
+        EXPECT_TRUE (storedState == current) << "the state stored is the one the program has";
+        const auto document = juce::AudioProcessor::getXmlFromBinary (storedState.getData(), (int) storedState.getSize());
+        ASSERT_NE (document, nullptr);
+        EXPECT_FALSE (document->hasAttribute ("q"));
         app.shutdown();
 
         EXPECT_FALSE (refusedSettingsFile().exists());
