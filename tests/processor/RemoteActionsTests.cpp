@@ -4,7 +4,7 @@
 #include "support/MidiInput.h"
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
-#include "processor/FolderLock.h"
+#include "disk/FolderLock.h"
 #include "processor/JsonWriter.h"
 #include "processor/StageModeController.h"
 #include "processor/StageModeDocument.h"
