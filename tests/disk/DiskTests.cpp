@@ -3,9 +3,9 @@
 #include "disk/Disk.h"
 #include "support/FifoGuard.h"
 #include "support/FileSizeLimit.h"
+#include "support/NoDescriptorsLeft.h"
 #include "support/PrivateMount.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,23 +77,6 @@ bool hasTemporaryFiles (const juce::File& folder)
     return false;
 }
 
-/** While alive, this process cannot open another file: its descriptor limit is lowered to
-    the descriptors already open. */
-struct NoDescriptorsLeft
-{
-    NoDescriptorsLeft()
-    {
-        ::getrlimit (RLIMIT_NOFILE, &previous);
-        const int next = ::dup (0);
-        ::close (next);
-        rlimit lowered = previous;
-        lowered.rlim_cur = (rlim_t) next;
-        ::setrlimit (RLIMIT_NOFILE, &lowered);
-    }
-    ~NoDescriptorsLeft() { ::setrlimit (RLIMIT_NOFILE, &previous); }
-
-    rlimit previous {};
-};
 } // namespace
 
 // Each layout: the link (or file) that is written, the file that must receive the text,
@@ -274,7 +257,7 @@ TEST (Disk, aReadTellsWhyItGotNoBytes)
     {
         Disk::Read read;
         {
-            const NoDescriptorsLeft none;
+            const test::ScopedNoDescriptorsLeft none;
             read = Disk::readWhole (file, 10);
         }
         EXPECT_EQ (read.outcome, Outcome::failed);
