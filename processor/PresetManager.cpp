@@ -178,14 +178,14 @@ bool PresetManager::loadActivePreset()
     }
 }
 
-bool PresetManager::savePresetTo (const juce::File& file)
+juce::Result PresetManager::savePresetTo (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
-        return false;
+    if (file.getFullPathName().isEmpty() || ! file.getParentDirectory().isDirectory())
+        return juce::Result::fail ("no folder to save " + file.getFileName() + " in");
 
     auto document = processor.parameters.copyState().createXml();
     if (document == nullptr)
-        return false;
+        return juce::Result::fail ("no state to save");
 
     document->setAttribute ("cab_IRid", StateDocument::relativeStoredPath (juce::File (processor.cabinet.getCurrentIr()),
                                                                            processor.irFolder));
@@ -196,7 +196,7 @@ bool PresetManager::savePresetTo (const juce::File& file)
 
     // Replaced only once the new text is complete, so a failed or short write (a full disk)
     // never destroys the preset that was there; a link is written through.
-    return Disk::writeAtomically (file, block.getData(), block.getSize()).wasOk();
+    return Disk::writeAtomically (file, block.getData(), block.getSize());
 }
 
 std::optional<PresetManager::FileStamp> PresetManager::stampOf (const juce::File& file)

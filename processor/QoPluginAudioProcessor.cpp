@@ -619,7 +619,7 @@ void QoPluginAudioProcessor::loadActivePreset()
     presetManager.loadActivePreset();
 }
 
-bool QoPluginAudioProcessor::savePresetTo (const juce::File& file)
+juce::Result QoPluginAudioProcessor::savePresetTo (const juce::File& file)
 {
     return presetManager.savePresetTo (file);
 }

@@ -300,8 +300,9 @@ TEST (Presets, aPresetNamedUpToTheSystemsLimitIsSavedAndLoadsAgain)
         EXPECT_FLOAT_EQ (test::valueOf (other, "odTone"), 0.31f);
     }
 
-    EXPECT_FALSE (f.processor.savePresetTo (f.userFolder.getChildFile (juce::String::repeatedString ("n", 252) + ".xml")))
-        << "a name the system refuses is reported";
+    const auto refused = f.processor.savePresetTo (f.userFolder.getChildFile (juce::String::repeatedString ("n", 252) + ".xml"));
+    EXPECT_TRUE (refused.failed()) << "a name the system refuses is reported";
+    EXPECT_TRUE (refused.getErrorMessage().contains (std::strerror (ENAMETOOLONG))) << refused.getErrorMessage();
     EXPECT_EQ (f.userFolder.findChildFiles (juce::File::findFiles, false).size(), 2) << "no temporary file is left";
 }
 
