@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
+#include <cstring>
 #include <optional>
 
 namespace
