@@ -900,7 +900,15 @@ TEST_F (RemoteActions, aFileThatCannotBeReadIsKeptAndTheHeldEditIsWrittenWhenThe
             QoPluginAudioProcessor processor;
             std::unique_ptr<test::OpenEditor> editor;
             if (withEditor)
+            {
                 editor = std::make_unique<test::OpenEditor> (processor);
+
+                // The editor's panels are told once before: the undefined-behaviour
+                // sanitizer's type check reads /proc when it first meets a listener's type,
+                // which it cannot without a descriptor.
+                processor.nextScene();
+                processor.previousScene();
+            }
 
             {
                 const test::ScopedNoDescriptorsLeft none;
