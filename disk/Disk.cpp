@@ -1,6 +1,7 @@
 #include "Disk.h"
 #include "RegularFileInputStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <sys/random.h>
