@@ -2,7 +2,7 @@
 
 #include "PresetFileName.h"
 #include "UserGuide.h"
-#include "dsp/RegularFileInputStream.h"
+#include "disk/Disk.h"
 #include "processor/ParameterIds.h"
 #include "processor/StateDocument.h"
 #include "processor/constants/LookConstants.h"
@@ -410,7 +410,7 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
 
     for (const auto& file : results)
     {
-        if (! RegularFileInputStream::isRegularFile (file) || ! PresetFileName::hasPresetExtension (file))
+        if (! Disk::isRegularFile (file) || ! PresetFileName::hasPresetExtension (file))
             continue;
 
         if (StateDocument::isInside (file, factoryFolder) || StateDocument::isInside (file, userFolder))
@@ -447,7 +447,7 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
         // Copied beside the target and renamed over it, so a failed copy never costs the
         // preset that may be there. Only a regular file is read (a named pipe would block
         // the program), and only one small enough to be loaded at all.
-        const auto copied = RegularFileInputStream::copy (file, target, StateDocument::maximumFileBytes);
+        const auto copied = Disk::copy (file, target, StateDocument::maximumFileBytes).wasOk();
 
         if (copied && results.size() == 1)
         {

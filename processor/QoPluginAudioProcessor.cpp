@@ -58,6 +58,11 @@ QoPluginAudioProcessor::~QoPluginAudioProcessor()
 {
     juce::Logger::setCurrentLogger (nullptr);
     poller.stopTimer();
+
+    // Stage-mode edits that could not be written yet get a last try: the next start reads
+    // the file, not this instance's memory.
+    if (hasUnwrittenStageModeEdits())
+        writeStageModeFile();
 }
 
 //==============================================================================
@@ -614,7 +619,7 @@ void QoPluginAudioProcessor::loadActivePreset()
     presetManager.loadActivePreset();
 }
 
-bool QoPluginAudioProcessor::savePresetTo (const juce::File& file)
+juce::Result QoPluginAudioProcessor::savePresetTo (const juce::File& file)
 {
     return presetManager.savePresetTo (file);
 }

@@ -2,7 +2,7 @@
 #include "../disk/NumberForm.h"
 #include "../disk/XmlReader.h"
 
-#include "../dsp/RegularFileInputStream.h"
+#include "../disk/Disk.h"
 
 #include <climits>
 #include <set>
@@ -122,11 +122,11 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
 std::unique_ptr<juce::XmlElement> StateDocument::readFile (const juce::File& file,
                                                            const juce::AudioProcessorValueTreeState& parameters)
 {
-    const auto contents = RegularFileInputStream::readWhole (file, maximumFileBytes);
-    if (! contents.has_value())
+    const auto contents = Disk::readWhole (file, maximumFileBytes);
+    if (! contents.wasRead())
         return nullptr;
 
-    return read (contents->getData(), (int) contents->getSize(), parameters);
+    return read (contents.bytes.getData(), (int) contents.bytes.getSize(), parameters);
 }
 
 void StateDocument::write (const juce::XmlElement& document, juce::MemoryBlock& destination)

@@ -1,12 +1,9 @@
 #include "SettingsFileCheck.h"
 
-#include "../dsp/RegularFileInputStream.h"
+#include "../disk/Disk.h"
 #include "../disk/XmlReader.h"
 #include "../processor/StateDocument.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -72,16 +69,25 @@ bool mayReadAsMarkup (const juce::String& text)
 }
 } // namespace
 
+Disk::Read SettingsFileCheck::readFile (const juce::File& file)
+{
+    return Disk::readWhole (file, maximumBytes);
+}
+
 std::optional<juce::StringPairArray> SettingsFileCheck::read (const juce::File& file)
 {
-    if (! file.exists())
+    return read (readFile (file));
+}
+
+std::optional<juce::StringPairArray> SettingsFileCheck::read (const Disk::Read& contents)
+{
+    if (contents.outcome == Disk::Read::Outcome::missing)
         return juce::StringPairArray (false);
 
-    const auto contents = RegularFileInputStream::readWhole (file, maximumBytes);
-    if (! contents.has_value())
+    if (! contents.wasRead())
         return std::nullopt;
 
-    return readText (static_cast<const char*> (contents->getData()), contents->getSize());
+    return readText (static_cast<const char*> (contents.bytes.getData()), contents.bytes.getSize());
 }
 
 std::optional<juce::StringPairArray> SettingsFileCheck::readText (const char* text, size_t length)
@@ -161,12 +167,7 @@ bool SettingsFileCheck::isAcceptable (const juce::File& file)
     return read (file).has_value();
 }
 
-juce::String SettingsFileCheck::setAside (const juce::File& file)
+juce::File SettingsFileCheck::setAside (const juce::File& file, const Disk::Read& contents)
 {
-    // A plain rename, which moves a link or a pipe itself and never opens it.
-    const auto refused = file.getSiblingFile (file.getFileName() + ".refused");
-    if (std::rename (file.getFullPathName().toRawUTF8(), refused.getFullPathName().toRawUTF8()) == 0 || errno == ENOENT)
-        return {};
-
-    return std::strerror (errno);
+    return Disk::setAside (file, contents, ".refused");
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "../disk/Disk.h"
+
 #include <optional>
 
 /** The reader and the writer of the standalone program's settings file, in the form the
@@ -30,6 +32,13 @@ public:
         program's are dropped. Never blocks. */
     static std::optional<juce::StringPairArray> read (const juce::File& file);
 
+    /** The file's contents (Disk::readWhole within maximumBytes). */
+    static Disk::Read readFile (const juce::File& file);
+
+    /** The settings held in contents read by readFile, as read(): none too when the file
+        could not be read or is not a regular file. */
+    static std::optional<juce::StringPairArray> read (const Disk::Read& contents);
+
     /** The settings held in a text of length bytes, as read(). */
     static std::optional<juce::StringPairArray> readText (const char* text, size_t length);
 
@@ -40,9 +49,10 @@ public:
     /** True when read() takes the file, or nothing stands at its place. */
     static bool isAcceptable (const juce::File& file);
 
-    /** Renames what stands at file's place (a file, a link, a pipe, a folder: never opened)
-        to its name with ".refused" added, replacing an older one there, so the program
-        starts from empty settings and the user's file is kept, not written over at the
-        next save. Returns an empty text when it moved, else why it did not. */
-    static juce::String setAside (const juce::File& file);
+    /** Sets aside the regular file that contents were read from and that read() refused
+        (Disk::setAside): renamed beside itself to "<name>.refused" (or ".refused.1", … when
+        that is taken), so the program starts from empty settings and the user's file is
+        kept, not written over at the next save. Answers the backup, or an empty file when
+        nothing was moved (a read that failed, no regular file, a failed rename). */
+    static juce::File setAside (const juce::File& file, const Disk::Read& contents);
 };

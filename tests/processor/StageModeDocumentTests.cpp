@@ -281,7 +281,7 @@ TEST (StageModeDocument, aLinkedFileThatDidNotLoadIsMovedAsideWhereItIsAndTheLin
     ASSERT_TRUE (target.replaceWithText ("{ broken") && makeLink (link, "../Synced/stage.json"));
 
     testing::internal::CaptureStdout();
-    const auto backup = StageModeDocument::moveAside (link);
+    const auto backup = StageModeDocument::moveAside (link, StageModeDocument::readContents (link));
     const juce::String printed (testing::internal::GetCapturedStdout());
 
     EXPECT_EQ (backup, synced.getChildFile ("stage.json.broken"));
@@ -291,7 +291,7 @@ TEST (StageModeDocument, aLinkedFileThatDidNotLoadIsMovedAsideWhereItIsAndTheLin
     EXPECT_EQ (namesIn (presets), juce::StringArray ("StageMode.json"));
 
     // The link now leads nowhere: nothing more to move, and the next write goes through it.
-    EXPECT_EQ (StageModeDocument::moveAside (link), link);
+    EXPECT_EQ (StageModeDocument::moveAside (link, StageModeDocument::readContents (link)), juce::File());
     const auto document = StageModeDocument::parse (defaultText());
     EXPECT_TRUE (StageModeDocument::write (document, link).has_value());
     EXPECT_EQ (target.loadFileAsString(), defaultText());
@@ -525,7 +525,7 @@ TEST (StageModeDocument, filesLargerThanTheLimitAreNeitherReadNorWritten)
     EXPECT_TRUE (file.loadFileAsString() == JsonWriter::toText (largest)) << "the file stays as it was";
 
     ASSERT_TRUE (file.replaceWithText (JsonWriter::toText (tooLarge)));
-    EXPECT_FALSE (StageModeDocument::readContents (file).has_value());
+    EXPECT_EQ (StageModeDocument::readContents (file).outcome, Disk::Read::Outcome::tooLarge);
     std::string printed;
     const auto result = loadCapturing (file, printed);
     EXPECT_TRUE (result.usesDefault);
