@@ -155,9 +155,6 @@ public:
     /** True once placement is done or given up (see WindowPlacement). */
     bool isPlacementDone() const noexcept { return placement.isDone(); }
 
-    /** The window's placement, for tests. */
-    const WindowPlacement& getPlacement() const noexcept { return placement; }
-
     /** How long the window tries to get its frame where it belongs, in milliseconds. */
     static constexpr int placementTimeLimitMs = WindowPlacement::placementTimeLimitMs;
 

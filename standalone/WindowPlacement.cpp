@@ -62,8 +62,10 @@ bool WindowPlacement::check (juce::uint32 nowMs)
     // Judged on the server's own geometry: the framework's copy can stay behind it (a move
     // the framework asked for with a stale position lands without the framework hearing of
     // it), and then it would never come right by waiting for the framework.
+    // A window that the window manager shows shaded, maximised or minimised is its to place:
+    // placement waits until it shows the window as a plain window again.
     const auto geometry = desktop.readGeometry();
-    if (! geometry.has_value() || geometry->shown == Shown::minimised)
+    if (! geometry.has_value() || geometry->shown != Shown::normally)
         return true;
 
     if (state == State::waitingForFrame)

@@ -21,7 +21,8 @@
     - placed: done; from here on the window only records where it stands while it is shown
       as a plain window (not shaded, minimised or maximised), which is the place to save.
 
-    Placement also ends, where it stands, once placementTimeLimitMs have passed (on a
+    While the window manager shows the window shaded, maximised or minimised, placement
+    waits. It also ends, where the window stands, once placementTimeLimitMs have passed (on a
     display where nothing frames the window, for one).
 
     Everything the window manager and the framework do is reached through Desktop, which the

@@ -953,7 +953,8 @@ TEST_F (StandaloneProgramUnderWindowManager, theWindowKeepsItsPlaceThroughShadin
             test::pumpMessages (300);
             ASSERT_TRUE (test::changeWindowStateOfProcess (pid, false, shaded));
             ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! test::windowOfProcessHasState (pid, shaded)
-                                                               && test::showsWindowOfProcess (pid); }, 20000));
+                                                               && test::showsWindowOfProcess (pid); }, 20000))
+                << "still shaded: " << test::windowOfProcessHasState (pid, shaded) << ", shown: " << test::showsWindowOfProcess (pid);
             test::pumpMessages (300);
         }
 

@@ -3,6 +3,7 @@
 #include "standalone/X11DesktopWindow.h"
 #include "editor/IOSettingsComponent.h"
 #include "editor/TopBarComponent.h"
+#include "processor/constants/LookConstants.h"
 #include "support/ComponentChildren.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
@@ -346,6 +347,11 @@ TEST_F (MainWindowUnderWindowManager, aMaximisedWindowShowsTheEditorCentredAndSa
         const auto belowBar = content.getLocalBounds().withTrimmedTop (content.isNotificationShown() ? Bar::height : 0);
         EXPECT_LE (std::abs (editor.getBounds().getCentreX() - belowBar.getCentreX()), 1) << "centred";
         EXPECT_LE (std::abs (editor.getBounds().getCentreY() - belowBar.getCentreY()), 1) << "centred";
+
+        // Around the editor, the program's background rather than nothing.
+        const auto snapshot = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (snapshot.getPixelAt (2, content.getHeight() - 3), BackgroundColour);
+        EXPECT_EQ (snapshot.getPixelAt (content.getWidth() - 3, belowBar.getCentreY()), BackgroundColour);
     }
     else
     {

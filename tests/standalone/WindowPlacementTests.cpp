@@ -168,6 +168,26 @@ TEST (WindowPlacement, putsTheFrameWhereItWasSavedOrCentresItWithoutASavedPlace)
     }
 }
 
+TEST (WindowPlacement, waitsWhileTheWindowManagerShowsTheWindowShadedMaximisedOrMinimised)
+{
+    for (const auto shown : { Shown::shaded, Shown::maximised, Shown::minimised })
+    {
+        SCOPED_TRACE ((int) shown);
+        FakeDesktop desktop;
+        Start start (desktop, juce::Point<int> (401, 233));
+        desktop.shown = shown;
+        const auto inside = desktop.inside;
+
+        EXPECT_FALSE (start.runChecks (100));
+        EXPECT_TRUE (desktop.frameRequests.empty()) << "nothing asked of the window manager";
+        EXPECT_EQ (desktop.inside, inside);
+
+        desktop.shown = Shown::normally;
+        ASSERT_TRUE (start.runChecks());
+        EXPECT_EQ (desktop.framePosition(), juce::Point<int> (401, 233));
+    }
+}
+
 TEST (WindowPlacement, withoutAWindowManagerEndsAtItsTimeLimitAndKnowsNoPlace)
 {
     FakeDesktop desktop;
@@ -301,9 +321,19 @@ TEST (WindowPlacement, learnsWhereMovesLandWhereTheWindowManagerAnnouncesNoFrame
     FakeDesktop desktop;
     desktop.announces = false;
     desktop.frame = { 29, 2, 2, 2 };
+    desktop.framed = false;
+    WindowPlacement placement (desktop, juce::Point<int> (401, 233));
+    placement.start (0);
+    EXPECT_TRUE (placement.check (20));
+    EXPECT_EQ (placement.getState(), WindowPlacement::State::waitingForFrame);
+
     Start start (desktop, juce::Point<int> (401, 233));
+    start.runChecks (3);
+    EXPECT_EQ (start.placement.getState(), WindowPlacement::State::learningWhereMovesLand);
+    EXPECT_EQ (desktop.plainMoves, 1) << "asked once the window stood still";
 
     ASSERT_TRUE (start.runChecks());
+    EXPECT_EQ (start.placement.getState(), WindowPlacement::State::placed);
     EXPECT_EQ (desktop.plainMoves, 1);
     ASSERT_TRUE (desktop.announced.has_value());
     EXPECT_EQ (*desktop.announced, juce::BorderSize<int> (27, 0, 31 - 27, 4)) << "the same total size as the frame";
