@@ -87,6 +87,7 @@ public:
         virtual std::optional<juce::Rectangle<int>> primaryUserArea() = 0;
     };
 
+    /** The steps of placement, in order (see the class's description). */
     enum class State { waitingForFrame, learningWhereMovesLand, movingToPlace, placed };
 
     /** How often the window looks, in milliseconds, while placement is under way. */
@@ -136,6 +137,7 @@ public:
     /** True once placement is done (or given up). */
     bool isDone() const noexcept { return state == State::placed; }
 
+    /** The step placement is at. */
     State getState() const noexcept { return state; }
 
     /** Where the frame's top-left corner stands for the settings: while placement is under
