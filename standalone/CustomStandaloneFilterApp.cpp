@@ -1,7 +1,5 @@
 #include "CustomStandaloneFilterApp.h"
 
-namespace juce
-{
 CustomStandaloneFilterApp::CustomStandaloneFilterApp()
 {
     auto& options = settingsOptions;
@@ -15,18 +13,18 @@ CustomStandaloneFilterApp::CustomStandaloneFilterApp()
     options.ignoreCaseOfKeyNames = false;
     options.doNotSave = false;
     options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = PropertiesFile::storeAsXML;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
 }
 
 CustomStandaloneFilterApp::~CustomStandaloneFilterApp() = default;
 
-const String CustomStandaloneFilterApp::getApplicationName()
+const juce::String CustomStandaloneFilterApp::getApplicationName()
 {
     return applicationName;
 }
 
-const String CustomStandaloneFilterApp::getApplicationVersion()
+const juce::String CustomStandaloneFilterApp::getApplicationVersion()
 {
     return JucePlugin_VersionString;
 }
@@ -36,22 +34,22 @@ bool CustomStandaloneFilterApp::moreThanOneInstanceAllowed()
     return true;
 }
 
-void CustomStandaloneFilterApp::anotherInstanceStarted (const String&)
+void CustomStandaloneFilterApp::anotherInstanceStarted (const juce::String&)
 {
 }
 
-StandalonePluginHolder* CustomStandaloneFilterApp::createPluginHolder()
+juce::StandalonePluginHolder* CustomStandaloneFilterApp::createPluginHolder()
 {
-    return new StandalonePluginHolder (&getUserSettings(), false, {}, nullptr, {}, false);
+    return new juce::StandalonePluginHolder (&getUserSettings(), false, {}, nullptr, {}, false);
 }
 
-StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
+juce::StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
 {
-    if (Desktop::getInstance().getDisplays().displays.isEmpty())
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         return nullptr;
 
     return new CustomStandaloneFilterWindow (getApplicationName(),
-                                             LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
+                                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                              &getUserSettings());
 }
 
@@ -65,7 +63,7 @@ SettingsFile& CustomStandaloneFilterApp::getUserSettings()
     return *userSettings;
 }
 
-void CustomStandaloneFilterApp::initialise (const String&)
+void CustomStandaloneFilterApp::initialise (const juce::String&)
 {
     // A shutdown, kill, Ctrl+C or a closing terminal ends the program as a quit request
     // does, saving the state, the window and the audio settings; a signal that arrives
@@ -107,8 +105,8 @@ void CustomStandaloneFilterApp::systemRequestedQuit()
 
     // Modal components (file choosers, alerts, menus) are dismissed newest first. They go
     // away asynchronously, so the quit is retried until none is left.
-    auto& modalManager = *ModalComponentManager::getInstance();
-    Array<Component::SafePointer<Component>> modalComponents;
+    auto& modalManager = *juce::ModalComponentManager::getInstance();
+    juce::Array<juce::Component::SafePointer<juce::Component>> modalComponents;
     for (int i = 0; i < modalManager.getNumModalComponents(); ++i)
         modalComponents.add (modalManager.getModalComponent (i));
 
@@ -118,9 +116,9 @@ void CustomStandaloneFilterApp::systemRequestedQuit()
 
     if (! modalComponents.isEmpty())
     {
-        Timer::callAfterDelay (100, []
+        juce::Timer::callAfterDelay (100, []
         {
-            if (auto* app = JUCEApplicationBase::getInstance())
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->systemRequestedQuit();
         });
         return;
@@ -133,7 +131,6 @@ void CustomStandaloneFilterApp::quitApplication()
 {
     quit();
 }
-} // namespace juce
 
 // The framework's standalone entry point creates the application through this.
-JUCE_CREATE_APPLICATION_DEFINE (juce::CustomStandaloneFilterApp)
+JUCE_CREATE_APPLICATION_DEFINE (CustomStandaloneFilterApp)

@@ -4,8 +4,6 @@
 #include "QuitSignalWatcher.h"
 #include "SettingsFile.h"
 
-namespace juce
-{
 /** The standalone program's application object. It keeps the settings file
     (~/.config/VESKA/VESKA.settings, read and written by SettingsFile: one it cannot
     safely read is set aside, or, when it cannot be, left unread), makes the main window with its plug-in holder (or,
@@ -16,28 +14,28 @@ namespace juce
     for that does not finish is cut short (see QuitSignalWatcher).
 
     The program's entry point creates it; that entry point is also what marks the process
-    as the standalone program (JUCEApplicationBase::isStandaloneApp). Message thread. */
-class CustomStandaloneFilterApp : public JUCEApplication
+    as the standalone program (juce::JUCEApplicationBase::isStandaloneApp). Message thread. */
+class CustomStandaloneFilterApp : public juce::JUCEApplication
 {
 public:
     CustomStandaloneFilterApp();
     ~CustomStandaloneFilterApp() override;
 
     /** "VESKA"; also the main window's title and the settings file's name. */
-    const String getApplicationName() override;
+    const juce::String getApplicationName() override;
     /** "1.4.2". */
-    const String getApplicationVersion() override;
+    const juce::String getApplicationVersion() override;
     /** True: several copies of the program may run at once (they share one settings file). */
     bool moreThanOneInstanceAllowed() override;
     /** Starts answering the system's signals to end the program with a quit request, then
         makes and shows the main window, or a headless holder when there is no display.
         The command line is ignored. */
-    void initialise (const String& commandLine) override;
+    void initialise (const juce::String& commandLine) override;
     /** Releases the holder or window (which store the window position, the devices and
         the mute setting) and writes the settings file if anything changed. */
     void shutdown() override;
     /** Does nothing. */
-    void anotherInstanceStarted (const String& commandLine) override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
     /** Saves the plug-in state and writes the settings file if anything changed, dismisses
         every modal component and quits; while modal components were open it tries again
         100 ms later instead of quitting. */
@@ -45,11 +43,11 @@ public:
 
     /** A new main window around a new plug-in holder, or nullptr when the desktop has no
         display. */
-    virtual StandaloneFilterWindow* createWindow();
+    virtual juce::StandaloneFilterWindow* createWindow();
 
     /** A new plug-in holder on the user settings (not owned), for the processor's own bus
         layout, with MIDI inputs not opened automatically. */
-    virtual StandalonePluginHolder* createPluginHolder();
+    virtual juce::StandalonePluginHolder* createPluginHolder();
 
     /** The user settings, read from the settings file on first use. */
     SettingsFile& getUserSettings();
@@ -59,11 +57,10 @@ protected:
         be checked without stopping the message loop for good. */
     virtual void quitApplication();
 
-    PropertiesFile::Options settingsOptions;
+    juce::PropertiesFile::Options settingsOptions;
     std::unique_ptr<SettingsFile> userSettings;
-    std::unique_ptr<StandaloneFilterWindow> mainWindow;
-    std::unique_ptr<StandalonePluginHolder> headlessHolder;
-    String applicationName { "VESKA" };
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<juce::StandalonePluginHolder> headlessHolder;
+    juce::String applicationName { "VESKA" };
     std::unique_ptr<QuitSignalWatcher> quitSignalWatcher;
 };
-} // namespace juce

@@ -4,12 +4,11 @@
 #include "processor/QoPluginAudioProcessor.h"
 #include "processor/constants/LookConstants.h"
 
-namespace juce
-{
 //==============================================================================
-CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const String& title, Colour backgroundColour,
-                                                            PropertySet* settingsToUse)
-    : StandaloneFilterWindow (title, backgroundColour, settingsToUse, false, {}, nullptr, {}, false)
+CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
+                                                            juce::PropertySet* settingsToUse)
+    : juce::StandaloneFilterWindow (title, backgroundColour, settingsToUse, false, {}, nullptr, {}, false),
+      placement (*this, savedPlaceIn (settingsToUse))
 {
     // The framework's window has made its own content and editor by now. Ours replaces
     // them: first our constrainer (the framework's one points at its content), then the
@@ -18,7 +17,7 @@ CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const String& title,
     // size restored: the framework's window fits it with a constrainer that takes the
     // window manager's frame for part of the window. Ours starts from the size restored.
     auto* processor = dynamic_cast<QoPluginAudioProcessor*> (getAudioProcessor());
-    const auto restoredSize = processor != nullptr ? Point<int> (processor->windowWidth, processor->windowHeight) : Point<int>();
+    const auto restoredSize = processor != nullptr ? juce::Point<int> (processor->windowWidth, processor->windowHeight) : juce::Point<int>();
 
     setConstrainer (&decoratorConstrainer);
     clearContentComponent();
@@ -44,10 +43,11 @@ CustomStandaloneFilterWindow::~CustomStandaloneFilterWindow()
 {
     stopTimer();
 
-    // A window closed before its placement was done stands wherever the window manager has
-    // it on the way there (twm, for one, first puts the frame's inside corner where the frame
-    // belongs): the place it was being given is kept, or quick quits would creep.
-    const auto framePosition = placementPending ? framePositionToPlace (getFrameOnServer()) : getFramePosition();
+    // Read while the window is still on the screen; without a window manager's frame to go
+    // by, the window's own corner.
+    const auto nativeFrame = getNativeFrame();
+    const auto framePosition = placement.placeToSave()
+                                   .value_or (getPosition() - juce::Point<int> (nativeFrame.getLeft(), nativeFrame.getTop()));
 
     // Same order as the framework's own teardown, done while our constrainer still exists.
     pluginHolder->stopPlaying();
@@ -68,7 +68,16 @@ CustomStandaloneFilterWindow::MainContentComponent* CustomStandaloneFilterWindow
     return dynamic_cast<MainContentComponent*> (getContentComponent());
 }
 
-BorderSize<int> CustomStandaloneFilterWindow::getNativeFrame() const
+std::optional<juce::Point<int>> CustomStandaloneFilterWindow::savedPlaceIn (const juce::PropertySet* settings)
+{
+    // Only a place that is there counts as saved: any number, -100 included, is a place.
+    if (settings == nullptr || ! settings->containsKey ("windowX") || ! settings->containsKey ("windowY"))
+        return std::nullopt;
+
+    return juce::Point<int> (settings->getIntValue ("windowX"), settings->getIntValue ("windowY"));
+}
+
+juce::BorderSize<int> CustomStandaloneFilterWindow::getNativeFrame() const
 {
     if (auto* peer = getPeer())
         if (const auto frame = peer->getFrameSizeIfPresent())
@@ -77,7 +86,7 @@ BorderSize<int> CustomStandaloneFilterWindow::getNativeFrame() const
     return {};
 }
 
-Point<int> CustomStandaloneFilterWindow::getFramePosition() const
+juce::Point<int> CustomStandaloneFilterWindow::getFramePosition() const
 {
     // Read from the X server where it can be: the framework's copy of the window's place
     // can stay behind a move that the window manager made.
@@ -86,15 +95,15 @@ Point<int> CustomStandaloneFilterWindow::getFramePosition() const
         if (const auto inside = X11DesktopWindow::getInsideBounds (*peer))
         {
             const auto frame = getFrameOnServer();
-            return inside->getPosition() - Point<int> (frame.getLeft(), frame.getTop());
+            return inside->getPosition() - juce::Point<int> (frame.getLeft(), frame.getTop());
         }
     }
 
     const auto frame = getNativeFrame();
-    return getPosition() - Point<int> (frame.getLeft(), frame.getTop());
+    return getPosition() - juce::Point<int> (frame.getLeft(), frame.getTop());
 }
 
-BorderSize<int> CustomStandaloneFilterWindow::getFrameOnServer() const
+juce::BorderSize<int> CustomStandaloneFilterWindow::getFrameOnServer() const
 {
     if (auto* peer = getPeer())
         if (const auto frame = X11DesktopWindow::getFrameAround (*peer))
@@ -103,246 +112,145 @@ BorderSize<int> CustomStandaloneFilterWindow::getFrameOnServer() const
     return getNativeFrame();
 }
 
+bool CustomStandaloneFilterWindow::isShownMaximised() const
+{
+    if (auto* peer = getPeer())
+        return X11DesktopWindow::getShownState (*peer).maximised;
+
+    return false;
+}
+
 void CustomStandaloneFilterWindow::placeWindow()
 {
     // While the window manager has not framed the window yet, its frame counts as zero here;
-    // placeFrameOnceFramed puts the frame right once it is known.
+    // placement puts the frame right once it is known.
     const auto frame = getNativeFrame();
-    const auto position = framePositionToPlace (frame);
-    setBoundsConstrained (frame.subtractedFrom (Rectangle<int> (position.x, position.y,
-                                                                getWidth() + frame.getLeftAndRight(),
-                                                                getHeight() + frame.getTopAndBottom())));
-    placementPending = true;
-    placementStarted = Time::getMillisecondCounter();
-    placementRequests = 0;
-    checksSinceRequest = 0;
-    checksAtPlace = 0;
+    const auto position = placement.placeFor ({ getWidth(), getHeight() }, frame);
+    setBoundsConstrained (frame.subtractedFrom (juce::Rectangle<int> (position.x, position.y,
+                                                                      getWidth() + frame.getLeftAndRight(),
+                                                                      getHeight() + frame.getTopAndBottom())));
 
     // The window manager's frame and moves arrive as X events; the framework reports some
     // of them to the window as moves, but not all (a window framed where it already stood
     // does not move), so the window also looks by itself until the frame stands right.
-    startTimer (20);
-}
-
-Point<int> CustomStandaloneFilterWindow::framePositionToPlace (BorderSize<int> frame) const
-{
-    const auto width = getWidth() + frame.getLeftAndRight();
-    const auto height = getHeight() + frame.getTopAndBottom();
-    const auto& displays = Desktop::getInstance().getDisplays();
-    constexpr int absent = -100;
-
-    if (auto* settings = pluginHolder->settings.get())
-    {
-        const auto x = settings->getIntValue ("windowX", absent);
-        const auto y = settings->getIntValue ("windowY", absent);
-
-        if (x != absent && y != absent)
-        {
-            if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
-            {
-                const auto area = display->userArea;
-                return { jlimit (area.getX(), jmax (area.getX(), area.getRight() - width), x),
-                         jlimit (area.getY(), jmax (area.getY(), area.getBottom() - height), y) };
-            }
-        }
-    }
-
-    if (const auto* primary = displays.getPrimaryDisplay())
-        return primary->userArea.getCentre() - Point<int> (width / 2, height / 2);
-
-    return getPosition() - Point<int> (frame.getLeft(), frame.getTop());
-}
-
-namespace
-{
-// A request to move is repeated when the window manager moved the window since (some
-// earlier move of the framework's was still under way), or when it has not answered after
-// a while (about half a second of checks, at one check per 20 ms).
-constexpr int checksBeforeAskingAgain = 25;
-// A window manager that keeps the window elsewhere after several requests has its way.
-constexpr int maxRequests = 8;
-} // namespace
-
-void CustomStandaloneFilterWindow::finishPlacement()
-{
-    placementPending = false;
-    stopTimer();
-}
-
-void CustomStandaloneFilterWindow::placeFrameOnceFramed()
-{
-    if (! placementPending)
-        return;
-
-    // Where no window manager frames the window, or one never lets it stand where it
-    // belongs, the window stops looking after a while: it is where it is.
-    if (Time::getMillisecondCounter() - placementStarted >= (uint32) placementTimeLimitMs)
-    {
-        finishPlacement();
-        return;
-    }
-
-    auto* peer = getPeer();
-
-    if (peer == nullptr || ! isShowing() || ! X11DesktopWindow::isFramedByWindowManager (*peer))
-        return;
-
-    // Judged on the server's own geometry: the framework's copy can stay behind it (a move
-    // the framework asked for with a stale position lands without the framework hearing of
-    // it), and then it would never come right by waiting for the framework.
-    const auto inside = X11DesktopWindow::getInsideBounds (*peer);
-    const auto frame = X11DesktopWindow::getFrameAround (*peer);
-
-    if (! inside.has_value() || ! frame.has_value())
-        return;
-
-    if (! X11DesktopWindow::windowManagerAnnouncesFrames (*peer) && ! learnWhereMovesLand (*peer, *inside, *frame))
-        return;
-
-    // The framework moves the window by the frame announced on it, so it must know that
-    // frame (a frame of zero included) before the window is judged or moved.
-    const auto announced = X11DesktopWindow::getFrameExtents (*peer);
-    const auto knownFrame = peer->getFrameSizeIfPresent();
-
-    if (! announced.has_value() || ! knownFrame || *announced != *knownFrame)
-        return;
-
-    const Point<int> frameCorner (frame->getLeft(), frame->getTop());
-    const auto target = framePositionToPlace (*frame);
-
-    if (inside->getPosition() - frameCorner == target)
-    {
-        // Done once the framework knows where the window stands, so that its next move or
-        // resize starts from there. It does not always hear of the window manager's move by
-        // itself; told the position, it asks the server to put the frame where it already
-        // is. The size stays the window's own: one that differs on the server is a resize
-        // still under way (or one the window manager answered late), never a size to take.
-        // A move or resize of the framework's that was queued before still lands, so the
-        // frame must also stand there at the next check.
-        if (*inside != getBounds())
-        {
-            checksAtPlace = 0;
-            setTopLeftPosition (inside->getPosition());
-        }
-        else if (++checksAtPlace >= 2)
-        {
-            finishPlacement();
-        }
-        return;
-    }
-
-    checksAtPlace = 0;
-
-    if (placementRequests >= maxRequests)
-    {
-        finishPlacement();
-        return;
-    }
-
-    if (placementRequests > 0 && inside->getPosition() == positionWhenAsked
-        && ++checksSinceRequest < checksBeforeAskingAgain)
-        return;
-
-    ++placementRequests;
-    checksSinceRequest = 0;
-    positionWhenAsked = inside->getPosition();
-
-    if (! X11DesktopWindow::requestInsideBounds (*peer, getBounds().withPosition (target + frameCorner)))
-        setTopLeftPosition (target + frameCorner);
-}
-
-bool CustomStandaloneFilterWindow::learnWhereMovesLand (ComponentPeer& peer, Rectangle<int> inside, BorderSize<int> frame)
-{
-    if (movesLearned)
-        return true;
-
-    // A window manager that announces no frame is asked to keep the frame where it stands,
-    // named as the framework names a place when it moves a framed window: the frame's
-    // corner. Where the window then lands tells what the framework must take off a place
-    // it asks for: twm, for one, puts the frame's inside corner (within its border) at the
-    // place named, so that the window would creep by the border at each move. Announced
-    // once (the framework keeps the first frame it reads), with the same total width and
-    // height as the frame.
-    //
-    // Asked and judged only while the window stands still where the framework thinks it
-    // is: a move of the framework's from a stale place, landing meanwhile, would be taken
-    // for the answer. An answer that no such request could give is asked again.
-    constexpr int checksForStillness = 2;
-    constexpr int checksForNoAnswer = 50;
-    constexpr int maxProbes = 3;
-
-    const Point<int> frameCorner (frame.getLeft(), frame.getTop());
-    const auto still = inside == insideAtLastCheck && inside == getBounds();
-    insideAtLastCheck = inside;
-    checksStill = still ? checksStill + 1 : 0;
-
-    if (! probeSent)
-    {
-        if (checksStill < checksForStillness)
-            return false;
-
-        probeSent = true;
-        ++probes;
-        checksSinceProbe = 0;
-        checksStill = 0;
-        probePosition = inside.getPosition() - frameCorner;
-        insideWhenProbed = inside.getPosition();
-        X11DesktopWindow::requestPlainMove (peer, probePosition);
-        return false;
-    }
-
-    // A window manager that leaves the window where it is may not say so.
-    const auto answered = inside.getPosition() != insideWhenProbed;
-    if (answered ? checksStill < checksForStillness : ++checksSinceProbe < checksForNoAnswer)
-        return false;
-
-    auto offset = inside.getPosition() - probePosition;
-    const auto possible = isPositiveAndNotGreaterThan (offset.x, frame.getLeftAndRight())
-                       && isPositiveAndNotGreaterThan (offset.y, frame.getTopAndBottom());
-
-    if (! possible)
-    {
-        if (probes < maxProbes)
-        {
-            probeSent = false;
-            checksStill = 0;
-            return false;
-        }
-
-        offset = frameCorner;
-    }
-
-    X11DesktopWindow::announceFrame (peer, BorderSize<int> (offset.y, offset.x, frame.getTopAndBottom() - offset.y,
-                                                            frame.getLeftAndRight() - offset.x));
-    movesLearned = true;
-    return true;
+    placement.start (juce::Time::getMillisecondCounter());
+    startTimer (WindowPlacement::checkIntervalMs);
 }
 
 void CustomStandaloneFilterWindow::timerCallback()
 {
-    placeFrameOnceFramed();
+    if (! placement.check (juce::Time::getMillisecondCounter()))
+        stopTimer();
 }
 
 void CustomStandaloneFilterWindow::moved()
 {
-    StandaloneFilterWindow::moved();
+    juce::StandaloneFilterWindow::moved();
 
-    // Judged at the next check, not here: a window manager's answer that moves the window
-    // can also hand it a size, which reaches the content only after this; the place to ask
-    // for depends on the window's size.
-    checksAtPlace = 0;
+    if (getPeer() == nullptr)
+        return;
+
+    placement.windowMovedOrResized();
+
+    // Once placed, the place is recorded once it stays (see WindowPlacement::placeToSave).
+    if (! isTimerRunning())
+        startTimer (WindowPlacement::checkIntervalMs);
 }
 
-void CustomStandaloneFilterWindow::setName (const String& newName)
+std::optional<WindowPlacement::Geometry> CustomStandaloneFilterWindow::readGeometry()
 {
-    StandaloneFilterWindow::setName (newName);
+    auto* peer = getPeer();
+    if (peer == nullptr || ! isVisible() || ! X11DesktopWindow::isFramedByWindowManager (*peer))
+        return std::nullopt;
+
+    const auto inside = X11DesktopWindow::getInsideBounds (*peer);
+    if (! inside.has_value())
+        return std::nullopt;
+
+    WindowPlacement::Geometry geometry;
+    geometry.inside = *inside;
+    geometry.announcedFrame = X11DesktopWindow::getFrameExtents (*peer);
+    if (const auto known = peer->getFrameSizeIfPresent())
+        geometry.frameKnownToFramework = *known;
+
+    const auto shown = X11DesktopWindow::getShownState (*peer);
+    if (shown.minimised)
+    {
+        geometry.shown = WindowPlacement::Shown::minimised;
+        return geometry;
+    }
+
+    const auto frame = X11DesktopWindow::getFrameAround (*peer);
+    if (! frame.has_value())
+        return std::nullopt;
+
+    geometry.frame = *frame;
+    geometry.shown = shown.shaded      ? WindowPlacement::Shown::shaded
+                   : shown.maximised   ? WindowPlacement::Shown::maximised
+                                       : WindowPlacement::Shown::normally;
+    return geometry;
+}
+
+bool CustomStandaloneFilterWindow::windowManagerAnnouncesFrames()
+{
+    auto* peer = getPeer();
+    return peer != nullptr && X11DesktopWindow::windowManagerAnnouncesFrames (*peer);
+}
+
+juce::Rectangle<int> CustomStandaloneFilterWindow::getWindowBounds()
+{
+    return getBounds();
+}
+
+void CustomStandaloneFilterWindow::setWindowPosition (juce::Point<int> insidePosition)
+{
+    setTopLeftPosition (insidePosition);
+}
+
+bool CustomStandaloneFilterWindow::requestFramePlace (juce::Point<int> framePosition, juce::Point<int> insideSize)
+{
+    auto* peer = getPeer();
+    return peer != nullptr && X11DesktopWindow::requestFramePlace (*peer, framePosition, insideSize);
+}
+
+void CustomStandaloneFilterWindow::requestPlainMove (juce::Point<int> position)
+{
+    if (auto* peer = getPeer())
+        X11DesktopWindow::requestPlainMove (*peer, position);
+}
+
+void CustomStandaloneFilterWindow::announceFrame (juce::BorderSize<int> frame)
+{
+    if (auto* peer = getPeer())
+        X11DesktopWindow::announceFrame (*peer, frame);
+}
+
+std::optional<juce::Rectangle<int>> CustomStandaloneFilterWindow::userAreaAround (juce::Rectangle<int> area)
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (area))
+        return display->userArea;
+
+    return std::nullopt;
+}
+
+std::optional<juce::Rectangle<int>> CustomStandaloneFilterWindow::primaryUserArea()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+
+    return std::nullopt;
+}
+
+void CustomStandaloneFilterWindow::setName (const juce::String& newName)
+{
+    juce::StandaloneFilterWindow::setName (newName);
     publishTitle();
 }
 
 void CustomStandaloneFilterWindow::parentHierarchyChanged()
 {
     // Also called when the framework makes the window a new native peer.
-    StandaloneFilterWindow::parentHierarchyChanged();
+    juce::StandaloneFilterWindow::parentHierarchyChanged();
     publishTitle();
 }
 
@@ -353,7 +261,7 @@ void CustomStandaloneFilterWindow::publishTitle()
 }
 
 //==============================================================================
-ComponentBoundsConstrainer* CustomStandaloneFilterWindow::DecoratorConstrainer::getWrappedConstrainer() const
+juce::ComponentBoundsConstrainer* CustomStandaloneFilterWindow::DecoratorConstrainer::getWrappedConstrainer() const
 {
     if (contentComponent == nullptr)
         return nullptr;
@@ -364,7 +272,7 @@ ComponentBoundsConstrainer* CustomStandaloneFilterWindow::DecoratorConstrainer::
     return nullptr;
 }
 
-BorderSize<int> CustomStandaloneFilterWindow::DecoratorConstrainer::getAdditionalBorder() const
+juce::BorderSize<int> CustomStandaloneFilterWindow::DecoratorConstrainer::getAdditionalBorder() const
 {
     if (contentComponent == nullptr)
         return {};
@@ -373,21 +281,21 @@ BorderSize<int> CustomStandaloneFilterWindow::DecoratorConstrainer::getAdditiona
     auto border = window.getNativeFrame().addedTo (window.getContentComponentBorder());
 
     if (contentComponent->isNotificationShown())
-        border = border.addedTo (BorderSize<int> (MainContentComponent::NotificationArea::height, 0, 0, 0));
+        border = border.addedTo (juce::BorderSize<int> (MainContentComponent::NotificationArea::height, 0, 0, 0));
 
     return border;
 }
 
-void CustomStandaloneFilterWindow::DecoratorConstrainer::checkBounds (Rectangle<int>& bounds,
-                                                                      const Rectangle<int>& previousBounds,
-                                                                      const Rectangle<int>& limits,
+void CustomStandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                                      const juce::Rectangle<int>& previousBounds,
+                                                                      const juce::Rectangle<int>& limits,
                                                                       bool isStretchingTop, bool isStretchingLeft,
                                                                       bool isStretchingBottom, bool isStretchingRight)
 {
     auto* wrapped = getWrappedConstrainer();
     if (wrapped == nullptr)
     {
-        ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
                                                  isStretchingLeft, isStretchingBottom, isStretchingRight);
         return;
     }
@@ -414,18 +322,18 @@ void CustomStandaloneFilterWindow::DecoratorConstrainer::checkBounds (Rectangle<
 }
 
 //==============================================================================
-CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::NotificationArea (Button::Listener* buttonListener)
+CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::NotificationArea (juce::Button::Listener* buttonListener)
     : notification ("notification", "AUDIO INPUT IS MUTED TO AVOID FEEDBACK LOOP !!"),
       unmuteButton ("UNMUTE INPUT")
 {
     setOpaque (true);
 
-    notification.setColour (Label::textColourId, TextColour);
-    notification.setJustificationType (Justification::centred);
+    notification.setColour (juce::Label::textColourId, TextColour);
+    notification.setJustificationType (juce::Justification::centred);
 
     unmuteButton.setLookAndFeel (&lookAndFeel);
-    unmuteButton.setColour (TextButton::textColourOffId, TextColour);
-    unmuteButton.setColour (TextButton::textColourOnId, TextColour.darker (0.05f));
+    unmuteButton.setColour (juce::TextButton::textColourOffId, TextColour);
+    unmuteButton.setColour (juce::TextButton::textColourOnId, TextColour.darker (0.05f));
     unmuteButton.setWantsKeyboardFocus (false);
     unmuteButton.setComponentID ("stxt");
     unmuteButton.addListener (buttonListener);
@@ -439,7 +347,7 @@ CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::~Notificat
     unmuteButton.setLookAndFeel (nullptr);
 }
 
-void CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::paint (Graphics& g)
+void CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::paint (juce::Graphics& g)
 {
     g.fillAll (AccentOrange.darker (0.3f));
 }
@@ -447,11 +355,11 @@ void CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::paint
 void CustomStandaloneFilterWindow::MainContentComponent::NotificationArea::resized()
 {
     // The button sits over the right end of the label, which stays centred on the whole bar.
-    const auto buttonWidth = jmax (0, jmin (120, getWidth() - 6));
+    const auto buttonWidth = juce::jmax (0, juce::jmin (120, getWidth() - 6));
     unmuteButton.setBounds (getWidth() - 3 - buttonWidth, 3, buttonWidth, getHeight() - 6);
 
     notification.setBounds (getLocalBounds());
-    notification.setFont (Font (0.8f * (float) getHeight()));
+    notification.setFont (juce::Font (0.8f * (float) getHeight()));
 }
 
 //==============================================================================
@@ -461,7 +369,7 @@ CustomStandaloneFilterWindow::MainContentComponent::MainContentComponent (Custom
 {
     auto& processor = *owner.getAudioProcessor();
     editor.reset (processor.hasEditor() ? processor.createEditorIfNeeded()
-                                        : new GenericAudioProcessorEditor (processor));
+                                        : new juce::GenericAudioProcessorEditor (processor));
 
     inputMuted.referTo (owner.pluginHolder->getMuteInputValue());
 
@@ -502,7 +410,7 @@ void CustomStandaloneFilterWindow::MainContentComponent::inputMutedChanged (bool
         fitToEditor();
 }
 
-Point<int> CustomStandaloneFilterWindow::MainContentComponent::sizeForEditor() const
+juce::Point<int> CustomStandaloneFilterWindow::MainContentComponent::sizeForEditor() const
 {
     const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
     return { editorArea.getWidth(), editorArea.getHeight() + (shouldShowNotification ? NotificationArea::height : 0) };
@@ -514,22 +422,24 @@ void CustomStandaloneFilterWindow::MainContentComponent::fitToEditor()
     setSize (size.x, size.y);
 }
 
-void CustomStandaloneFilterWindow::MainContentComponent::valueChanged (Value& value)
+void CustomStandaloneFilterWindow::MainContentComponent::valueChanged (juce::Value& value)
 {
     inputMutedChanged ((bool) value.getValue());
 }
 
-void CustomStandaloneFilterWindow::MainContentComponent::buttonClicked (Button*)
+void CustomStandaloneFilterWindow::MainContentComponent::buttonClicked (juce::Button*)
 {
     owner.pluginHolder->getMuteInputValue().setValue (false);
 }
 
-void CustomStandaloneFilterWindow::MainContentComponent::componentMovedOrResized (Component&, bool, bool wasResized)
+void CustomStandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
-    const ScopedValueSetter<bool> following (preventResizingEditor, true);
+    // Only the editor's size counts: where it stands within the content is the content's.
+    if (! wasResized)
+        return;
 
-    if (wasResized)
-        sizeRefusals = 0;
+    const juce::ScopedValueSetter<bool> following (preventResizingEditor, true);
+    sizeRefusals = 0;
 
     if (editor != nullptr)
         fitToEditor();
@@ -549,8 +459,13 @@ void CustomStandaloneFilterWindow::MainContentComponent::resized()
     // other way round. A size that reaches the content from outside is one the window
     // manager handed back, often an earlier size of the window that it answers late (the
     // framework's own content's, or the bare window's before it had content); an editor
-    // that took it up (through its fixed ratio) would shrink or grow at every start.
-    const auto topLeft = area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+    // that took it up (through its fixed ratio) would shrink or grow at every start. In a
+    // larger area (a maximised window, or a window manager that insists on a size) the
+    // editor stands centred.
+    const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
+    const juce::Point<int> margin (juce::jmax (0, (area.getWidth() - editorArea.getWidth()) / 2),
+                                   juce::jmax (0, (area.getHeight() - editorArea.getHeight()) / 2));
+    const auto topLeft = (area.getTopLeft() + margin).toFloat().transformedBy (editor->getTransform().inverted());
     editor->setTopLeftPosition (topLeft.roundToInt());
 
     if (preventResizingEditor)
@@ -561,14 +476,27 @@ void CustomStandaloneFilterWindow::MainContentComponent::resized()
     if (getWidth() == wanted.x && getHeight() == wanted.y)
         return;
 
+    // A maximised window keeps the window manager's size until it is restored: asked for
+    // the editor's size, some window managers would take the window out of its maximised
+    // state, others refuse again and again.
+    if (owner.isShownMaximised())
+        return;
+
     // The window asks again for the editor's size. A window manager that keeps handing back
     // one and the same other size has its way after a few requests, rather than being
     // asked for ever; the editor keeps its size regardless.
-    const Point<int> handedBack (getWidth(), getHeight());
+    const juce::Point<int> handedBack (getWidth(), getHeight());
     sizeRefusals = handedBack == lastSizeHandedBack ? sizeRefusals + 1 : 1;
     lastSizeHandedBack = handedBack;
 
     if (sizeRefusals <= maxSizeRefusals)
         fitToEditor();
 }
-} // namespace juce
+
+void CustomStandaloneFilterWindow::MainContentComponent::paint (juce::Graphics& g)
+{
+    if (editor != nullptr)
+        g.excludeClipRegion (getLocalArea (editor.get(), editor->getLocalBounds()));
+
+    g.fillAll (BackgroundColour);
+}

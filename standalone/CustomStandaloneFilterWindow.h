@@ -5,56 +5,55 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "StandaloneLookAndFeel.h"
+#include "WindowPlacement.h"
 
-namespace juce
-{
 /** The standalone program's main window: the framework's StandaloneFilterWindow (with its
     plug-in holder, device manager and player) whose content is our own. The content shows
     the processor's editor, with a 32-pixel notification bar above it while the audio input
     is muted against a feedback loop; the bar's button unmutes the input. The window's size
-    follows the editor through our DecoratorConstrainer.
+    follows the editor through our DecoratorConstrainer; the editor keeps a fixed ratio, so
+    a window manager that maximises the window gets the editor at its own size, centred on
+    the program's background, and the size and place from before it maximised are saved.
 
     Only the standalone program makes one (see CustomStandaloneFilterApp). Message thread. */
-class CustomStandaloneFilterWindow : public StandaloneFilterWindow,
-                                     private Timer
+class CustomStandaloneFilterWindow : public juce::StandaloneFilterWindow,
+                                     private WindowPlacement::Desktop,
+                                     private juce::Timer
 {
 public:
     /** Makes the window with its plug-in holder: the holder stores its settings in
         settingsToUse (not owned), opens the default devices (or the saved "audioSetup")
         for the processor's own main bus layout, restores "filterState" and starts playing.
         The window then places the top-left corner of its outer frame at "windowX"/"windowY",
-        or centres itself on the primary display when they are absent. Window managers
-        differ in where they put a new window's frame for the position asked (some put the
-        frame there, others the inside), and report the frame's size only once they have
-        framed it (some never do), so the window checks its frame once it is framed and
-        moves it where it belongs when needed (see isPlacementDone). */
-    CustomStandaloneFilterWindow (const String& title, Colour backgroundColour, PropertySet* settingsToUse);
+        or centres itself on the primary display when either is absent (see WindowPlacement,
+        which also moves it where it belongs once a window manager has framed it). */
+    CustomStandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settingsToUse);
 
     /** Stops audio and deletes the content (and with it the editor) before the framework's
-        window stores its position and deletes the holder. The position stored is where the
-        outer frame's top-left corner stands (getFramePosition), the kind placeWindow
-        restores; before placement was done, the position placement was heading for. */
+        window stores its position and deletes the holder. The position stored is the outer
+        frame's top-left corner that WindowPlacement::placeToSave gives, the kind placement
+        restores. */
     ~CustomStandaloneFilterWindow() override;
 
     class MainContentComponent;
 
     /** Keeps the window's size acceptable to the editor's own constrainer, allowing for the
         window frame and the notification bar. */
-    class DecoratorConstrainer final : public ComponentBoundsConstrainer
+    class DecoratorConstrainer final : public juce::ComponentBoundsConstrainer
     {
     public:
         /** The content whose editor and bar are taken into account; nullptr for none. */
         void setMainContentComponent (MainContentComponent* content) noexcept { contentComponent = content; }
 
         /** The editor's constrainer, or nullptr when there is no content or no editor. */
-        ComponentBoundsConstrainer* getWrappedConstrainer() const;
+        juce::ComponentBoundsConstrainer* getWrappedConstrainer() const;
 
         /** Zero without content; else the peer's native frame (when it reports one), plus
             the window's content border, plus 32 at the top while the bar is shown. */
-        BorderSize<int> getAdditionalBorder() const;
+        juce::BorderSize<int> getAdditionalBorder() const;
 
-        void checkBounds (Rectangle<int>& bounds, const Rectangle<int>& previousBounds,
-                          const Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                           bool isStretchingBottom, bool isStretchingRight) override;
 
     private:
@@ -63,26 +62,26 @@ public:
 
     /** The window's content: the editor, and the notification bar above it while the
         input is muted. Its size follows the editor's. */
-    class MainContentComponent final : public Component,
-                                       private Value::Listener,
-                                       private Button::Listener,
-                                       private ComponentListener
+    class MainContentComponent final : public juce::Component,
+                                       private juce::Value::Listener,
+                                       private juce::Button::Listener,
+                                       private juce::ComponentListener
     {
     public:
         /** The orange bar saying that the input is muted, with an "UNMUTE INPUT" button. */
-        class NotificationArea final : public Component
+        class NotificationArea final : public juce::Component
         {
         public:
             static constexpr int height = 32;
 
-            explicit NotificationArea (Button::Listener* buttonListener);
+            explicit NotificationArea (juce::Button::Listener* buttonListener);
             ~NotificationArea() override;
 
-            void paint (Graphics&) override;
+            void paint (juce::Graphics&) override;
             void resized() override;
 
-            Label notification;
-            TextButton unmuteButton;
+            juce::Label notification;
+            juce::TextButton unmuteButton;
 
         private:
             StandaloneLookAndFeel lookAndFeel;
@@ -96,21 +95,25 @@ public:
 
         /** Lays out the bar and puts the editor below it at its own size. A size given to
             the content from outside (the window manager's) does not resize the editor: the
-            content asks for the editor's size again instead. */
+            content asks for the editor's size again instead, except while the window
+            manager shows the window maximised, where the editor stands centred. */
         void resized() override;
 
+        /** The program's background around the editor, where the content is larger. */
+        void paint (juce::Graphics&) override;
+
         CustomStandaloneFilterWindow& getOwner() const noexcept { return owner; }
-        AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+        juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
         NotificationArea& getNotificationArea() noexcept { return notification; }
         bool isNotificationShown() const noexcept { return shouldShowNotification; }
 
     private:
-        void valueChanged (Value& value) override;
-        void buttonClicked (Button*) override;
-        void componentMovedOrResized (Component&, bool wasMoved, bool wasResized) override;
+        void valueChanged (juce::Value& value) override;
+        void buttonClicked (juce::Button*) override;
+        void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
         /** The content's size for the editor's current bounds, with the bar when shown. */
-        Point<int> sizeForEditor() const;
+        juce::Point<int> sizeForEditor() const;
 
         /** Gives the content (and so the window) sizeForEditor. */
         void fitToEditor();
@@ -124,11 +127,11 @@ public:
 
         CustomStandaloneFilterWindow& owner;
         NotificationArea notification;
-        std::unique_ptr<AudioProcessorEditor> editor;
-        Value inputMuted;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        juce::Value inputMuted;
         bool shouldShowNotification = false;
         bool preventResizingEditor = false;
-        Point<int> lastSizeHandedBack;
+        juce::Point<int> lastSizeHandedBack;
         int sizeRefusals = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
@@ -139,24 +142,27 @@ public:
 
     /** The frame the window manager draws around the window, as its peer reports it; zero
         while none is known (no window manager, or before the window was first shown). */
-    BorderSize<int> getNativeFrame() const;
+    juce::BorderSize<int> getNativeFrame() const;
 
     /** The top-left corner of the window's outer frame on the screen, as the X server has
-        it where it can: where the window manager places the window, and what
-        "windowX"/"windowY" hold. Without a frame, the window's own corner. */
-    Point<int> getFramePosition() const;
+        it where it can: where the window manager places the window. Without a frame, the
+        window's own corner. */
+    juce::Point<int> getFramePosition() const;
 
-    /** True once a window manager has framed the window and its frame stands where the
-        window was placed, or once the window stopped trying: after a few refusals of the
-        window manager, or placementTimeLimitMs after it was placed (on a display where
-        nothing frames the window, for one). Until then the window looks every 20 ms. */
-    bool isPlacementDone() const noexcept { return ! placementPending; }
+    /** True once the window manager shows the window maximised (or full-screen). */
+    bool isShownMaximised() const;
+
+    /** True once placement is done or given up (see WindowPlacement). */
+    bool isPlacementDone() const noexcept { return placement.isDone(); }
 
     /** How long the window tries to get its frame where it belongs, in milliseconds. */
-    static constexpr int placementTimeLimitMs = 10000;
+    static constexpr int placementTimeLimitMs = WindowPlacement::placementTimeLimitMs;
+
+    /** The place "windowX"/"windowY" of settings hold; empty unless both are there. */
+    static std::optional<juce::Point<int>> savedPlaceIn (const juce::PropertySet* settings);
 
     /** Sets the title, also as the UTF-8 name that window lists read (see X11DesktopWindow). */
-    void setName (const String& newName) override;
+    void setName (const juce::String& newName) override;
 
     void parentHierarchyChanged() override;
     void moved() override;
@@ -164,49 +170,31 @@ public:
 private:
     /** The frame around the window as the X server has it where it can tell, else as the
         framework knows it. */
-    BorderSize<int> getFrameOnServer() const;
+    juce::BorderSize<int> getFrameOnServer() const;
 
     /** Places the window's outer frame at the saved position, kept on its display, or
-        centres the window on the primary display when no position was saved. */
+        centres the window on the primary display when no position was saved, and starts
+        placement. */
     void placeWindow();
-
-    /** Where the top-left corner of the outer frame belongs, for a frame of that size. */
-    Point<int> framePositionToPlace (BorderSize<int> frame) const;
-
-    /** Once the window manager has framed the window and the framework knows the frame,
-        moves the frame where it belongs while the X server has it elsewhere; done when it
-        stands there and the framework knows it. */
-    void placeFrameOnceFramed();
-
-    /** For a window manager that announces no frame around the window: learns where a
-        move that the framework asks for lands, and announces the frame that the framework
-        must allow for; true once done. */
-    bool learnWhereMovesLand (ComponentPeer& peer, Rectangle<int> inside, BorderSize<int> frame);
-
-    /** Stops looking at the frame: the window stands where it stands. */
-    void finishPlacement();
 
     void timerCallback() override;
 
     /** Gives the window's native peer its UTF-8 name. */
     void publishTitle();
 
+    // WindowPlacement::Desktop, on the X server and the framework's window.
+    std::optional<WindowPlacement::Geometry> readGeometry() override;
+    bool windowManagerAnnouncesFrames() override;
+    juce::Rectangle<int> getWindowBounds() override;
+    void setWindowPosition (juce::Point<int> insidePosition) override;
+    bool requestFramePlace (juce::Point<int> framePosition, juce::Point<int> insideSize) override;
+    void requestPlainMove (juce::Point<int> position) override;
+    void announceFrame (juce::BorderSize<int> frame) override;
+    std::optional<juce::Rectangle<int>> userAreaAround (juce::Rectangle<int> area) override;
+    std::optional<juce::Rectangle<int>> primaryUserArea() override;
+
     DecoratorConstrainer decoratorConstrainer;
-    bool placementPending = false;
-    uint32 placementStarted = 0;
-    int placementRequests = 0;
-    int checksSinceRequest = 0;
-    int checksAtPlace = 0;
-    Point<int> positionWhenAsked;
-    bool movesLearned = false;
-    bool probeSent = false;
-    int probes = 0;
-    int checksSinceProbe = 0;
-    int checksStill = 0;
-    Rectangle<int> insideAtLastCheck;
-    Point<int> probePosition;
-    Point<int> insideWhenProbed;
+    WindowPlacement placement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomStandaloneFilterWindow)
 };
-} // namespace juce

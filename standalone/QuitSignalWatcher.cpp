@@ -8,10 +8,9 @@
 #include <poll.h>
 #include <pthread.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
-namespace juce
-{
 namespace
 {
 // The write ends of the live watcher's pipes, for the signal handler; -1 while none lives.
@@ -100,17 +99,18 @@ QuitSignalWatcher::QuitSignalWatcher (std::function<void (int)> onSignal)
         return;
 
     // Without its timer the watcher still answers signals; only the forced end is missing.
-    if (makePipe (graceReadEnd, graceWriteEnd))
+    // The timer is never joined: once a signal came, it must outlive the watcher.
+    if (int graceReadEnd = -1; makePipe (graceReadEnd, graceWriteEnd))
     {
         try
         {
-            graceTimer = std::thread (endWhenTheGracePeriodRunsOut, graceReadEnd);
+            std::thread (endWhenTheGracePeriodRunsOut, graceReadEnd).detach();
         }
         catch (const std::system_error&)
         {
             ::close (graceReadEnd);
             ::close (graceWriteEnd);
-            graceReadEnd = graceWriteEnd = -1;
+            graceWriteEnd = -1;
         }
     }
 
@@ -118,7 +118,7 @@ QuitSignalWatcher::QuitSignalWatcher (std::function<void (int)> onSignal)
     signalPipe.store (writeEnd);
     gracePipe.store (graceWriteEnd);
 
-    LinuxEventLoop::registerFdCallback (readEnd, [this] (int) { handleReadable(); });
+    juce::LinuxEventLoop::registerFdCallback (readEnd, [this] (int) { handleReadable(); });
 
     struct sigaction action {};
     action.sa_handler = answerQuitSignal;
@@ -140,17 +140,14 @@ QuitSignalWatcher::~QuitSignalWatcher()
 
     signalPipe.store (-1);
     gracePipe.store (-1);
-    LinuxEventLoop::unregisterFdCallback (readEnd);
+    juce::LinuxEventLoop::unregisterFdCallback (readEnd);
     ::close (readEnd);
     ::close (writeEnd);
 
-    // The timer stops when its pipe's write end closes: the quit got this far by itself.
-    if (graceTimer.joinable())
-    {
+    // The timer ends when its pipe's write end closes, unless a signal came: then it keeps
+    // counting, since the rest of the shutdown can still hang.
+    if (graceWriteEnd >= 0)
         ::close (graceWriteEnd);
-        graceTimer.join();
-        ::close (graceReadEnd);
-    }
 }
 
 void QuitSignalWatcher::handleReadable()
@@ -177,10 +174,11 @@ void QuitSignalWatcher::handleReadable()
 void QuitSignalWatcher::endWhenTheGracePeriodRunsOut (int signalPipeEnd)
 {
     // Its own thread: it waits for the first signal, then for the grace period, whatever the
-    // message thread is stuck in.
+    // message thread is stuck in, and whether or not the watcher still lives.
     using Clock = std::chrono::steady_clock;
     int firstSignal = 0;
     Clock::time_point deadline;
+    auto pipeOpen = true;
 
     for (;;)
     {
@@ -188,10 +186,11 @@ void QuitSignalWatcher::endWhenTheGracePeriodRunsOut (int signalPipeEnd)
         if (firstSignal != 0)
             timeoutMs = (int) std::max<Clock::rep> (0, std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count() + 1);
 
-        pollfd readable { signalPipeEnd, POLLIN, 0 };
+        // A pipe whose writer is gone is only waited on no longer: the deadline stays.
+        pollfd readable { pipeOpen ? signalPipeEnd : -1, POLLIN, 0 };
         const auto ready = ::poll (&readable, 1, timeoutMs);
 
-        if (ready == 0 && Clock::now() >= deadline)
+        if (firstSignal != 0 && Clock::now() >= deadline)
         {
             char reason[128];
             const auto length = std::snprintf (reason, sizeof (reason), "The quit that a signal asked for did not finish within %d seconds: "
@@ -201,21 +200,28 @@ void QuitSignalWatcher::endWhenTheGracePeriodRunsOut (int signalPipeEnd)
         }
 
         if (ready < 0 && errno != EINTR)
-            return;
+            break;
 
         if (ready <= 0)
             continue;
 
         unsigned char byte = 0;
         const auto count = ::read (signalPipeEnd, &byte, 1);
-        if (count == 0)
-            return;
 
         if (count > 0 && firstSignal == 0)
         {
             firstSignal = byte;
             deadline = Clock::now() + std::chrono::milliseconds (gracePeriodMs);
         }
+        else if (count == 0)
+        {
+            // The watcher is gone. Without a signal so far there is nothing to end.
+            if (firstSignal == 0)
+                break;
+
+            pipeOpen = false;
+        }
     }
+
+    ::close (signalPipeEnd);
 }
-} // namespace juce

@@ -5,10 +5,7 @@
 #include <csignal>
 #include <functional>
 #include <iterator>
-#include <thread>
 
-namespace juce
-{
 /** Turns the signals by which the system asks a program to end (SIGTERM at a shutdown or
     from kill, SIGINT from Ctrl+C, SIGHUP from a closing terminal) into a call on the message
     thread, so that the program can quit the way it does when its window is closed, saving
@@ -25,9 +22,12 @@ namespace juce
 
     While a watcher lives, its handlers replace the ones those signals had before (among
     them the framework's SIGINT handler, which ends the message loop without the program
-    saving anything); they come back when it is destroyed, and the grace period stops
-    counting then. One watcher at a time. Create and destroy it on the message thread, while
-    the framework's message loop exists. */
+    saving anything); they come back when it is destroyed. The grace period does not stop
+    then: once a signal has come, the forced end stays armed until the process exits, since
+    the framework's own shutdown after the application object still talks to the X server
+    (and waits for ever on one that stopped answering). A watcher destroyed before any signal
+    came ends its timer. One watcher at a time. Create and destroy it on the message thread,
+    while the framework's message loop exists. */
 class QuitSignalWatcher final
 {
 public:
@@ -49,16 +49,14 @@ public:
 
 private:
     void handleReadable();
+    /** The timer's thread, detached: it owns signalPipeEnd and closes it when it ends. */
     static void endWhenTheGracePeriodRunsOut (int signalPipeEnd);
 
     std::function<void (int)> callback;
     int readEnd = -1;
     int writeEnd = -1;
-    int graceReadEnd = -1;
     int graceWriteEnd = -1;
-    std::thread graceTimer;
     struct sigaction previous[std::size (signals)] {};
 
     JUCE_DECLARE_NON_COPYABLE (QuitSignalWatcher)
 };
-} // namespace juce

@@ -4,8 +4,6 @@
 
 #include "X11DesktopWindow.h"
 
-namespace juce
-{
 namespace
 {
 /** The display and the native window of peer, when the peer has one on an X11 display. */
@@ -17,32 +15,74 @@ struct NativeWindow
     explicit operator bool() const noexcept { return display != nullptr && window != 0; }
 };
 
-NativeWindow nativeWindowOf (ComponentPeer& peer)
+NativeWindow nativeWindowOf (juce::ComponentPeer& peer)
 {
-    auto* system = XWindowSystem::getInstanceWithoutCreating();
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     if (system == nullptr)
         return {};
 
-    return { system->getDisplay(), (::Window) reinterpret_cast<pointer_sized_uint> (peer.getNativeHandle()) };
+    return { system->getDisplay(), (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()) };
 }
 
-const Displays& displays()
+/** Holds the X lock for requests to the server, and keeps the framework hearing of the
+    server's events. A request that waits for the server's answer reads every event that
+    came before it off the connection into Xlib's queue, where the framework's event loop,
+    which looks only at the connection, does not see them until another event arrives: a
+    window would not hear of a move or resize that the window manager made (a maximised
+    window keeping its old size, for one). When events wait in the queue, a window of the
+    program (native's, else any) is sent a message that nothing answers, whose arrival has
+    the framework read the queue. */
+class ServerQuery final
 {
-    return Desktop::getInstance().getDisplays();
+public:
+    explicit ServerQuery (const NativeWindow& nativeWindow) : native (nativeWindow) {}
+
+    ~ServerQuery()
+    {
+        auto& x = *juce::X11Symbols::getInstance();
+        if (native.display == nullptr || x.xEventsQueued (native.display, QueuedAlready) <= 0)
+            return;
+
+        auto window = native.window;
+        if (window == 0 && juce::ComponentPeer::getNumPeers() > 0)
+            window = (::Window) reinterpret_cast<juce::pointer_sized_uint> (juce::ComponentPeer::getPeer (0)->getNativeHandle());
+
+        if (window == 0)
+            return;
+
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = juce::XWindowSystemUtilities::Atoms::getCreating (native.display, "VESKA_EVENTS_WAITING");
+        event.xclient.format = 32;
+        x.xSendEvent (native.display, window, False, NoEventMask, &event);
+        x.xFlush (native.display);
+    }
+
+private:
+    const NativeWindow native;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    JUCE_DECLARE_NON_COPYABLE (ServerQuery)
+};
+
+const juce::Displays& displays()
+{
+    return juce::Desktop::getInstance().getDisplays();
 }
 
 /** True when the window manager lists the atom named among its _NET_SUPPORTED. Call with
     the X lock held. */
 bool windowManagerSupports (::Display* display, const char* name)
 {
-    const auto supported = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_SUPPORTED");
-    const auto atom = XWindowSystemUtilities::Atoms::getIfExists (display, name);
+    const auto supported = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_SUPPORTED");
+    const auto atom = juce::XWindowSystemUtilities::Atoms::getIfExists (display, name);
 
     if (supported == None || atom == None)
         return false;
 
-    const auto root = X11Symbols::getInstance()->xDefaultRootWindow (display);
-    const XWindowSystemUtilities::GetXProperty list (display, root, supported, 0, 4096, false, XA_ATOM);
+    const auto root = juce::X11Symbols::getInstance()->xDefaultRootWindow (display);
+    const juce::XWindowSystemUtilities::GetXProperty list (display, root, supported, 0, 4096, false, XA_ATOM);
     if (! list.success || list.actualFormat != 32 || list.data == nullptr)
         return false;
 
@@ -51,9 +91,9 @@ bool windowManagerSupports (::Display* display, const char* name)
 }
 
 /** The window's inside on the screen in physical pixels. Call with the X lock held. */
-std::optional<Rectangle<int>> physicalInsideBounds (const NativeWindow& native)
+std::optional<juce::Rectangle<int>> physicalInsideBounds (const NativeWindow& native)
 {
-    auto& x = *X11Symbols::getInstance();
+    auto& x = *juce::X11Symbols::getInstance();
     ::Window root = 0, child = 0;
     int localX = 0, localY = 0, rootX = 0, rootY = 0;
     unsigned int width = 0, height = 0, borderWidth = 0, depth = 0;
@@ -62,7 +102,7 @@ std::optional<Rectangle<int>> physicalInsideBounds (const NativeWindow& native)
         || ! x.xTranslateCoordinates (native.display, native.window, root, 0, 0, &rootX, &rootY, &child))
         return std::nullopt;
 
-    return Rectangle<int> (rootX, rootY, (int) width, (int) height);
+    return juce::Rectangle<int> (rootX, rootY, (int) width, (int) height);
 }
 
 /** The window manager's frame window around the window: its outermost ancestor below the
@@ -70,7 +110,7 @@ std::optional<Rectangle<int>> physicalInsideBounds (const NativeWindow& native)
     direct child of the root, or when the server cannot say. Call with the X lock held. */
 ::Window frameWindowOf (const NativeWindow& native)
 {
-    auto& x = *X11Symbols::getInstance();
+    auto& x = *juce::X11Symbols::getInstance();
     ::Window frameWindow = 0;
 
     for (auto current = native.window;;)
@@ -94,30 +134,30 @@ std::optional<Rectangle<int>> physicalInsideBounds (const NativeWindow& native)
 }
 } // namespace
 
-std::optional<Rectangle<int>> X11DesktopWindow::getWorkArea()
+std::optional<juce::Rectangle<int>> X11DesktopWindow::getWorkArea()
 {
-    auto* system = XWindowSystem::getInstanceWithoutCreating();
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     if (system == nullptr || system->getDisplay() == nullptr)
         return std::nullopt;
 
     auto* display = system->getDisplay();
-    XWindowSystemUtilities::ScopedXLock lock;
-    const auto workArea = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WORKAREA");
+    const ServerQuery query ({ display, 0 });
+    const auto workArea = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WORKAREA");
     if (workArea == None)
         return std::nullopt;
 
-    const auto root = X11Symbols::getInstance()->xDefaultRootWindow (display);
+    const auto root = juce::X11Symbols::getInstance()->xDefaultRootWindow (display);
 
     // One rectangle (x, y, width, height) for each desktop.
     long desktop = 0;
-    if (const auto current = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_CURRENT_DESKTOP"); current != None)
+    if (const auto current = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_CURRENT_DESKTOP"); current != None)
     {
-        const XWindowSystemUtilities::GetXProperty property (display, root, current, 0, 1, false, XA_CARDINAL);
+        const juce::XWindowSystemUtilities::GetXProperty property (display, root, current, 0, 1, false, XA_CARDINAL);
         if (property.success && property.actualFormat == 32 && property.numItems == 1)
             std::memcpy (&desktop, property.data, sizeof (desktop));
     }
 
-    const XWindowSystemUtilities::GetXProperty property (display, root, workArea, 0, 4096, false, XA_CARDINAL);
+    const juce::XWindowSystemUtilities::GetXProperty property (display, root, workArea, 0, 4096, false, XA_CARDINAL);
     if (! property.success || property.actualFormat != 32 || property.numItems < 4)
         return std::nullopt;
 
@@ -129,19 +169,19 @@ std::optional<Rectangle<int>> X11DesktopWindow::getWorkArea()
     if (values[2] <= 0 || values[3] <= 0)
         return std::nullopt;
 
-    return displays().physicalToLogical (Rectangle<int> ((int) values[0], (int) values[1], (int) values[2], (int) values[3]));
+    return displays().physicalToLogical (juce::Rectangle<int> ((int) values[0], (int) values[1], (int) values[2], (int) values[3]));
 }
 
-void X11DesktopWindow::setTitle (ComponentPeer& peer, const String& title)
+void X11DesktopWindow::setTitle (juce::ComponentPeer& peer, const juce::String& title)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return;
 
-    auto& x = *X11Symbols::getInstance();
-    XWindowSystemUtilities::ScopedXLock lock;
-    const auto name = XWindowSystemUtilities::Atoms::getCreating (native.display, "_NET_WM_NAME");
-    const auto utf8 = XWindowSystemUtilities::Atoms::getCreating (native.display, "UTF8_STRING");
+    auto& x = *juce::X11Symbols::getInstance();
+    const ServerQuery query (native);
+    const auto name = juce::XWindowSystemUtilities::Atoms::getCreating (native.display, "_NET_WM_NAME");
+    const auto utf8 = juce::XWindowSystemUtilities::Atoms::getCreating (native.display, "UTF8_STRING");
     const auto text = title.toRawUTF8();
 
     x.xChangeProperty (native.display, native.window, name, utf8, 8, PropModeReplace,
@@ -149,35 +189,35 @@ void X11DesktopWindow::setTitle (ComponentPeer& peer, const String& title)
     x.xFlush (native.display);
 }
 
-String X11DesktopWindow::getTitle (ComponentPeer& peer)
+juce::String X11DesktopWindow::getTitle (juce::ComponentPeer& peer)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return {};
 
-    XWindowSystemUtilities::ScopedXLock lock;
-    const auto name = XWindowSystemUtilities::Atoms::getCreating (native.display, "_NET_WM_NAME");
-    const auto utf8 = XWindowSystemUtilities::Atoms::getCreating (native.display, "UTF8_STRING");
-    const XWindowSystemUtilities::GetXProperty property (native.display, native.window, name, 0, 1024, false, utf8);
+    const ServerQuery query (native);
+    const auto name = juce::XWindowSystemUtilities::Atoms::getCreating (native.display, "_NET_WM_NAME");
+    const auto utf8 = juce::XWindowSystemUtilities::Atoms::getCreating (native.display, "UTF8_STRING");
+    const juce::XWindowSystemUtilities::GetXProperty property (native.display, native.window, name, 0, 1024, false, utf8);
 
     if (! property.success || property.actualType != utf8 || property.actualFormat != 8 || property.data == nullptr)
         return {};
 
-    return String::fromUTF8 (reinterpret_cast<const char*> (property.data), (int) property.numItems);
+    return juce::String::fromUTF8 (reinterpret_cast<const char*> (property.data), (int) property.numItems);
 }
 
-std::optional<BorderSize<int>> X11DesktopWindow::getFrameExtents (ComponentPeer& peer)
+std::optional<juce::BorderSize<int>> X11DesktopWindow::getFrameExtents (juce::ComponentPeer& peer)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return std::nullopt;
 
-    XWindowSystemUtilities::ScopedXLock lock;
-    const auto extents = XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_FRAME_EXTENTS");
+    const ServerQuery query (native);
+    const auto extents = juce::XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_FRAME_EXTENTS");
     if (extents == None)
         return std::nullopt;
 
-    const XWindowSystemUtilities::GetXProperty property (native.display, native.window, extents, 0, 4, false, XA_CARDINAL);
+    const juce::XWindowSystemUtilities::GetXProperty property (native.display, native.window, extents, 0, 4, false, XA_CARDINAL);
     if (! property.success || property.actualFormat != 32 || property.numItems != 4)
         return std::nullopt;
 
@@ -186,11 +226,11 @@ std::optional<BorderSize<int>> X11DesktopWindow::getFrameExtents (ComponentPeer&
     std::memcpy (sizes, property.data, sizeof (sizes));
     const auto scale = peer.getPlatformScaleFactor();
 
-    return BorderSize<int> ((int) sizes[2], (int) sizes[0], (int) sizes[3], (int) sizes[1])
+    return juce::BorderSize<int> ((int) sizes[2], (int) sizes[0], (int) sizes[3], (int) sizes[1])
         .multipliedBy (1.0 / scale);
 }
 
-std::optional<BorderSize<int>> X11DesktopWindow::getFrameAround (ComponentPeer& peer)
+std::optional<juce::BorderSize<int>> X11DesktopWindow::getFrameAround (juce::ComponentPeer& peer)
 {
     // What the window itself carries for a window manager that announces nothing was put
     // there by the window (announceFrame), for the framework's moves, not as the frame.
@@ -201,14 +241,14 @@ std::optional<BorderSize<int>> X11DesktopWindow::getFrameAround (ComponentPeer& 
     return getFrameWindowExtents (peer);
 }
 
-std::optional<BorderSize<int>> X11DesktopWindow::getFrameWindowExtents (ComponentPeer& peer)
+std::optional<juce::BorderSize<int>> X11DesktopWindow::getFrameWindowExtents (juce::ComponentPeer& peer)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return std::nullopt;
 
-    auto& x = *X11Symbols::getInstance();
-    XWindowSystemUtilities::ScopedXLock lock;
+    auto& x = *juce::X11Symbols::getInstance();
+    const ServerQuery query (native);
 
     // Only a window that is shown stands in its finished frame: a window manager builds the
     // frame around the window before it shows both.
@@ -231,33 +271,33 @@ std::optional<BorderSize<int>> X11DesktopWindow::getFrameWindowExtents (Componen
     if (! inside.has_value())
         return std::nullopt;
 
-    const Rectangle<int> outer (frameX, frameY, (int) (width + 2 * borderWidth), (int) (height + 2 * borderWidth));
+    const juce::Rectangle<int> outer (frameX, frameY, (int) (width + 2 * borderWidth), (int) (height + 2 * borderWidth));
     const auto scale = peer.getPlatformScaleFactor();
 
-    return BorderSize<int> (jmax (0, inside->getY() - outer.getY()), jmax (0, inside->getX() - outer.getX()),
-                            jmax (0, outer.getBottom() - inside->getBottom()), jmax (0, outer.getRight() - inside->getRight()))
+    return juce::BorderSize<int> (juce::jmax (0, inside->getY() - outer.getY()), juce::jmax (0, inside->getX() - outer.getX()),
+                            juce::jmax (0, outer.getBottom() - inside->getBottom()), juce::jmax (0, outer.getRight() - inside->getRight()))
         .multipliedBy (1.0 / scale);
 }
 
-bool X11DesktopWindow::windowManagerAnnouncesFrames (ComponentPeer& peer)
+bool X11DesktopWindow::windowManagerAnnouncesFrames (juce::ComponentPeer& peer)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return false;
 
-    XWindowSystemUtilities::ScopedXLock lock;
+    const ServerQuery query (native);
     return windowManagerSupports (native.display, "_NET_FRAME_EXTENTS");
 }
 
-void X11DesktopWindow::announceFrame (ComponentPeer& peer, BorderSize<int> frame)
+void X11DesktopWindow::announceFrame (juce::ComponentPeer& peer, juce::BorderSize<int> frame)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return;
 
-    auto& x = *X11Symbols::getInstance();
-    XWindowSystemUtilities::ScopedXLock lock;
-    const auto extents = XWindowSystemUtilities::Atoms::getCreating (native.display, "_NET_FRAME_EXTENTS");
+    auto& x = *juce::X11Symbols::getInstance();
+    const ServerQuery query (native);
+    const auto extents = juce::XWindowSystemUtilities::Atoms::getCreating (native.display, "_NET_FRAME_EXTENTS");
     const auto physical = frame.multipliedBy (peer.getPlatformScaleFactor());
     const long sizes[4] { physical.getLeft(), physical.getRight(), physical.getTop(), physical.getBottom() };
 
@@ -284,37 +324,37 @@ void X11DesktopWindow::announceFrame (ComponentPeer& peer, BorderSize<int> frame
     x.xFlush (native.display);
 }
 
-std::optional<Rectangle<int>> X11DesktopWindow::getInsideBounds (ComponentPeer& peer)
+std::optional<juce::Rectangle<int>> X11DesktopWindow::getInsideBounds (juce::ComponentPeer& peer)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return std::nullopt;
 
-    XWindowSystemUtilities::ScopedXLock lock;
+    const ServerQuery query (native);
     if (const auto inside = physicalInsideBounds (native))
         return displays().physicalToLogical (*inside);
 
     return std::nullopt;
 }
 
-bool X11DesktopWindow::isFramedByWindowManager (ComponentPeer& peer)
+bool X11DesktopWindow::isFramedByWindowManager (juce::ComponentPeer& peer)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return false;
 
-    XWindowSystemUtilities::ScopedXLock lock;
+    const ServerQuery query (native);
     return frameWindowOf (native) != 0;
 }
 
-void X11DesktopWindow::requestPlainMove (ComponentPeer& peer, Point<int> position)
+void X11DesktopWindow::requestPlainMove (juce::ComponentPeer& peer, juce::Point<int> position)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return;
 
-    auto& x = *X11Symbols::getInstance();
-    XWindowSystemUtilities::ScopedXLock lock;
+    auto& x = *juce::X11Symbols::getInstance();
+    const ServerQuery query (native);
     const auto inside = physicalInsideBounds (native);
     if (! inside.has_value())
         return;
@@ -325,26 +365,27 @@ void X11DesktopWindow::requestPlainMove (ComponentPeer& peer, Point<int> positio
     x.xFlush (native.display);
 }
 
-bool X11DesktopWindow::requestInsideBounds (ComponentPeer& peer, Rectangle<int> bounds)
+bool X11DesktopWindow::requestFramePlace (juce::ComponentPeer& peer, juce::Point<int> framePosition, juce::Point<int> insideSize)
 {
     const auto native = nativeWindowOf (peer);
     if (! native)
         return false;
 
-    auto& x = *X11Symbols::getInstance();
-    XWindowSystemUtilities::ScopedXLock lock;
+    auto& x = *juce::X11Symbols::getInstance();
+    const ServerQuery query (native);
 
     if (! windowManagerSupports (native.display, "_NET_MOVERESIZE_WINDOW"))
         return false;
 
     const auto root = x.xDefaultRootWindow (native.display);
-    const auto moveResize = XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_MOVERESIZE_WINDOW");
+    const auto moveResize = juce::XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_MOVERESIZE_WINDOW");
 
-    // Static gravity: the position is the inside's own; x, y, width and height given; asked
-    // by an application.
-    constexpr long staticGravity = 10, xGiven = 1L << 8, yGiven = 1L << 9, widthGiven = 1L << 10,
+    // North-west gravity: the position is the frame's outer corner; x, y, width and height
+    // given; asked by an application.
+    constexpr long northWestGravity = 1, xGiven = 1L << 8, yGiven = 1L << 9, widthGiven = 1L << 10,
                    heightGiven = 1L << 11, fromApplication = 1L << 12;
-    const auto physical = displays().logicalToPhysical (bounds);
+    const auto physical = displays().logicalToPhysical (juce::Rectangle<int> (framePosition.x, framePosition.y,
+                                                                              insideSize.x, insideSize.y));
 
     XEvent event {};
     event.xclient.type = ClientMessage;
@@ -352,7 +393,7 @@ bool X11DesktopWindow::requestInsideBounds (ComponentPeer& peer, Rectangle<int> 
     event.xclient.window = native.window;
     event.xclient.message_type = moveResize;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = staticGravity | xGiven | yGiven | widthGiven | heightGiven | fromApplication;
+    event.xclient.data.l[0] = northWestGravity | xGiven | yGiven | widthGiven | heightGiven | fromApplication;
     event.xclient.data.l[1] = physical.getX();
     event.xclient.data.l[2] = physical.getY();
     event.xclient.data.l[3] = physical.getWidth();
@@ -362,4 +403,50 @@ bool X11DesktopWindow::requestInsideBounds (ComponentPeer& peer, Rectangle<int> 
     x.xFlush (native.display);
     return true;
 }
-} // namespace juce
+
+X11DesktopWindow::ShownState X11DesktopWindow::getShownState (juce::ComponentPeer& peer)
+{
+    ShownState shown;
+    const auto native = nativeWindowOf (peer);
+    if (! native)
+        return shown;
+
+    auto& x = *juce::X11Symbols::getInstance();
+    const ServerQuery query (native);
+
+    XWindowAttributes attributes {};
+    shown.minimised = ! x.xGetWindowAttributes (native.display, native.window, &attributes) || attributes.map_state != IsViewable;
+
+    // WM_STATE: the first item is the state, IconicState for a minimised window.
+    if (const auto wmState = juce::XWindowSystemUtilities::Atoms::getIfExists (native.display, "WM_STATE"); wmState != None)
+    {
+        const juce::XWindowSystemUtilities::GetXProperty property (native.display, native.window, wmState, 0, 2, false, wmState);
+        if (property.success && property.actualFormat == 32 && property.numItems >= 1)
+        {
+            long state = 0;
+            std::memcpy (&state, property.data, sizeof (state));
+            shown.minimised = shown.minimised || state == IconicState;
+        }
+    }
+
+    const auto netState = juce::XWindowSystemUtilities::Atoms::getIfExists (native.display, "_NET_WM_STATE");
+    if (netState == None)
+        return shown;
+
+    const juce::XWindowSystemUtilities::GetXProperty property (native.display, native.window, netState, 0, 64, false, XA_ATOM);
+    if (! property.success || property.actualFormat != 32 || property.data == nullptr)
+        return shown;
+
+    const auto* atoms = reinterpret_cast<const unsigned long*> (property.data);
+    const auto has = [&] (const char* name)
+    {
+        const auto atom = juce::XWindowSystemUtilities::Atoms::getIfExists (native.display, name);
+        return atom != None && std::find (atoms, atoms + property.numItems, (unsigned long) atom) != atoms + property.numItems;
+    };
+
+    shown.minimised = shown.minimised || has ("_NET_WM_STATE_HIDDEN");
+    shown.shaded = has ("_NET_WM_STATE_SHADED");
+    shown.maximised = has ("_NET_WM_STATE_MAXIMIZED_VERT") || has ("_NET_WM_STATE_MAXIMIZED_HORZ")
+                   || has ("_NET_WM_STATE_FULLSCREEN");
+    return shown;
+}

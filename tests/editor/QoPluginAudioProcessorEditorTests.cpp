@@ -405,7 +405,7 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
     // manager that announces no frame leaves the framework's idea of the place behind).
     const auto pointAt = [&] (juce::Point<int> position)
     {
-        const auto inside = juce::X11DesktopWindow::getInsideBounds (*editor.getPeer());
+        const auto inside = X11DesktopWindow::getInsideBounds (*editor.getPeer());
         mouse.setScreenPosition ((inside.has_value() ? inside->getPosition() + position : editor.localPointToGlobal (position)).toFloat());
     };
 

@@ -28,7 +28,7 @@ namespace
 {
 /** The application with its parts in reach, a switch for "no display", and a quit that
     is counted instead of ending the message loop. */
-struct TestApp final : juce::CustomStandaloneFilterApp
+struct TestApp final : CustomStandaloneFilterApp
 {
     using CustomStandaloneFilterApp::headlessHolder;
     using CustomStandaloneFilterApp::mainWindow;
@@ -41,9 +41,9 @@ struct TestApp final : juce::CustomStandaloneFilterApp
 
     void quitApplication() override { ++quits; }
 
-    juce::CustomStandaloneFilterWindow& window() const
+    CustomStandaloneFilterWindow& window() const
     {
-        return dynamic_cast<juce::CustomStandaloneFilterWindow&> (*mainWindow);
+        return dynamic_cast<CustomStandaloneFilterWindow&> (*mainWindow);
     }
 
     SettingsFile& settings() { return getUserSettings(); }
@@ -506,6 +506,17 @@ TEST_F (StandaloneApplication, aSignalEndsTheProgramAlsoWhenItsQuitCannotFinish)
         { SIGHUP, SIGHUP, "did not finish within" },
     };
 
+    // The settings of an earlier session: the program finds them and may write them again
+    // before its quit is cut short, which must leave them whole either way.
+    {
+        TestApp writer;
+        writer.hasDisplay = false;
+        writer.initialise ({});
+        writer.systemRequestedQuit();
+        writer.shutdown();
+    }
+    ASSERT_TRUE (settingsFile().existsAsFile());
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (strsignal (c.first)) + (c.second != 0 ? std::string (", then ") + strsignal (c.second) : std::string()));
@@ -514,7 +525,9 @@ TEST_F (StandaloneApplication, aSignalEndsTheProgramAlsoWhenItsQuitCannotFinish)
             GTEST_SKIP() << "needs Xvfb";
 
         const auto home = juce::File::createTempFile ("veska-program-home");
-        ASSERT_TRUE (home.createDirectory());
+        const auto settings = home.getChildFile (".config/VESKA/VESKA.settings");
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+        ASSERT_TRUE (settingsFile().copyFileTo (settings));
         {
             RunningProgram program (home, server.getDisplay());
             ASSERT_TRUE (program.isStarted());
@@ -529,18 +542,23 @@ TEST_F (StandaloneApplication, aSignalEndsTheProgramAlsoWhenItsQuitCannotFinish)
                 program.send (c.second);
             }
 
-            const auto status = program.waitForExit (60000 + juce::QuitSignalWatcher::gracePeriodMs);
+            const auto status = program.waitForExit (60000 + QuitSignalWatcher::gracePeriodMs);
             ASSERT_TRUE (status.has_value()) << "still running; " << program.logFile().loadFileAsString();
             const auto log = program.logFile().loadFileAsString();
             EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == (c.second != 0 ? c.second : c.first)) << log;
             EXPECT_TRUE (log.contains (c.reason)) << log;
         }
 
-        // Whatever of the quit ran before it was cut short left the settings file whole.
-        if (const auto settings = home.getChildFile (".config/VESKA/VESKA.settings"); settings.exists())
-        {
-            EXPECT_TRUE (SettingsFileCheck::isAcceptable (settings));
-        }
+        // Whatever of the quit ran before it was cut short left the settings file whole,
+        // with the state of the sound.
+        EXPECT_TRUE (SettingsFileCheck::isAcceptable (settings));
+        const auto xml = juce::parseXML (settings);
+        ASSERT_NE (xml, nullptr);
+        juce::MemoryBlock state;
+        ASSERT_TRUE (state.fromBase64Encoding (settingsValue (*xml, "filterState")));
+        const auto stateXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (stateXml, nullptr);
+        EXPECT_EQ (stateXml->getTagName(), "VESKA_STATE");
 
         home.deleteRecursively();
     }
@@ -939,5 +957,63 @@ TEST_F (StandaloneProgramUnderWindowManager, theWindowComesBackAtItsSavedSizeAnd
         if (! firstPlace.has_value())
             firstPlace = savedPlace();
         EXPECT_EQ (savedPlace(), *firstPlace) << "the place moved";
+    }
+}
+
+// Shading (a turn of the wheel on openbox's title bar), maximising and minimising are states
+// the window manager gives the window, with a frame of its own for each: a quit in any of
+// them saves the place the window had as a plain window. Three starts running, each shaded
+// and unshaded, maximised and minimised where the window manager does so, and ended while
+// minimised (twm has only that).
+TEST_F (StandaloneProgramUnderWindowManager, theWindowKeepsItsPlaceThroughShadingMaximisingAndMinimising)
+{
+    const juce::Point<int> place (401, 233);
+    ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                             "  <VALUE name=\"windowX\" val=\"" + juce::String (place.x) + "\"/>\n"
+                                             "  <VALUE name=\"windowY\" val=\"" + juce::String (place.y) + "\"/>\n</PROPERTIES>\n"));
+
+    for (int start = 1; start <= 3; ++start)
+    {
+        SCOPED_TRACE ("start " + std::to_string (start));
+        RunningProgram program (home);
+        ASSERT_TRUE (program.isStarted());
+        ASSERT_TRUE (program.waitUntilItHandles ({ SIGTERM }, 60000)) << program.logFile().loadFileAsString();
+        const auto pid = program.processId();
+
+        std::optional<juce::Rectangle<int>> shown;
+        ASSERT_TRUE (test::pumpMessagesUntil ([&]
+        {
+            shown = test::shownWindowBoundsOfProcess (pid);
+            return shown.has_value() && shown->getWidth() == 910 && shown->getHeight() == 732;
+        }, 60000)) << "shown at " << (shown.has_value() ? shown->toString() : juce::String ("nothing"));
+        test::pumpMessages (500);
+
+        constexpr auto shaded = "_NET_WM_STATE_SHADED";
+        if (test::changeWindowStateOfProcess (pid, true, shaded)
+            && test::pumpMessagesUntil ([&] { return test::windowOfProcessHasState (pid, shaded); }, 2000))
+        {
+            test::pumpMessages (300);
+            ASSERT_TRUE (test::changeWindowStateOfProcess (pid, false, shaded));
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! test::windowOfProcessHasState (pid, shaded)
+                                                               && test::showsWindowOfProcess (pid); }, 20000))
+                << "still shaded: " << test::windowOfProcessHasState (pid, shaded) << ", shown: " << test::showsWindowOfProcess (pid);
+            test::pumpMessages (300);
+        }
+
+        constexpr auto maximisedVertically = "_NET_WM_STATE_MAXIMIZED_VERT";
+        ASSERT_TRUE (test::changeWindowStateOfProcess (pid, true, maximisedVertically, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+        if (test::pumpMessagesUntil ([&] { return test::windowOfProcessHasState (pid, maximisedVertically); }, 2000))
+            test::pumpMessages (300);
+
+        ASSERT_TRUE (test::minimiseWindowOfProcess (pid));
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! test::showsWindowOfProcess (pid); }, 20000)) << "not minimised";
+        test::pumpMessages (300);
+
+        program.send (SIGTERM);
+        const auto status = program.waitForExit (60000);
+        ASSERT_TRUE (status.has_value()) << "still running; " << program.logFile().loadFileAsString();
+        EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << program.logFile().loadFileAsString();
+        EXPECT_EQ (savedPlace(), place) << "the place moved";
     }
 }

@@ -3,6 +3,7 @@
 #include "standalone/X11DesktopWindow.h"
 #include "editor/IOSettingsComponent.h"
 #include "editor/TopBarComponent.h"
+#include "processor/constants/LookConstants.h"
 #include "support/ComponentChildren.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
@@ -10,7 +11,7 @@
 
 namespace
 {
-using Window = juce::CustomStandaloneFilterWindow;
+using Window = CustomStandaloneFilterWindow;
 using Content = Window::MainContentComponent;
 using Bar = Content::NotificationArea;
 
@@ -56,6 +57,14 @@ struct MainWindowUnderWindowManager : MainWindow
         return window;
     }
 
+    /** showFramedWindow, with place saved as where the frame stood at the last quit. */
+    std::unique_ptr<Window> showFramedWindowSavedAt (juce::Point<int> place)
+    {
+        settings.setValue ("windowX", place.x);
+        settings.setValue ("windowY", place.y);
+        return showFramedWindow();
+    }
+
     /** The server's frame and bounds of the window are those the framework holds: no move
         or resize of the window is under way any more. */
     static bool agreesWithServer (Window& window)
@@ -64,8 +73,8 @@ struct MainWindowUnderWindowManager : MainWindow
         if (peer == nullptr)
             return false;
 
-        const auto extents = juce::X11DesktopWindow::getFrameExtents (*peer);
-        const auto inside = juce::X11DesktopWindow::getInsideBounds (*peer);
+        const auto extents = X11DesktopWindow::getFrameExtents (*peer);
+        const auto inside = X11DesktopWindow::getInsideBounds (*peer);
         return extents.has_value() && inside.has_value() && extents->getTopAndBottom() > 0
             && *extents == window.getNativeFrame() && *inside == window.getBounds();
     }
@@ -79,7 +88,7 @@ struct MainWindowUnderWindowManager : MainWindow
 
     juce::Point<int> savedPosition() const
     {
-        return { settings.getIntValue ("windowX", -100), settings.getIntValue ("windowY", -100) };
+        return Window::savedPlaceIn (&settings).value_or (juce::Point<int> (-1, -1));
     }
 };
 
@@ -212,14 +221,14 @@ TEST_F (MainWindow, theTitleIsAlsoTheUtf8NameThatWindowListsRead)
 {
     auto window = makeWindow();
     ASSERT_NE (window->getPeer(), nullptr);
-    EXPECT_EQ (juce::X11DesktopWindow::getTitle (*window->getPeer()), "VESKA");
+    EXPECT_EQ (X11DesktopWindow::getTitle (*window->getPeer()), "VESKA");
 
     const auto title = juce::String::fromUTF8 ("VESKA \xe2\x80\x93 B\xc3\xbchne \xe2\x99\xaa");
     window->setName (title);
-    EXPECT_EQ (juce::X11DesktopWindow::getTitle (*window->getPeer()), title);
+    EXPECT_EQ (X11DesktopWindow::getTitle (*window->getPeer()), title);
 
     window->setResizable (! window->isResizable(), false);   // a new native window
-    EXPECT_EQ (juce::X11DesktopWindow::getTitle (*window->getPeer()), title);
+    EXPECT_EQ (X11DesktopWindow::getTitle (*window->getPeer()), title);
 }
 
 TEST (NotificationArea, buttonSitsAtTheRightEndAndShrinksInNarrowBars)
@@ -291,6 +300,69 @@ TEST_F (MainWindow, withoutAWindowManagerPlacementEndsWithinItsTimeLimit)
     EXPECT_EQ (window->getPosition(), position);
 }
 
+// Only a place that is not there counts as none: -100, a number like any other, once meant
+// "none saved" and centred the window, while -99 and -101 were kept on the screen.
+TEST_F (MainWindow, onlyAnAbsentPlaceCentresTheWindowAndAnyNumberIsAPlace)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    for (const auto place : { -99, -100, -101 })
+    {
+        SCOPED_TRACE (place);
+        settings.setValue ("windowX", place);
+        settings.setValue ("windowY", place);
+        EXPECT_EQ (Window::savedPlaceIn (&settings), juce::Point<int> (place, place));
+
+        auto window = makeWindow();
+        EXPECT_EQ (window->getPosition(), area.getTopLeft()) << "kept on the screen at its edge";
+    }
+
+    settings.removeValue ("windowY");
+    EXPECT_FALSE (Window::savedPlaceIn (&settings).has_value()) << "half a place is none";
+    auto window = makeWindow();
+    EXPECT_EQ (window->getBounds().getCentre(), area.getCentre());
+}
+
+// A window manager that maximises the window (fluxbox does; openbox and icewm keep this one
+// as it is) gets the editor at its own size, centred, and the place from before is saved.
+TEST_F (MainWindowUnderWindowManager, aMaximisedWindowShowsTheEditorCentredAndSavesThePlaceFromBefore)
+{
+    const juce::Point<int> saved (300, 150);
+    auto window = showFramedWindowSavedAt (saved);
+    ASSERT_NE (window, nullptr);
+    auto& content = *window->getMainContentComponent();
+    auto& editor = *content.getEditor();
+    const auto editorSize = editor.getLocalBounds();
+
+    test::changeWindowState (*window->getPeer(), true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    if (test::pumpMessagesUntil ([&] { return window->isShownMaximised(); }, 5000))
+    {
+        // The window hears of its new size, and keeps it.
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return content.getWidth() > editorSize.getWidth(); }, 20000))
+            << "the content stays at " << content.getBounds().toString();
+        test::pumpMessages (300);
+        ASSERT_TRUE (window->isShownMaximised());
+        EXPECT_GT (content.getWidth(), editorSize.getWidth()) << "the window stays maximised";
+        EXPECT_EQ (editor.getLocalBounds(), editorSize) << "the editor keeps its size";
+        const auto belowBar = content.getLocalBounds().withTrimmedTop (content.isNotificationShown() ? Bar::height : 0);
+        EXPECT_LE (std::abs (editor.getBounds().getCentreX() - belowBar.getCentreX()), 1) << "centred";
+        EXPECT_LE (std::abs (editor.getBounds().getCentreY() - belowBar.getCentreY()), 1) << "centred";
+
+        // Around the editor, the program's background rather than nothing.
+        const auto snapshot = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (snapshot.getPixelAt (2, content.getHeight() - 3), BackgroundColour);
+        EXPECT_EQ (snapshot.getPixelAt (content.getWidth() - 3, belowBar.getCentreY()), BackgroundColour);
+    }
+    else
+    {
+        std::cout << "[ NOTE ] " << juce::SystemStats::getEnvironmentVariable ("VESKA_TEST_WINDOW_MANAGER", {})
+                  << " did not maximise the window\n";
+    }
+
+    window.reset();
+    EXPECT_EQ (savedPosition(), saved);
+}
+
 TEST_F (MainWindowUnderWindowManager, theSavedPositionIsTheOuterFramesAndComesBackAtEveryStart)
 {
     const juce::Point<int> saved (401, 220);
@@ -319,7 +391,7 @@ TEST_F (MainWindowUnderWindowManager, theSavedPositionIsTheOuterFramesAndComesBa
             window->setVisible (true);
             ASSERT_TRUE (test::pumpMessagesUntil ([&]
             {
-                return window->getPeer() != nullptr && juce::X11DesktopWindow::isFramedByWindowManager (*window->getPeer());
+                return window->getPeer() != nullptr && X11DesktopWindow::isFramedByWindowManager (*window->getPeer());
             }, 20000)) << "start " << start;
         }
 
@@ -330,10 +402,7 @@ TEST_F (MainWindowUnderWindowManager, theSavedPositionIsTheOuterFramesAndComesBa
 TEST_F (MainWindowUnderWindowManager, theBarAndAResizeLeaveTheFrameWhereItIs)
 {
     const juce::Point<int> saved (300, 150);
-    settings.setValue ("windowX", saved.x);
-    settings.setValue ("windowY", saved.y);
-
-    auto window = showFramedWindow();
+    auto window = showFramedWindowSavedAt (saved);
     ASSERT_NE (window, nullptr);
 
     auto& content = *window->getMainContentComponent();
@@ -369,7 +438,7 @@ TEST_F (MainWindowUnderWindowManager, placementEndsAndAWindowTheUserMovedIsSaved
     EXPECT_TRUE (window->isPlacementDone()) << "placement ends once the frame stands where it belongs";
 
     const auto centred = serverFramePosition (*window);
-    juce::X11DesktopWindow::requestPlainMove (*window->getPeer(), { 300, 200 });
+    X11DesktopWindow::requestPlainMove (*window->getPeer(), { 300, 200 });
     // The framework may not hear of such a move at all: what is saved is read from the server.
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return serverFramePosition (*window) != centred; }, 20000));
     test::pumpMessages (200);

@@ -10,7 +10,7 @@ const juce::Colour offColour { 0xFF0000FF };
 /** Draws a 100 × 40 button's background and text onto a transparent image. */
 juce::Image drawButton (const juce::String& componentId, bool isDown, bool withText)
 {
-    juce::StandaloneLookAndFeel lookAndFeel;
+    StandaloneLookAndFeel lookAndFeel;
     juce::TextButton button (withText ? "UNMUTE INPUT" : "");
     button.setComponentID (componentId);
     button.setColour (juce::TextButton::textColourOnId, onColour);

@@ -80,11 +80,11 @@ void releaseInputFocus()
 
 namespace
 {
-/** The shown (mapped and viewable) window that the process processId made, as its
-    _NET_WM_PID says, searched through the whole tree: a window manager puts a program's
-    window inside frame windows of its own, one or more levels deep. 0 for none. Call with
-    the X lock held. */
-::Window shownWindowOfProcess (::Display* display, int processId)
+/** The window that the process processId made, as its _NET_WM_PID says, searched through the
+    whole tree: a window manager puts a program's window inside frame windows of its own,
+    one or more levels deep. Only a shown (mapped and viewable) one when onlyShown, else one
+    the window manager manages. 0 for none. Call with the X lock held. */
+::Window windowOfProcess (::Display* display, int processId, bool onlyShown)
 {
     using namespace juce;
     auto& x = *X11Symbols::getInstance();
@@ -99,8 +99,17 @@ namespace
             || (int) *reinterpret_cast<const unsigned long*> (pid.data) != processId)
             return false;
 
+        // Unless shown, one that the window manager manages (minimised too): it gave the
+        // window a WM_STATE; the program's pop-ups are not its to manage.
         XWindowAttributes attributes {};
-        return x.xGetWindowAttributes (display, window, &attributes) && attributes.map_state == IsViewable;
+        if (! x.xGetWindowAttributes (display, window, &attributes))
+            return false;
+        if (onlyShown)
+            return attributes.map_state == IsViewable;
+
+        const auto wmState = XWindowSystemUtilities::Atoms::getIfExists (display, "WM_STATE");
+        const XWindowSystemUtilities::GetXProperty state (display, window, wmState, 0, 2, false, wmState);
+        return ! attributes.override_redirect && wmState != None && state.success && state.numItems >= 1;
     };
 
     std::vector<::Window> pending { x.xDefaultRootWindow (display) };
@@ -121,6 +130,11 @@ namespace
     }
 
     return 0;
+}
+
+::Window shownWindowOfProcess (::Display* display, int processId)
+{
+    return windowOfProcess (display, processId, true);
 }
 
 ::Display* testDisplay()
@@ -182,5 +196,101 @@ bool askWindowOfProcessToClose (int processId)
     x.xSendEvent (display, window, False, NoEventMask, &event);
     x.xFlush (display);
     return true;
+}
+
+namespace
+{
+/** Sends the window manager (at the root window) a client message about window. Call with the
+    X lock held. */
+void sendAboutWindow (::Display* display, ::Window window, const char* type, std::initializer_list<long> data)
+{
+    using namespace juce;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XWindowSystemUtilities::Atoms::getCreating (display, type);
+    event.xclient.format = 32;
+    std::copy (data.begin(), data.end(), event.xclient.data.l);
+
+    auto& x = *X11Symbols::getInstance();
+    x.xSendEvent (display, x.xDefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    x.xFlush (display);
+}
+
+/** Asks to add or remove states: the action (0 removes, 1 adds), the states, and a source
+    indication of a pager or user. Call with the X lock held. */
+void sendStateChange (::Display* display, ::Window window, bool add, const char* state, const char* secondState)
+{
+    using namespace juce;
+    const auto atom = [&] (const char* name) { return name != nullptr ? (long) XWindowSystemUtilities::Atoms::getCreating (display, name) : 0L; };
+    sendAboutWindow (display, window, "_NET_WM_STATE", { add ? 1L : 0L, atom (state), atom (secondState), 2L });
+}
+
+/** What use returns for the display and the window that the process made, shown or not
+    (called with the X lock held); false while there is none. */
+template <typename Use>
+bool withWindowOfProcess (int processId, Use&& use)
+{
+    using namespace juce;
+    auto* display = testDisplay();
+    if (display == nullptr)
+        return false;
+
+    XWindowSystemUtilities::ScopedXLock lock;
+    const auto window = windowOfProcess (display, processId, false);
+    if (window == 0)
+        return false;
+
+    return use (display, window);
+}
+} // namespace
+
+bool changeWindowStateOfProcess (int processId, bool add, const char* state, const char* secondState)
+{
+    return withWindowOfProcess (processId, [&] (::Display* display, ::Window window)
+    {
+        sendStateChange (display, window, add, state, secondState);
+        return true;
+    });
+}
+
+void changeWindowState (juce::ComponentPeer& peer, bool add, const char* state, const char* secondState)
+{
+    using namespace juce;
+    auto* system = XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr)
+        return;
+
+    XWindowSystemUtilities::ScopedXLock lock;
+    sendStateChange (system->getDisplay(), (::Window) reinterpret_cast<pointer_sized_uint> (peer.getNativeHandle()),
+                     add, state, secondState);
+}
+
+bool windowOfProcessHasState (int processId, const char* state)
+{
+    return withWindowOfProcess (processId, [&] (::Display* display, ::Window window)
+    {
+        using namespace juce;
+        const auto netState = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WM_STATE");
+        const auto wanted = XWindowSystemUtilities::Atoms::getIfExists (display, state);
+        if (netState == None || wanted == None)
+            return false;
+
+        const XWindowSystemUtilities::GetXProperty property (display, window, netState, 0, 64, false, XA_ATOM);
+        if (! property.success || property.actualFormat != 32 || property.data == nullptr)
+            return false;
+
+        const auto* atoms = reinterpret_cast<const unsigned long*> (property.data);
+        return std::find (atoms, atoms + property.numItems, (unsigned long) wanted) != atoms + property.numItems;
+    });
+}
+
+bool minimiseWindowOfProcess (int processId)
+{
+    return withWindowOfProcess (processId, [] (::Display* display, ::Window window)
+    {
+        sendAboutWindow (display, window, "WM_CHANGE_STATE", { (long) IconicState });
+        return true;
+    });
 }
 } // namespace test

@@ -22,6 +22,21 @@ bool showsWindowOfProcess (int processId);
     window manager put it; empty while there is none. */
 std::optional<juce::Rectangle<int>> shownWindowBoundsOfProcess (int processId);
 
+/** Sends the window manager a request to add or remove the window state named (and a second
+    one, if given) on the window that the process made, shown or not (_NET_WM_STATE, as a
+    pager or a click on the title bar does); false while there is none. */
+bool changeWindowStateOfProcess (int processId, bool add, const char* state, const char* secondState = nullptr);
+
+/** The same for the peer's window. */
+void changeWindowState (juce::ComponentPeer& peer, bool add, const char* state, const char* secondState = nullptr);
+
+/** True when the window that the process made carries the _NET_WM_STATE named. */
+bool windowOfProcessHasState (int processId, const char* state);
+
+/** Asks the window manager to minimise the window that the process made (WM_CHANGE_STATE to
+    IconicState, as ICCCM has a program do it); false while there is none. */
+bool minimiseWindowOfProcess (int processId);
+
 /** Asks that window to close, as its close button does (WM_DELETE_WINDOW); false while
     there is none. */
 bool askWindowOfProcessToClose (int processId);
