@@ -137,7 +137,7 @@ for attempt in 1 2 3; do
         -u XDG_STATE_HOME -u ICEWM_PRIVCFG "$WM" "${arguments[@]}" >"$WM_HOME/wm.log" 2>&1 &
     WM_PID=$!
     waitFor 300 "$WM_PID" managing && break
-    echo "$WM did not take the display (attempt $attempt); it said:" >&2
+    echo "$WM did not take the display (start $attempt of 3); it said:" >&2
     grep -v -E '^(Failed to read|Setting default value)' "$WM_HOME/wm.log" | tail -n 5 >&2
     stop "$WM_PID" group
     WM_PID=""
