@@ -4,18 +4,19 @@
 # openbox, fluxbox, icewm and twm. openbox, fluxbox and icewm announce their frames
 # (_NET_FRAME_EXTENTS) and take the EWMH requests, each in its own way, and fluxbox and icewm
 # keep a panel free of windows (a work area smaller than the screen); twm does neither, and
-# only reparents each window into a frame of its own. Exits 77 (a skipped test
-# for CTest) when no such display can be set up here, and when the command (a test program)
-# passes with tests it skipped, so that CTest reports them as skipped rather than passed.
-# Exits 1 when the window manager is there but never takes the display.
+# only reparents each window into a frame of its own. Exits 77 (a skipped test for CTest)
+# when the programs needed are not installed or no display can be started, and when the
+# command (a test program) passes with tests it skipped, so that CTest reports them as
+# skipped rather than passed. Exits 1 when the window manager is installed but never takes
+# the display.
 # The command finds the window manager's name in VESKA_TEST_WINDOW_MANAGER.
 #
 # Nothing but the window manager and the command opens a window on the display: the window
 # manager starts from a home of its own holding only what keeps its helpers away (fluxbox
 # runs a wallpaper setter, which without a wallpaper program opens a message box in the
-# middle of the screen; icewm's panel shows no monitors), and none of them runs a session's
-# start-up programs (openbox's autostart, icewm's startup script), which only their
-# session starters do.
+# middle of the screen; icewm's panel shows no monitors, which sample the machine all the
+# time), and none of them runs a session's programs (openbox's autostart, icewm's
+# wallpaper setter and startup script): only their session starters do.
 set -uo pipefail
 
 skip() { echo "skipped: $1" >&2; exit 77; }
