@@ -149,12 +149,7 @@ if [ -z "$WM_PID" ]; then
 fi
 
 export VESKA_TEST_WINDOW_MANAGER="$WM"
-OUTPUT=$(mktemp /tmp/veska-wm-output-XXXXXX)
-"$@" 2>&1 | tee "$OUTPUT"
+"$@" 2>&1 | tee "$WM_HOME/output"
 status=${PIPESTATUS[0]}
-if [ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \]' "$OUTPUT"; then
-    rm -f "$OUTPUT"
-    exit 77
-fi
-rm -f "$OUTPUT"
+[ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \]' "$WM_HOME/output" && exit 77
 exit "$status"
