@@ -120,9 +120,11 @@ TEST_F (EmbeddedEditorUnderWindowManager, TextFieldsOpenedByAClickGetTheKeysType
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return c.textEditor (editor) != nullptr; })) << "the click opened no text field";
 
         host.type (*peer, "ab1");
-        auto* typedInto = c.textEditor (editor);
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return typedInto->getText() == "ab1"; }, 3000))
-            << "the field holds \"" << typedInto->getText() << "\"; the keyboard focus is on "
+        // A field that loses the focus closes and is deleted.
+        const juce::Component::SafePointer<juce::TextEditor> typedInto (c.textEditor (editor));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return typedInto != nullptr && typedInto->getText() == "ab1"; }, 3000))
+            << (typedInto != nullptr ? "the field holds \"" + typedInto->getText() + "\"" : juce::String ("the field has closed"))
+            << "; the keyboard focus is on "
             << (juce::Component::getCurrentlyFocusedComponent() == nullptr
                     ? juce::String ("nothing")
                     : juce::String (typeid (*juce::Component::getCurrentlyFocusedComponent()).name()));

@@ -472,20 +472,34 @@ TEST_F (EditorUnderWindowManager, TooltipsNameTheIconButtonsTheMouseRestsOn)
         EXPECT_EQ (shownTip(), juce::String());
     }
 
-    // A click on "?" opens the guide in a browser, which takes the focus. Back in the
-    // window, the mouse resting on "?" once more, where it was clicked, shows its tip again.
+    // A click on "?" opens the guide in a browser. While the program stays the active one, the
+    // mouse resting on "?" shows its tip; a click there hides it and holds it back while the
+    // pointer stays where it was pressed, and once the pointer has left, resting on "?" shows
+    // it again.
     int guidesOpened = 0;
+    bool guideTakesTheFocus = false;
     topBar.launchUrl = [&] (const juce::URL&)
     {
         ++guidesOpened;
-        test::releaseInputFocus();
+        if (guideTakesTheFocus)
+            test::releaseInputFocus();
         return true;
     };
+    ASSERT_TRUE (makeActive());
+    EXPECT_TRUE (tipShowsResting (topBar.userManualButton, "User")) << shownTip();
     mouseOn (topBar.userManualButton, { juce::ModifierKeys::leftButtonModifier, {} });
     EXPECT_EQ (guidesOpened, 1);
-    test::pumpMessages (500);
+    test::pumpMessages (1500);
     EXPECT_EQ (shownTip(), juce::String()) << "no tip over the button just clicked";
+    EXPECT_TRUE (juce::Process::isForegroundProcess()) << "the program was not the active one, where no tip shows anyway";
+    EXPECT_TRUE (tipShowsResting (topBar.saveButton, "Save")) << shownTip();
+    EXPECT_TRUE (tipShowsResting (topBar.userManualButton, "User")) << shownTip();
 
+    // When the guide takes the focus: back in the window, the mouse resting on "?" once more,
+    // where it was clicked, shows its tip again.
+    guideTakesTheFocus = true;
+    mouseOn (topBar.userManualButton, { juce::ModifierKeys::leftButtonModifier, {} });
+    EXPECT_EQ (guidesOpened, 2);
     ASSERT_TRUE (makeActive());
     EXPECT_TRUE (tipShowsResting (topBar.saveButton, "Save")) << shownTip();
     EXPECT_TRUE (tipShowsResting (topBar.userManualButton, "User")) << shownTip();
