@@ -111,32 +111,34 @@ void QoPluginAudioProcessor::setCurrentProgram (int index)
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
+        const juce::ScopedLock lock (stateLock);
+        runPendingProgramRequests();
         performRemoteAction (index - 1);
         return;
     }
 
-    // Hosts may change programs from their audio thread: the action (which may load a
-    // preset from disk) runs on the message thread instead.
-    const auto scope = programQueue.write (1);
-    if (scope.blockSize1 > 0)
-        programRequests[(size_t) scope.startIndex1] = index;
+    // Hosts change programs from their audio thread, and from their interface thread, which
+    // in a plug-in on Linux is not the framework's message thread until the host has shown
+    // an editor. The action (which may load a preset from disk, and tells the editor) runs on
+    // the message thread instead.
+    programRequests.push (index);
 }
 
 void QoPluginAudioProcessor::runPendingProgramRequests()
 {
-    while (programQueue.getNumReady() > 0)
-    {
-        int index = 0;
-        {
-            const auto scope = programQueue.read (1);
-            index = programRequests[(size_t) scope.startIndex1];
-        }
+    while (const auto index = programRequests.pop())
         performRemoteAction (index - 1);
-    }
 }
 
 void QoPluginAudioProcessor::MessageThreadPoller::timerCallback()
 {
+    // A host restoring the state on another thread is never waited for here: what was
+    // handed over waits for the next tick, and a program change the restore supersedes is
+    // dropped by it meanwhile.
+    const juce::ScopedTryLock lock (processor.stateLock);
+    if (! lock.isLocked())
+        return;
+
     processor.runPendingProgramRequests();
     processor.handleAsyncUpdate();
 }
@@ -493,7 +495,13 @@ void QoPluginAudioProcessor::handleAsyncUpdate()
 }
 
 void QoPluginAudioProcessor::oscMessageReceived (const juce::String& addressPattern) { stageMode.handleOscMessage (addressPattern); }
-void QoPluginAudioProcessor::performRemoteAction (int index) { stageMode.performRemoteAction (index); }
+
+void QoPluginAudioProcessor::performRemoteAction (int index)
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.performRemoteAction (index);
+}
+
 void QoPluginAudioProcessor::loadStageModeFile() { stageMode.loadStageModeFile(); }
 void QoPluginAudioProcessor::writeStageModeFile() { stageMode.writeStageModeFile(); }
 void QoPluginAudioProcessor::setSceneName (const juce::String& text) { stageMode.setCurrentSceneText ("name", text); }
@@ -512,9 +520,24 @@ void QoPluginAudioProcessor::setSlotPreset (const juce::String& presetName, int 
 
 void QoPluginAudioProcessor::addStageModeListener (StageModeListener* listener) { stageModeListeners.add (listener); }
 void QoPluginAudioProcessor::removeStageModeListener (StageModeListener* listener) { stageModeListeners.remove (listener); }
-void QoPluginAudioProcessor::selectSlot (int slot) { stageMode.selectSlot (slot); }
-void QoPluginAudioProcessor::nextScene() { stageMode.nextScene(); }
-void QoPluginAudioProcessor::previousScene() { stageMode.previousScene(); }
+
+void QoPluginAudioProcessor::selectSlot (int slot)
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.selectSlot (slot);
+}
+
+void QoPluginAudioProcessor::nextScene()
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.nextScene();
+}
+
+void QoPluginAudioProcessor::previousScene()
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.previousScene();
+}
 
 void QoPluginAudioProcessor::setParameterWithGesture (const juce::String& parameterId, float normalisedValue)
 {
@@ -529,6 +552,8 @@ void QoPluginAudioProcessor::learnMidiForAction (const juce::MidiMessage& event,
 //==============================================================================
 void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (stateLock);
+
     // copyState flushes values the parameter tree has not yet written into its state, so a
     // knob moved just before saving is saved.
     auto xml = parameters.copyState().createXml();
@@ -554,10 +579,18 @@ void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A host may restore from its own thread while the message thread carries out a program
+    // change or loads a preset: the restore waits for it, and they never interleave.
+    const juce::ScopedLock lock (stateLock);
     isLoadingState = true;
 
     if (auto xml = StateDocument::read (data, sizeInBytes, parameters))
     {
+        // Program changes the host made before this restore and not yet carried out would
+        // undo it (the tuner page shown, a slot's preset loaded over it): the restored state
+        // supersedes them. A block that does not read restores nothing and drops nothing.
+        programRequests.clear();
+
         windowWidth = xml->getIntAttribute ("windowWidth");
         windowHeight = xml->getIntAttribute ("windowHeight");
         xml->removeAttribute ("windowWidth");
@@ -606,26 +639,31 @@ juce::File QoPluginAudioProcessor::getDefaultPresetFile() const
 
 void QoPluginAudioProcessor::setActivePreset (const juce::File& file, bool load, bool clearSlot)
 {
+    const juce::ScopedLock lock (stateLock);
     presetManager.setActivePreset (file, load, clearSlot);
 }
 
 void QoPluginAudioProcessor::loadActivePreset()
 {
+    const juce::ScopedLock lock (stateLock);
     presetManager.loadActivePreset();
 }
 
 bool QoPluginAudioProcessor::savePresetTo (const juce::File& file)
 {
+    const juce::ScopedLock lock (stateLock);
     return presetManager.savePresetTo (file);
 }
 
 void QoPluginAudioProcessor::saveActivePreset()
 {
+    const juce::ScopedLock lock (stateLock);
     presetManager.savePresetTo (activePresetFile);
 }
 
 bool QoPluginAudioProcessor::isActivePresetUnchanged()
 {
+    const juce::ScopedLock lock (stateLock);
     return presetManager.isActivePresetUnchanged();
 }
 

@@ -2,8 +2,13 @@
 #include "support/DataFolderFixture.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
+#include "support/StageModeFiles.h"
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <iostream>
+#include <thread>
 
 namespace
 {
@@ -24,23 +29,48 @@ struct Snapshot
 {
     explicit Snapshot (QoPluginAudioProcessor& processor)
         : width (processor.windowWidth), height (processor.windowHeight), ir (processor.cabinet.getCurrentIr()),
-          preset (processor.activePresetFile), slot (processor.currentSlotIndex)
+          preset (processor.activePresetFile), slot (processor.currentSlotIndex), page (processor.currentPage)
     {
         for (auto* parameter : processor.getParameters())
+        {
             values.push_back (parameter->getValue());
+            names.add (parameter->getName (100));
+        }
     }
 
     bool operator== (const Snapshot& other) const
     {
         return width == other.width && height == other.height && ir == other.ir && preset == other.preset
-               && slot == other.slot && values == other.values;
+               && slot == other.slot && page == other.page && values == other.values;
+    }
+
+    /** What differs from other, for a failure message. */
+    std::string differencesFrom (const Snapshot& other) const
+    {
+        juce::StringArray lines;
+        if (preset != other.preset)
+            lines.add ("preset " + preset.getFileName() + " / " + other.preset.getFileName());
+        if (slot != other.slot)
+            lines.add ("slot " + juce::String (slot) + " / " + juce::String (other.slot));
+        if (page != other.page)
+            lines.add ("page " + juce::String (page) + " / " + juce::String (other.page));
+        if (ir != other.ir)
+            lines.add ("impulse response " + ir + " / " + other.ir);
+        if (width != other.width || height != other.height)
+            lines.add ("window size");
+        for (size_t i = 0; i < values.size() && i < other.values.size(); ++i)
+            if (values[i] != other.values[i])
+                lines.add (names[(int) i] + " " + juce::String (values[i]) + " / " + juce::String (other.values[i]));
+        return lines.joinIntoString ("; ").toStdString();
     }
 
     int width, height;
     juce::String ir;
     juce::File preset;
     int slot;
+    int page;
     std::vector<float> values;
+    juce::StringArray names;
 };
 
 /** Every switch of the processor, as the host sees it. */
@@ -460,4 +490,175 @@ TEST (HostState, storedPathsLongerThanTheSystemAllowsAreRefused)
 
     EXPECT_EQ (StateDocument::fileInside (folders.irFolder, deep + "x.wav"), juce::File());
     EXPECT_EQ (StateDocument::fileFromStoredPath ("/" + deep), juce::File());
+}
+
+//==============================================================================
+// A host's program change and a state restore after it, as pluginval and hosts on Linux make
+// them: the change from a thread that is not the framework's message thread (a plug-in on
+// Linux has a message thread of its own until the host shows an editor), so the message
+// thread carries it out later; the restore from the host's thread or the message thread.
+namespace
+{
+void setProgramFromAnotherThread (QoPluginAudioProcessor& processor, int program)
+{
+    std::thread ([&processor, program] { processor.setCurrentProgram (program); }).join();
+}
+
+/** Lets the message thread carry out every program change handed to it so far: hands over a
+    scene change behind them (no parameter, no preset) and waits until it has run, since they
+    run in order. The scene goes back after it. False when it never ran. */
+bool runHandedOverPrograms (QoPluginAudioProcessor& processor)
+{
+    const auto scene = processor.currentSceneIndex;
+    setProgramFromAnotherThread (processor, 1);
+    return test::pumpMessagesUntil ([&] { return processor.currentSceneIndex != scene; }, 10000);
+}
+
+juce::File factoryPreset (const char* name)
+{
+    return test::installShippedContent().factoryFolder.getChildFile (name);
+}
+
+/** Host programs whose actions change what a state holds: the tuner page, slots (scene 1
+    holds a preset in each), switches. */
+struct ProgramCase
+{
+    const char* name;
+    int program;
+};
+
+const ProgramCase statefulPrograms[] = { { "Tuner", 11 },        { "Slot 1", 3 },  { "Slot 3", 5 },
+                                         { "Slot 6", 8 },        { "Compressor", 12 }, { "Delay", 16 },
+                                         { "Dyn Control", 19 } };
+} // namespace
+
+TEST (HostState, aRestoreWinsOverAProgramChangeTheHostMadeBeforeIt)
+{
+    for (const bool restoreOnMessageThread : { false, true })
+    {
+        for (const auto& c : statefulPrograms)
+        {
+            const auto label = std::string (c.name) + (restoreOnMessageThread ? ", restored on the message thread" : ", restored on the host's thread");
+            test::freshDataFolder();
+            QoPluginAudioProcessor processor;
+            processor.setActivePreset (factoryPreset ("Very_Clean.xml"), true, true);
+            test::setParameter (processor, "gain_1", 0.37f);
+            const auto saved = stateOf (processor);
+            const Snapshot expected (processor);
+
+            setProgramFromAnotherThread (processor, c.program);
+            if (restoreOnMessageThread)
+                restore (processor, saved);
+            else
+                std::thread ([&] { restore (processor, saved); }).join();
+            ASSERT_TRUE (runHandedOverPrograms (processor)) << label;
+            processor.previousScene();
+
+            const Snapshot result (processor);
+            EXPECT_TRUE (result == expected) << label << ": " << result.differencesFrom (expected);
+            EXPECT_TRUE (test::documentOf (stateOf (processor))->isEquivalentTo (test::documentOf (saved).get(), true)) << label;
+        }
+    }
+}
+
+TEST (HostState, aProgramChangeAfterARestoreIsCarriedOutAfterIt)
+{
+    // The order the host made them in holds the other way round too, and a block that does
+    // not restore drops no program change.
+    test::freshDataFolder();
+    QoPluginAudioProcessor processor;
+    const auto saved = stateOf (processor);
+    const auto page = processor.currentPage;
+    ASSERT_NE (page, 0);
+
+    restore (processor, saved);
+    setProgramFromAnotherThread (processor, 11);
+    ASSERT_TRUE (runHandedOverPrograms (processor));
+    EXPECT_EQ (processor.currentPage, 0) << "the tuner page is shown";
+
+    restore (processor, saved);
+    setProgramFromAnotherThread (processor, 11);
+    const auto damaged = rawBlock ("this is not a document");
+    std::thread ([&] { restore (processor, damaged); }).join();
+    ASSERT_TRUE (runHandedOverPrograms (processor));
+    EXPECT_EQ (processor.currentPage, 0) << "a block that restores nothing drops nothing";
+}
+
+TEST (HostState, aProgramChangeRacingARestoreEndsInOneOrderOrTheOtherNeverAMix)
+{
+    // The program change and the restore from two threads at once, while the message thread
+    // runs: the result is the restored state, or the restored state with the program's
+    // action done after it. A reference processor, driven in each order on the message
+    // thread, gives the two.
+    test::freshDataFolder();
+    QoPluginAudioProcessor processor, reference;
+    const auto start = stateOf (processor);
+    reference.setActivePreset (factoryPreset ("Very_Clean.xml"), true, true);
+    test::setParameter (reference, "gain_1", 0.37f);
+    test::setParameter (reference, "isCompOn", 0.0f);
+    const auto saved = stateOf (reference);
+
+    constexpr int roundsPerProgram = 12;
+    juce::Random random (37);
+
+    for (const auto& c : { ProgramCase { "Tuner", 11 }, ProgramCase { "Slot 1", 3 }, ProgramCase { "Compressor", 12 } })
+    {
+        restore (reference, saved);
+        reference.nextScene();
+        const Snapshot restoredOnly (reference);
+        reference.previousScene();
+        restore (reference, saved);
+        reference.setCurrentProgram (c.program);
+        reference.nextScene();
+        const Snapshot programAfterRestore (reference);
+        reference.previousScene();
+        ASSERT_FALSE (restoredOnly == programAfterRestore) << c.name;
+
+        int outcomes[2] = { 0, 0 };
+        for (int round = 0; round < roundsPerProgram; ++round)
+        {
+            restore (processor, start);
+
+            // Either call may come first, by up to 15 ms; the message thread polls every 10.
+            const auto programDelay = std::chrono::microseconds (random.nextInt (15000));
+            const auto restoreDelay = std::chrono::microseconds (random.nextInt (15000));
+            std::atomic<bool> go { false };
+            std::atomic<int> finished { 0 };
+
+            std::thread programThread ([&] {
+                while (! go)
+                    std::this_thread::yield();
+                std::this_thread::sleep_for (programDelay);
+                processor.setCurrentProgram (c.program);
+                ++finished;
+            });
+            std::thread restoreThread ([&] {
+                while (! go)
+                    std::this_thread::yield();
+                std::this_thread::sleep_for (restoreDelay);
+                restore (processor, saved);
+                ++finished;
+            });
+
+            go = true;
+            const bool bothReturned = test::pumpMessagesUntil ([&] { return finished == 2; }, 20000);
+            programThread.join();
+            restoreThread.join();
+            ASSERT_TRUE (bothReturned) << c.name;
+            ASSERT_TRUE (runHandedOverPrograms (processor)) << c.name;
+
+            const Snapshot result (processor);
+            processor.previousScene();
+            if (result == restoredOnly)
+                ++outcomes[0];
+            else if (result == programAfterRestore)
+                ++outcomes[1];
+            else
+                ADD_FAILURE() << c.name << ", round " << round << ": a mix of the two orders. Against the restored state: "
+                              << result.differencesFrom (restoredOnly)
+                              << ". Against the program after it: " << result.differencesFrom (programAfterRestore);
+        }
+        std::cout << c.name << ": restored state " << outcomes[0] << ", program after it " << outcomes[1] << " of "
+                  << roundsPerProgram << "\n";
+    }
 }
