@@ -109,7 +109,19 @@ void QoPluginAudioProcessor::setCurrentProgram (int index)
     if (index <= 0 || index > numRemoteActions)
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // The framework's VST3 wrapper calls this on the thread that sets the host's program
+    // parameter, before that call returns: the host's interface thread. In a plug-in on
+    // Linux that is not the framework's message thread until the host has shown an editor;
+    // handed over, the change ran on the plug-in's own message thread at some later time,
+    // after (or during) a state restore the host made next. It runs here, in the host's
+    // order, and then the wrapper tells the host of the changed values through the next
+    // block. Only what cannot run here waits for the message thread: a call on the audio
+    // thread (a preset load reads a file), or one beside an open editor, whose components
+    // hear of the change on the message thread alone.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const bool onAudioThread = juce::Thread::getCurrentThreadId() == audioThreadId.load (std::memory_order_relaxed);
+
+    if (onMessageThread || (! onAudioThread && getActiveEditor() == nullptr))
     {
         const juce::ScopedLock lock (stateLock);
         runPendingProgramRequests();
@@ -117,10 +129,6 @@ void QoPluginAudioProcessor::setCurrentProgram (int index)
         return;
     }
 
-    // Hosts change programs from their audio thread, and from their interface thread, which
-    // in a plug-in on Linux is not the framework's message thread until the host has shown
-    // an editor. The action (which may load a preset from disk, and tells the editor) runs on
-    // the message thread instead.
     programRequests.push (index);
 }
 
@@ -282,6 +290,8 @@ void QoPluginAudioProcessor::resetStages (ResetScope scope) noexcept
 //==============================================================================
 void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     // Never turned away, not even while a dispatch runs: the events wait in the hand-off
     // and follow in the next dispatch, so no footswitch press is lost.
     if (! midiMessages.isEmpty())
@@ -347,6 +357,8 @@ bool QoPluginAudioProcessor::allFinite (const float* samples, int numSamples) no
 
 void QoPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     // The chain plays the guitar of the first input on both sides, so its bypass does too.
     // A host may feed nothing to the second input: Ardour gives a mono track's guitar to the
     // first alone when the plug-in takes MIDI, and switched off in its mixer, the plug-in

@@ -61,10 +61,11 @@ public:
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;
-    /** Runs remote action index - 1 (programs 1 … 20; 0 and others do nothing). Any thread:
-        on the message thread at once, after any requests still waiting; from another thread
-        (a host's audio or interface thread) it is handed to the message thread, which runs
-        the requests in the order they were made, unless a state restore comes first. */
+    /** Runs remote action index - 1 (programs 1 … 20; 0 and others do nothing), after any
+        requests still waiting. Any thread: at once on the calling thread, except on the audio
+        thread (the one that last processed a block) and, while an editor is open, on threads
+        other than the message thread: such a request is handed to the message thread, which
+        runs the requests in the order they were made, unless a state restore comes first. */
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -279,7 +280,7 @@ private:
     void resetStages (ResetScope scope) noexcept;
     void resetForPlayback() noexcept;
     void readHostTransport() noexcept;
-    /** Runs the waiting host program changes in order. Message thread, stateLock held. */
+    /** Runs the waiting host program changes in order, with stateLock held. */
     void runPendingProgramRequests();
 
     static float decibelsToGain (float decibels) noexcept;
@@ -293,6 +294,9 @@ private:
     std::vector<float> chainSamples = std::vector<float> (2 * (size_t) QoNoiseGate_I::gainVectorSize, 0.0f);
 
     ProgramRequestQueue programRequests;
+    /** The thread that last ran processBlock: program changes made on it wait for the
+        message thread. */
+    std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr };
     /** Held by whatever replaces the state as a whole or acts on it (state restores and
         saves, preset loads, remote actions, the poller's hand-overs), on whichever thread it
         runs, so no two of them change the parameter tree at once and a restore finds no

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <functional>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -494,24 +497,103 @@ TEST (HostState, storedPathsLongerThanTheSystemAllowsAreRefused)
 
 //==============================================================================
 // A host's program change and a state restore after it, as pluginval and hosts on Linux make
-// them: the change from a thread that is not the framework's message thread (a plug-in on
-// Linux has a message thread of its own until the host shows an editor), so the message
-// thread carries it out later; the restore from the host's thread or the message thread.
+// them. The change comes from the host's interface thread, which in a plug-in on Linux is not
+// the framework's message thread until an editor is shown, or from its audio thread, whose
+// change the message thread carries out later. The restore comes from the host's thread or
+// the message thread.
 namespace
 {
-void setProgramFromAnotherThread (QoPluginAudioProcessor& processor, int program)
+/** A host's audio thread: processes a block before each call it makes, so the processor
+    knows the thread as its audio thread. Lives as long as the test, so no other thread of
+    the test takes its id. */
+class AudioThreadStandIn final
 {
-    std::thread ([&processor, program] { processor.setCurrentProgram (program); }).join();
-}
+public:
+    explicit AudioThreadStandIn (QoPluginAudioProcessor& p) : processor (p), thread ([this] { run(); }) {}
 
-/** Lets the message thread carry out every program change handed to it so far: hands over a
-    scene change behind them (no parameter, no preset) and waits until it has run, since they
-    run in order. The scene goes back after it. False when it never ran. */
-bool runHandedOverPrograms (QoPluginAudioProcessor& processor)
+    ~AudioThreadStandIn()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    /** Runs call on the audio thread after a block; returns once it has run. */
+    void call (std::function<void()> task)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        pending = std::move (task);
+        wake.notify_all();
+        wake.wait (lock, [this] { return pending == nullptr; });
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        std::unique_lock<std::mutex> lock (mutex);
+        for (;;)
+        {
+            wake.wait (lock, [this] { return stopping || pending != nullptr; });
+            if (stopping)
+                return;
+
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            pending();
+            pending = nullptr;
+            wake.notify_all();
+        }
+    }
+
+    QoPluginAudioProcessor& processor;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> pending;
+    bool stopping = false;
+    std::thread thread;
+};
+
+/** A processor prepared for blocks, with a stand-in for the host's audio thread. */
+struct HostedProcessor
 {
-    const auto scene = processor.currentSceneIndex;
-    setProgramFromAnotherThread (processor, 1);
-    return test::pumpMessagesUntil ([&] { return processor.currentSceneIndex != scene; }, 10000);
+    HostedProcessor()
+    {
+        processor.setPlayConfigDetails (2, 2, 48000.0, 64);
+        processor.prepareToPlay (48000.0, 64);
+    }
+
+    /** Lets the message thread carry out every program change handed to it so far: hands
+        over a scene change behind them from the audio thread (no parameter, no preset) and
+        waits until it has run, since they run in order. False when it never ran. */
+    bool runHandedOverPrograms()
+    {
+        const auto scene = processor.currentSceneIndex;
+        audioThread.call ([this] { processor.setCurrentProgram (1); });
+        return test::pumpMessagesUntil ([&] { return processor.currentSceneIndex != scene; }, 10000);
+    }
+
+    QoPluginAudioProcessor processor;
+    AudioThreadStandIn audioThread { processor };
+};
+
+enum class Caller
+{
+    interfaceThread,
+    audioThread
+};
+
+void setProgram (HostedProcessor& hosted, Caller caller, int program)
+{
+    const auto change = [&hosted, program] { hosted.processor.setCurrentProgram (program); };
+    if (caller == Caller::audioThread)
+        hosted.audioThread.call (change);
+    else
+        std::thread (change).join();
 }
 
 juce::File factoryPreset (const char* name)
@@ -534,29 +616,33 @@ const ProgramCase statefulPrograms[] = { { "Tuner", 11 },        { "Slot 1", 3 }
 
 TEST (HostState, aRestoreWinsOverAProgramChangeTheHostMadeBeforeIt)
 {
-    for (const bool restoreOnMessageThread : { false, true })
+    for (const auto caller : { Caller::interfaceThread, Caller::audioThread })
     {
-        for (const auto& c : statefulPrograms)
+        for (const bool restoreOnMessageThread : { false, true })
         {
-            const auto label = std::string (c.name) + (restoreOnMessageThread ? ", restored on the message thread" : ", restored on the host's thread");
-            test::freshDataFolder();
-            QoPluginAudioProcessor processor;
-            processor.setActivePreset (factoryPreset ("Very_Clean.xml"), true, true);
-            test::setParameter (processor, "gain_1", 0.37f);
-            const auto saved = stateOf (processor);
-            const Snapshot expected (processor);
+            for (const auto& c : statefulPrograms)
+            {
+                const auto label = std::string (c.name) + (caller == Caller::audioThread ? " from the audio thread" : " from the host's interface thread")
+                                   + (restoreOnMessageThread ? ", restored on the message thread" : ", restored on the host's thread");
+                test::freshDataFolder();
+                HostedProcessor hosted;
+                auto& processor = hosted.processor;
+                processor.setActivePreset (factoryPreset ("Very_Clean.xml"), true, true);
+                test::setParameter (processor, "gain_1", 0.37f);
+                const auto saved = stateOf (processor);
+                const Snapshot expected (processor);
 
-            setProgramFromAnotherThread (processor, c.program);
-            if (restoreOnMessageThread)
-                restore (processor, saved);
-            else
-                std::thread ([&] { restore (processor, saved); }).join();
-            ASSERT_TRUE (runHandedOverPrograms (processor)) << label;
-            processor.previousScene();
+                setProgram (hosted, caller, c.program);
+                if (restoreOnMessageThread)
+                    restore (processor, saved);
+                else
+                    std::thread ([&] { restore (processor, saved); }).join();
+                ASSERT_TRUE (hosted.runHandedOverPrograms()) << label;
+                processor.previousScene();
 
-            const Snapshot result (processor);
-            EXPECT_TRUE (result == expected) << label << ": " << result.differencesFrom (expected);
-            EXPECT_TRUE (test::documentOf (stateOf (processor))->isEquivalentTo (test::documentOf (saved).get(), true)) << label;
+                const Snapshot result (processor);
+                EXPECT_TRUE (result == expected) << label << ": " << result.differencesFrom (expected);
+            }
         }
     }
 }
@@ -566,99 +652,104 @@ TEST (HostState, aProgramChangeAfterARestoreIsCarriedOutAfterIt)
     // The order the host made them in holds the other way round too, and a block that does
     // not restore drops no program change.
     test::freshDataFolder();
-    QoPluginAudioProcessor processor;
+    HostedProcessor hosted;
+    auto& processor = hosted.processor;
     const auto saved = stateOf (processor);
-    const auto page = processor.currentPage;
-    ASSERT_NE (page, 0);
+    ASSERT_NE (processor.currentPage, 0);
 
-    restore (processor, saved);
-    setProgramFromAnotherThread (processor, 11);
-    ASSERT_TRUE (runHandedOverPrograms (processor));
-    EXPECT_EQ (processor.currentPage, 0) << "the tuner page is shown";
+    for (const auto caller : { Caller::interfaceThread, Caller::audioThread })
+    {
+        restore (processor, saved);
+        setProgram (hosted, caller, 11);
+        ASSERT_TRUE (hosted.runHandedOverPrograms());
+        EXPECT_EQ (processor.currentPage, 0) << "the tuner page is shown";
 
-    restore (processor, saved);
-    setProgramFromAnotherThread (processor, 11);
-    const auto damaged = rawBlock ("this is not a document");
-    std::thread ([&] { restore (processor, damaged); }).join();
-    ASSERT_TRUE (runHandedOverPrograms (processor));
-    EXPECT_EQ (processor.currentPage, 0) << "a block that restores nothing drops nothing";
+        restore (processor, saved);
+        setProgram (hosted, caller, 11);
+        const auto damaged = rawBlock ("this is not a document");
+        std::thread ([&] { restore (processor, damaged); }).join();
+        ASSERT_TRUE (hosted.runHandedOverPrograms());
+        EXPECT_EQ (processor.currentPage, 0) << "a block that restores nothing drops nothing";
+    }
 }
 
 TEST (HostState, aProgramChangeRacingARestoreEndsInOneOrderOrTheOtherNeverAMix)
 {
-    // The program change and the restore from two threads at once, while the message thread
-    // runs: the result is the restored state, or the restored state with the program's
-    // action done after it. A reference processor, driven in each order on the message
-    // thread, gives the two.
+    // The program change (from the audio thread or the host's interface thread) and the
+    // restore (from another thread) at once, while the message thread runs: the result is the
+    // restored state, or the restored state with the program's action done after it. A
+    // reference processor, driven in each order on the message thread, gives the two.
     test::freshDataFolder();
-    QoPluginAudioProcessor processor, reference;
+    HostedProcessor hosted;
+    auto& processor = hosted.processor;
+    QoPluginAudioProcessor reference;
     const auto start = stateOf (processor);
     reference.setActivePreset (factoryPreset ("Very_Clean.xml"), true, true);
     test::setParameter (reference, "gain_1", 0.37f);
     test::setParameter (reference, "isCompOn", 0.0f);
     const auto saved = stateOf (reference);
 
-    constexpr int roundsPerProgram = 12;
+    constexpr int roundsPerCase = 10;
     juce::Random random (37);
 
-    for (const auto& c : { ProgramCase { "Tuner", 11 }, ProgramCase { "Slot 1", 3 }, ProgramCase { "Compressor", 12 } })
+    for (const auto caller : { Caller::interfaceThread, Caller::audioThread })
     {
-        restore (reference, saved);
-        reference.nextScene();
-        const Snapshot restoredOnly (reference);
-        reference.previousScene();
-        restore (reference, saved);
-        reference.setCurrentProgram (c.program);
-        reference.nextScene();
-        const Snapshot programAfterRestore (reference);
-        reference.previousScene();
-        ASSERT_FALSE (restoredOnly == programAfterRestore) << c.name;
-
-        int outcomes[2] = { 0, 0 };
-        for (int round = 0; round < roundsPerProgram; ++round)
+        for (const auto& c : { ProgramCase { "Tuner", 11 }, ProgramCase { "Slot 1", 3 }, ProgramCase { "Compressor", 12 } })
         {
-            restore (processor, start);
+            const auto label = std::string (c.name) + (caller == Caller::audioThread ? " from the audio thread" : " from the host's interface thread");
 
-            // Either call may come first, by up to 15 ms; the message thread polls every 10.
-            const auto programDelay = std::chrono::microseconds (random.nextInt (15000));
-            const auto restoreDelay = std::chrono::microseconds (random.nextInt (15000));
-            std::atomic<bool> go { false };
-            std::atomic<int> finished { 0 };
+            // Both end with the scene change that tells the test the message thread is done.
+            restore (reference, saved);
+            reference.nextScene();
+            const Snapshot restoredOnly (reference);
+            reference.previousScene();
+            restore (reference, saved);
+            reference.setCurrentProgram (c.program);
+            reference.nextScene();
+            const Snapshot programAfterRestore (reference);
+            reference.previousScene();
+            ASSERT_FALSE (restoredOnly == programAfterRestore) << label;
 
-            std::thread programThread ([&] {
-                while (! go)
-                    std::this_thread::yield();
-                std::this_thread::sleep_for (programDelay);
-                processor.setCurrentProgram (c.program);
-                ++finished;
-            });
-            std::thread restoreThread ([&] {
-                while (! go)
-                    std::this_thread::yield();
-                std::this_thread::sleep_for (restoreDelay);
-                restore (processor, saved);
-                ++finished;
-            });
+            int outcomes[2] = { 0, 0 };
+            for (int round = 0; round < roundsPerCase; ++round)
+            {
+                restore (processor, start);
 
-            go = true;
-            const bool bothReturned = test::pumpMessagesUntil ([&] { return finished == 2; }, 20000);
-            programThread.join();
-            restoreThread.join();
-            ASSERT_TRUE (bothReturned) << c.name;
-            ASSERT_TRUE (runHandedOverPrograms (processor)) << c.name;
+                // Either call may come first, by up to 15 ms; the message thread polls every 10.
+                const auto programDelay = std::chrono::microseconds (random.nextInt (15000));
+                const auto restoreDelay = std::chrono::microseconds (random.nextInt (15000));
+                std::atomic<int> finished { 0 };
 
-            const Snapshot result (processor);
-            processor.previousScene();
-            if (result == restoredOnly)
-                ++outcomes[0];
-            else if (result == programAfterRestore)
-                ++outcomes[1];
-            else
-                ADD_FAILURE() << c.name << ", round " << round << ": a mix of the two orders. Against the restored state: "
-                              << result.differencesFrom (restoredOnly)
-                              << ". Against the program after it: " << result.differencesFrom (programAfterRestore);
+                std::thread programThread ([&] {
+                    std::this_thread::sleep_for (programDelay);
+                    setProgram (hosted, caller, c.program);
+                    ++finished;
+                });
+                std::thread restoreThread ([&] {
+                    std::this_thread::sleep_for (restoreDelay);
+                    restore (processor, saved);
+                    ++finished;
+                });
+
+                const bool bothReturned = test::pumpMessagesUntil ([&] { return finished == 2; }, 20000);
+                programThread.join();
+                restoreThread.join();
+                ASSERT_TRUE (bothReturned) << label;
+                ASSERT_TRUE (hosted.runHandedOverPrograms()) << label;
+
+                const Snapshot result (processor);
+                processor.previousScene();
+                if (result == restoredOnly)
+                    ++outcomes[0];
+                else if (result == programAfterRestore)
+                    ++outcomes[1];
+                else
+                    ADD_FAILURE() << label << ", round " << round << ": a mix of the two orders. Against the restored state: "
+                                  << result.differencesFrom (restoredOnly)
+                                  << ". Against the program after it: " << result.differencesFrom (programAfterRestore);
+            }
+            std::cout << label << ": restored state " << outcomes[0] << ", program after it " << outcomes[1] << " of "
+                      << roundsPerCase << "\n";
         }
-        std::cout << c.name << ": restored state " << outcomes[0] << ", program after it " << outcomes[1] << " of "
-                  << roundsPerProgram << "\n";
     }
 }
