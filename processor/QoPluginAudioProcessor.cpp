@@ -111,13 +111,14 @@ void QoPluginAudioProcessor::setCurrentProgram (int index)
 
     // The framework's VST3 wrapper calls this on the thread that sets the host's program
     // parameter, before that call returns: the host's interface thread. In a plug-in on
-    // Linux that is not the framework's message thread until the host has shown an editor;
-    // handed over, the change ran on the plug-in's own message thread at some later time,
-    // after (or during) a state restore the host made next. It runs here, in the host's
-    // order, and then the wrapper tells the host of the changed values through the next
-    // block. Only what cannot run here waits for the message thread: a call on the audio
-    // thread (a preset load reads a file), or one beside an open editor, whose components
-    // hear of the change on the message thread alone.
+    // Linux that is not the framework's message thread until the host has shown an editor.
+    // Handed over, the change would run on the plug-in's own message thread at some later
+    // time, during or after a state restore the host makes next, and its edits would reach
+    // the host from a thread not its own (the framework's host applies those only at its
+    // next call, after that restore). It runs here, in the host's order; the wrapper tells
+    // the host of the changed values with the next block. Only what cannot run here waits
+    // for the message thread: a call on the audio thread (a preset load reads a file), or
+    // one beside an open editor, whose components hear of changes on the message thread.
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     const bool onAudioThread = juce::Thread::getCurrentThreadId() == audioThreadId.load (std::memory_order_relaxed);
 
