@@ -1,6 +1,6 @@
 #include "CabIrSelection.h"
 #include "IrWavReader.h"
-#include "RegularFileInputStream.h"
+#include "../disk/RegularFileInputStream.h"
 
 #include <BinaryData.h>
 

@@ -1,5 +1,6 @@
 #include "editor/BottomBarComponent.h"
 
+#include "disk/Disk.h"
 #include "dsp/RawParameter.h"
 #include "editor/EditorCallbacks.h"
 #include "processor/ParameterIds.h"
@@ -246,15 +247,10 @@ void BottomBarComponent::saveScreenshot()
         g.drawImageAt (snapshot, 0, 0);
     }
 
-    juce::FileOutputStream stream (file, 16384);
-    if (! stream.openedOk())
-        return;
-
-    // An output stream appends to an existing file; a second shot within the same
-    // millisecond replaces the first instead of trailing it.
-    stream.setPosition (0);
-    stream.truncate();
-
+    // Made whole in memory and written in one step: a second shot within the same
+    // millisecond replaces the first, and a failed write leaves no part of a picture.
+    juce::MemoryOutputStream stream;
     juce::PNGImageFormat png;
-    png.writeImageToStream (image, stream);
+    if (png.writeImageToStream (image, stream))
+        Disk::writeAtomically (file, stream.getData(), stream.getDataSize());
 }

@@ -2,7 +2,7 @@
 #include "../processor/ParameterIds.h"
 #include "../processor/constants/LookConstants.h"
 #include "../dsp/RawParameter.h"
-#include "../dsp/RegularFileInputStream.h"
+#include "../disk/Disk.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -59,7 +59,7 @@ bool copyFolder (const juce::File& source, const juce::File& destination)
 
     bool copiedAll = true;
     for (const auto& file : source.findChildFiles (juce::File::findFiles, false, "*"))
-        copiedAll = RegularFileInputStream::copy (file, destination.getChildFile (file.getFileName())) && copiedAll;
+        copiedAll = Disk::copy (file, destination.getChildFile (file.getFileName())).wasOk() && copiedAll;
 
     for (const auto& folder : source.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no))
         if (! folder.isSymbolicLink())
@@ -356,7 +356,7 @@ void CabComponent::importIr (const juce::File& item)
     if (isFolder)
         copyFolder (item, destination);
     else
-        RegularFileInputStream::copy (item, destination);
+        Disk::copy (item, destination);
 
     rebuildIrList();
     showCurrentIr();

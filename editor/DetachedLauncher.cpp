@@ -23,16 +23,21 @@ bool DetachedLauncher::openWithFirstViewer (const juce::StringArray& viewers, co
 {
     // The shell's status 127 says a command was not found and 126 that it could not be
     // executed; any other status comes from a viewer that ran, 128 + n from one that signal
-    // n ended.
+    // n ended. xdg-open alone says when it showed nothing: 3 when it found no tool for the
+    // address, 4 when the tool it found failed. Its other statuses (1, a bad command line;
+    // 2, a file not there) would be the same for every viewer.
     juce::StringArray arguments { url.toString (true) };
     arguments.addArray (viewers);
     return runShellScript ("url=$1; shift\n"
+                           "result=127\n"
                            "for viewer in \"$@\"; do\n"
                            "    \"$viewer\" \"$url\"\n"
                            "    status=$?\n"
-                           "    if [ \"$status\" -ne 126 ] && [ \"$status\" -ne 127 ]; then exit \"$status\"; fi\n"
+                           "    case $status in 126|127) continue ;; esac\n"
+                           "    case ${viewer##*/}:$status in xdg-open:3|xdg-open:4) result=$status; continue ;; esac\n"
+                           "    exit \"$status\"\n"
                            "done\n"
-                           "exit 127\n",
+                           "exit \"$result\"\n",
                            arguments);
 }
 

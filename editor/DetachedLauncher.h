@@ -19,9 +19,12 @@ public:
 
     /** Opens url with the first of viewers (program names, looked up on the PATH, or paths)
         that the shell can start; the next is tried only when one is not there or cannot be
-        executed. A viewer that ran is never followed by another, whatever it returned or
-        when a signal ended it: it showed the page, and the next would show it a second
-        time. Returns as runShellScript does. */
+        executed, or when xdg-open (by that name, in any folder) ran but says it showed
+        nothing: status 3 (no tool for the address) or 4 (the tool failed). Any other viewer
+        that ran is never followed by another, whatever it returned or when a signal ended
+        it: it showed the page, and the next would show it a second time. The script ends
+        with the status of the last viewer that ran, 127 when none did. Returns as
+        runShellScript does. */
     static bool openWithFirstViewer (const juce::StringArray& viewers, const juce::URL& url);
 
     /** Runs script with /bin/sh -c, detached as described above; arguments reach the script

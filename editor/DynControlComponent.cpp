@@ -207,7 +207,10 @@ void DynControlComponent::resized()
     for (auto* header : { &leadHeader, &rhythmHeader, &paramHeader })
         setFontIfChanged (*header, (float) s);
 
-    rowsContent.setSize (scaled (0.985f, vw), 20 * s);
+    // The rows are taller than the list, which scrolls up and down: they leave the vertical
+    // bar its width, or the list would scroll sideways too.
+    const auto rowsWidth = juce::jmin (scaled (0.985f, vw), vw - viewport.getScrollBarThickness());
+    rowsContent.setSize (juce::jmax (0, rowsWidth), 20 * s);
 
     // Every target name at one size: the header's, or smaller where the widest would not
     // fit the column unsqueezed.

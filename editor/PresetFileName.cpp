@@ -41,13 +41,37 @@ juce::File PresetFileName::childFile (const juce::File& folder, const juce::Stri
     const auto fileName = sanitised (base + extension);
     const auto child = folder.getChildFile (fileName);
 
-    if (fileName.isEmpty() || child.getParentDirectory() != folder || child.getFileName() != fileName)
+    if (fileName.isEmpty() || (int) fileName.getNumBytesAsUTF8() > maximumFileNameBytes
+        || child.getParentDirectory() != folder || child.getFileName() != fileName)
         return {};
 
     return child;
 }
 
+int PresetFileName::maximumNameBytes (const juce::String& extension)
+{
+    return maximumFileNameBytes - (int) extension.getNumBytesAsUTF8();
+}
+
+juce::String PresetFileName::startWithinBytes (const juce::String& text, int maximumBytes)
+{
+    if ((int) text.getNumBytesAsUTF8() <= maximumBytes)
+        return text;
+
+    const auto start = text.getCharPointer();
+    auto end = start;
+    for (auto next = start; ! next.isEmpty();)
+    {
+        next.getAndAdvance();
+        if (next.getAddress() - start.getAddress() > maximumBytes)
+            break;
+        end = next;
+    }
+
+    return juce::String (start, end);
+}
+
 bool PresetFileName::hasPresetExtension (const juce::File& file)
 {
-    return file.getFileExtension().equalsIgnoreCase (".xml");
+    return file.getFileExtension().equalsIgnoreCase (presetExtension);
 }

@@ -6,7 +6,7 @@
     name of one plain file directly inside a preset folder. Such names come from outside,
     so none of them may lead anywhere else: separators, drive colons and the other
     characters a file name cannot hold become "_" (so does a leading "~", read as a home
-    folder), and a name made only of dots is refused. */
+    folder), a name made only of dots is refused, and so is a name too long for a file. */
 class PresetFileName final
 {
 public:
@@ -15,9 +15,27 @@ public:
         other dots stay as typed. */
     static juce::String sanitised (const juce::String& name);
 
+    /** The extension of every preset file, with its dot. */
+    static constexpr const char* presetExtension = ".xml";
+
+    /** The longest name a preset file may have, in UTF-8 bytes: a file system's 255, less
+        the 14 that a writer adds for the hidden temporary file it writes beside the target
+        ("." before the name, "_temp" and eight hex digits after it). A name within this
+        limit can be saved whichever way the file is written. */
+    static constexpr int maximumFileNameBytes = 255 - 14;
+
+    /** How many UTF-8 bytes a name may take so that the name with extension (".xml") is
+        still within maximumFileNameBytes. */
+    static int maximumNameBytes (const juce::String& extension);
+
+    /** The longest start of text whose UTF-8 takes at most maximumBytes bytes; text is cut
+        between characters, never inside one. Empty for a limit of 0 or less. */
+    static juce::String startWithinBytes (const juce::String& text, int maximumBytes);
+
     /** folder / (sanitised baseName + extension), or an empty file when the name is not
-        usable or the result would not lie directly inside folder. extension includes its
-        dot (".xml"); it is appended, never put in place of a dotted part of the name. */
+        usable, the file name would take more than maximumFileNameBytes, or the result would
+        not lie directly inside folder. extension includes its dot (".xml"); it is appended,
+        never put in place of a dotted part of the name. */
     static juce::File childFile (const juce::File& folder, const juce::String& baseName,
                                  const juce::String& extension);
 

@@ -130,6 +130,10 @@ QoPluginAudioProcessorEditor::~QoPluginAudioProcessorEditor()
     dynControl.removeComponentListener (this);
 
     tooltipWindow.setLookAndFeel (nullptr);
+
+    // Stage-mode edits made in this window that could not be written yet get another try.
+    if (audioProcessor.hasUnwrittenStageModeEdits())
+        audioProcessor.writeStageModeFile();
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "SaveAsComponent.h"
 
 #include "DialogButtons.h"
+#include "PresetNameInputFilter.h"
 #include "processor/constants/LookConstants.h"
 
 SaveAsComponent::SaveAsComponent()
@@ -22,7 +23,22 @@ SaveAsComponent::SaveAsComponent()
     nameEditor.setWantsKeyboardFocus (true);
     nameEditor.onReturnKey = [this] { confirmName(); };
     nameEditor.onEscapeKey = [this] { setVisible (false); };
+    // The field tells of a change later, from the message loop: a change that comes after
+    // the reason was shown but was made before it keeps the reason.
+    nameEditor.onTextChange = [this]
+    {
+        if (nameEditor.getText() != nameNotSaved)
+            notSavedNotice.setVisible (false);
+    };
+    nameEditor.setInputFilter (new PresetNameInputFilter(), true);
     addAndMakeVisible (nameEditor);
+
+    notSavedNotice.setJustificationType (juce::Justification::centredLeft);
+    notSavedNotice.setColour (juce::Label::textColourId, AccentOrange);
+    // Wrapped onto a second line rather than squeezed where the place is narrow.
+    notSavedNotice.setMinimumHorizontalScale (1.0f);
+    notSavedNotice.setInterceptsMouseClicks (false, false);
+    addChildComponent (notSavedNotice);
 }
 
 SaveAsComponent::~SaveAsComponent()
@@ -37,12 +53,22 @@ void SaveAsComponent::confirmName()
     if (nameEditor.getText().isEmpty())
         return;
 
-    onSave();
-    setVisible (false);
+    if (onSave())
+        setVisible (false);
+}
+
+void SaveAsComponent::showNotSaved (const juce::String& reason)
+{
+    nameNotSaved = nameEditor.getText();
+    notSavedNotice.setText (reason, juce::dontSendNotification);
+    notSavedNotice.setVisible (true);
 }
 
 void SaveAsComponent::visibilityChanged()
 {
+    // A reason belongs to the name it was shown for: the dialog opens without one.
+    notSavedNotice.setVisible (false);
+
     if (isShowing())
         nameEditor.grabKeyboardFocus();
 }
@@ -74,4 +100,12 @@ void SaveAsComponent::resized()
 
     editorFont.setHeight (juce::jlimit (0.1f, 10000.0f, (float) buttonHeight * 0.6f));
     nameEditor.applyFontToAllText (editorFont);
+
+    // Right of the field and the buttons, over both rows, as far from them as the buttons
+    // are from each other.
+    const auto gap = backButton.getX() - okButton.getRight();
+    const auto noticeX = backButton.getRight() + gap;
+    notSavedNotice.setBounds (noticeX, nameEditor.getY(), juce::jmax (0, getWidth() - gap - noticeX),
+                              backButton.getBottom() - nameEditor.getY());
+    notSavedNotice.setFont (juce::Font (juce::jlimit (0.1f, 10000.0f, (float) buttonHeight * 0.55f), juce::Font::plain));
 }

@@ -2,7 +2,7 @@
 
 #include "PresetFileName.h"
 #include "UserGuide.h"
-#include "dsp/RegularFileInputStream.h"
+#include "disk/Disk.h"
 #include "processor/ParameterIds.h"
 #include "processor/StateDocument.h"
 #include "processor/constants/LookConstants.h"
@@ -95,7 +95,7 @@ TopBarComponent::TopBarComponent (QoPluginAudioProcessor& processor)
     addChildComponent (confirmDialog);
     addChildComponent (saveAsDialog);
     confirmDialog.onConfirm = [this] { deletePresetConfirmed(); };
-    saveAsDialog.onSave = [this] { saveAsConfirmed(); };
+    saveAsDialog.onSave = [this] { return saveAsConfirmed(); };
 
     exportButton.setVisible (false);
 
@@ -299,7 +299,7 @@ void TopBarComponent::saveActivePresetClicked()
 {
     // A save that could not write the file leaves the marker: the settings still differ
     // from the preset on the disk.
-    const auto saved = audioProcessor.savePresetTo (audioProcessor.activePresetFile);
+    const auto saved = audioProcessor.saveActivePreset();
     if (saved)
         presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
 
@@ -357,16 +357,28 @@ void TopBarComponent::deletePresetConfirmed()
     lastSelectedId = 1;
 }
 
-void TopBarComponent::saveAsConfirmed()
+bool TopBarComponent::saveAsConfirmed()
 {
     // The typed name becomes one file directly inside the User folder, or nothing at all.
-    const auto file = PresetFileName::childFile (userFolder, saveAsDialog.nameEditor.getText(), ".xml");
+    const auto file = PresetFileName::childFile (userFolder, saveAsDialog.nameEditor.getText(), PresetFileName::presetExtension);
+    if (file == juce::File())
+    {
+        saveAsDialog.showNotSaved (unusableNameText);
+        return false;
+    }
 
-    if (file != juce::File() && audioProcessor.savePresetTo (file))
-        audioProcessor.setActivePreset (file, false, false);
+    // A failed save leaves the browser alone: rebuilt, it would drop the marker on unsaved
+    // settings, and its pending change would load the active preset over them.
+    if (! audioProcessor.savePresetTo (file))
+    {
+        saveAsDialog.showNotSaved (notWrittenText);
+        return false;
+    }
 
+    audioProcessor.setActivePreset (file, false, false);
     rebuildPresetList();
     presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+    return true;
 }
 
 void TopBarComponent::openSearchChooser()
@@ -398,7 +410,7 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
 
     for (const auto& file : results)
     {
-        if (! RegularFileInputStream::isRegularFile (file) || ! PresetFileName::hasPresetExtension (file))
+        if (! Disk::isRegularFile (file) || ! PresetFileName::hasPresetExtension (file))
             continue;
 
         if (StateDocument::isInside (file, factoryFolder) || StateDocument::isInside (file, userFolder))
@@ -409,17 +421,24 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
             continue;
         }
 
-        auto base = PresetFileName::sanitised (file.getFileNameWithoutExtension());
+        // A name that would make too long a file name with its extension, or with a number
+        // added, loses its end instead.
+        const auto extension = file.getFileExtension();
+        auto base = PresetFileName::startWithinBytes (PresetFileName::sanitised (file.getFileNameWithoutExtension()),
+                                                      PresetFileName::maximumNameBytes (extension));
         if (base.isEmpty())
             continue;
 
         const auto isTaken = [&] (const juce::String& candidate)
-        { return names.contains (candidate, true) || userFolder.getChildFile (candidate + file.getFileExtension()).exists(); };
+        { return names.contains (candidate, true) || userFolder.getChildFile (candidate + extension).exists(); };
 
         for (int counter = 1; isTaken (base); ++counter)
-            base << "_" << counter;
+        {
+            const auto suffix = "_" + juce::String (counter);
+            base = PresetFileName::startWithinBytes (base, PresetFileName::maximumNameBytes (suffix + extension)) + suffix;
+        }
 
-        const auto target = PresetFileName::childFile (userFolder, base, file.getFileExtension());
+        const auto target = PresetFileName::childFile (userFolder, base, extension);
         if (target == juce::File())
             continue;
 
@@ -428,7 +447,7 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
         // Copied beside the target and renamed over it, so a failed copy never costs the
         // preset that may be there. Only a regular file is read (a named pipe would block
         // the program), and only one small enough to be loaded at all.
-        const auto copied = RegularFileInputStream::copy (file, target, StateDocument::maximumFileBytes);
+        const auto copied = Disk::copy (file, target, StateDocument::maximumFileBytes).wasOk();
 
         if (copied && results.size() == 1)
         {

@@ -79,8 +79,16 @@ public:
     void deletePresetConfirmed();
 
     /** Saves the current settings as a User preset named by the save-as dialog, made safe as
-        a file name, and makes it active. The save-as dialog's action. */
-    void saveAsConfirmed();
+        a file name, makes it active and shows it in the browser; returns true then. A name
+        that cannot be a file's, or a file that could not be written (a full disk, a
+        read-only folder, a folder in its place), changes nothing else: the dialog shows why
+        and stays open, and false is returned. The save-as dialog's action. */
+    bool saveAsConfirmed();
+
+    /** What the save-as dialog shows when its name cannot be a preset file's name. */
+    static constexpr const char* unusableNameText = "Not saved: this name cannot be a file name.";
+    /** What the save-as dialog shows when the preset file could not be written. */
+    static constexpr const char* notWrittenText = "Not saved: the preset could not be written.";
 
     /** The editor's actions; each does nothing until the editor installs it. */
     std::function<void()> onDynamicControlClicked = [] {};

@@ -1,11 +1,10 @@
 #include "DefaultContentInstaller.h"
 
 #include "BinaryData.h"
+#include "../disk/Disk.h"
 
 namespace
 {
-constexpr size_t writeBufferSize = 8192;
-
 void createFolderIfMissing (const juce::File& folder)
 {
     if (! folder.isDirectory())
@@ -30,7 +29,7 @@ void DefaultContentInstaller::install (const Folders& folders)
         && folders.stageModeFile.isAChildOf (folders.dataFolder))
     {
         folders.stageModeFile.getParentDirectory().createDirectory();
-        writeAtomically (folders.stageModeFile, BinaryData::StageMode_json, BinaryData::StageMode_jsonSize);
+        Disk::writeAtomically (folders.stageModeFile, BinaryData::StageMode_json, BinaryData::StageMode_jsonSize);
     }
 
     createFolderIfMissing (folders.presetFolder.getChildFile ("User"));
@@ -68,19 +67,19 @@ void DefaultContentInstaller::install (const Folders& folders)
 bool DefaultContentInstaller::installResource (const juce::File& target, const char* resourceIdentifier,
                                                const juce::File& dataFolder)
 {
-    if (! target.isAChildOf (dataFolder))
+    // A link the user put in a default file's place is the user's: it is never written
+    // through nor replaced.
+    if (! target.isAChildOf (dataFolder) || target.isSymbolicLink())
         return false;
 
     if (target.exists() && target.getLastModificationTime() >= releaseReferenceTime())
         return false;
 
-    // A folder of that name is removed only when it is empty; one that holds anything, or a
-    // link to a folder elsewhere, stays and the resource is not written.
+    // A folder of that name is removed only when it is empty; one that holds anything
+    // stays and the resource is not written.
     if (target.isDirectory())
     {
-        if (target.isSymbolicLink()
-            || target.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0
-            || ! target.deleteFile())
+        if (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0 || ! target.deleteFile())
             return false;
     }
 
@@ -91,32 +90,5 @@ bool DefaultContentInstaller::installResource (const juce::File& target, const c
         return false;
 
     target.getParentDirectory().createDirectory();
-    return writeAtomically (target, data, size);
-}
-
-bool DefaultContentInstaller::writeAtomically (const juce::File& target, const char* data, int size)
-{
-    // The temporary file lies beside the target, hidden and uniquely named, so two
-    // instances installing at once never write into the same file.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream stream (temporary.getFile(), writeBufferSize);
-
-        if (! stream.openedOk())
-            return false;
-
-        if (! stream.write (data, (size_t) size))
-            return false;
-
-        stream.flush();
-
-        if (stream.getStatus().failed())
-            return false;
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) size)
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return Disk::writeAtomically (target, data, (size_t) size).wasOk();
 }

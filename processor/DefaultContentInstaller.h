@@ -13,10 +13,10 @@
     document is written only when it is missing. Nothing is reported: a folder that
     cannot be made or a file that cannot be written is passed over.
 
-    Every file goes to a temporary sibling first and takes the target's place only
-    once it is complete, so a failed write (a full disk) never leaves a truncated
-    file that a later run would count as current. No folder that holds anything is
-    ever removed, and nothing outside the data folder is touched. */
+    Every file is written by Disk::writeAtomically, so a failed write (a full disk)
+    never leaves a truncated file that a later run would count as current. No folder
+    that holds anything is ever removed, a link put in a default file's place is left
+    alone, and nothing outside the data folder is touched. */
 class DefaultContentInstaller final
 {
 public:
@@ -36,14 +36,9 @@ public:
     static juce::Time releaseReferenceTime();
 
     /** Applies the replacement rule to one target and one embedded resource (by identifier):
-        leaves a current target alone, leaves a folder that holds anything alone, otherwise
+        leaves a current target, a link and a folder that holds anything alone, otherwise
         writes the resource's bytes over the target. Only targets inside dataFolder are
         written. Returns true when the file was written. */
     static bool installResource (const juce::File& target, const char* resourceIdentifier,
                                  const juce::File& dataFolder);
-
-    /** Writes size bytes over target through a hidden temporary sibling that takes the
-        target's place only once it is complete: a failed or short write (a full disk) leaves
-        the old file as it was. Returns true when the target now holds the bytes. */
-    static bool writeAtomically (const juce::File& target, const char* data, int size);
 };

@@ -1,9 +1,8 @@
 #include "PresetManager.h"
-#include "DefaultContentInstaller.h"
 #include "ParameterIds.h"
 #include "QoPluginAudioProcessor.h"
 #include "StateDocument.h"
-#include "../dsp/RegularFileInputStream.h"
+#include "../disk/Disk.h"
 
 #include <sys/stat.h>
 
@@ -25,7 +24,7 @@ PresetManager::~PresetManager()
 //==============================================================================
 void PresetManager::setActivePreset (const juce::File& file, bool load, bool clearSlot)
 {
-    if (! RegularFileInputStream::isRegularFile (file))
+    if (! Disk::isRegularFile (file))
         return;
 
     processor.isLoadingState = true;
@@ -63,7 +62,7 @@ void PresetManager::timerCallback()
 bool PresetManager::isAcceptableActivePreset (const juce::File& file) const
 {
     return file.getFileExtension().equalsIgnoreCase (".xml") && StateDocument::isInside (file, processor.presetFolder)
-           && RegularFileInputStream::isRegularFile (file);
+           && Disk::isRegularFile (file);
 }
 
 juce::String PresetManager::stateIrPath (const juce::String& storedPath) const
@@ -179,14 +178,14 @@ bool PresetManager::loadActivePreset()
     }
 }
 
-bool PresetManager::savePresetTo (const juce::File& file)
+juce::Result PresetManager::savePresetTo (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
-        return false;
+    if (file.getFullPathName().isEmpty() || ! file.getParentDirectory().isDirectory())
+        return juce::Result::fail ("no folder to save " + file.getFileName() + " in");
 
     auto document = processor.parameters.copyState().createXml();
     if (document == nullptr)
-        return false;
+        return juce::Result::fail ("no state to save");
 
     document->setAttribute ("cab_IRid", StateDocument::relativeStoredPath (juce::File (processor.cabinet.getCurrentIr()),
                                                                            processor.irFolder));
@@ -195,9 +194,9 @@ bool PresetManager::savePresetTo (const juce::File& file)
     juce::MemoryBlock block;
     StateDocument::write (*document, block);
 
-    // Written beside the target and renamed over it only when complete, so a failed or
-    // short write (a full disk) never destroys the preset that was there.
-    return DefaultContentInstaller::writeAtomically (file, static_cast<const char*> (block.getData()), (int) block.getSize());
+    // Replaced only once the new text is complete, so a failed or short write (a full disk)
+    // never destroys the preset that was there; a link is written through.
+    return Disk::writeAtomically (file, block.getData(), block.getSize());
 }
 
 std::optional<PresetManager::FileStamp> PresetManager::stampOf (const juce::File& file)

@@ -32,9 +32,11 @@ public:
         true when a document was applied. */
     bool loadActivePreset();
 
-    /** Writes the current state as a preset file (through a temporary sibling, renamed into
-        place). Returns false when the file could not be written; the folder is not made. */
-    bool savePresetTo (const juce::File& file);
+    /** Writes the current state as a preset file (Disk::writeAtomically: a failed write
+        leaves the file that was there). Answers the failure, with why, when the file could
+        not be written (a full disk, a folder that may not be written or is missing, a name
+        the system refuses, a place that is no regular file); the folder is not made. */
+    juce::Result savePresetTo (const juce::File& file);
 
     /** True when the current parameters (all but the five set-up ones, within 0.01) and the
         impulse response equal the active preset as a load would apply it; also true when

@@ -58,6 +58,11 @@ QoPluginAudioProcessor::~QoPluginAudioProcessor()
 {
     juce::Logger::setCurrentLogger (nullptr);
     poller.stopTimer();
+
+    // Stage-mode edits that could not be written yet get a last try: the next start reads
+    // the file, not this instance's memory.
+    if (hasUnwrittenStageModeEdits())
+        writeStageModeFile();
 }
 
 //==============================================================================
@@ -662,16 +667,16 @@ void QoPluginAudioProcessor::loadActivePreset()
     presetManager.loadActivePreset();
 }
 
-bool QoPluginAudioProcessor::savePresetTo (const juce::File& file)
+juce::Result QoPluginAudioProcessor::savePresetTo (const juce::File& file)
 {
     const juce::ScopedLock lock (stateLock);
     return presetManager.savePresetTo (file);
 }
 
-void QoPluginAudioProcessor::saveActivePreset()
+bool QoPluginAudioProcessor::saveActivePreset()
 {
     const juce::ScopedLock lock (stateLock);
-    presetManager.savePresetTo (activePresetFile);
+    return presetManager.savePresetTo (activePresetFile);
 }
 
 bool QoPluginAudioProcessor::isActivePresetUnchanged()

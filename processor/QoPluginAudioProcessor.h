@@ -166,11 +166,13 @@ public:
     /** Loads activePresetFile; the five set-up parameters keep their values. */
     void loadActivePreset();
 
-    /** Writes the current state as a preset file. Returns false when nothing was written. */
-    bool savePresetTo (const juce::File& file);
+    /** Writes the current state as a preset file. Answers the failure, with why, when
+        nothing was written (see PresetManager::savePresetTo). */
+    juce::Result savePresetTo (const juce::File& file);
 
-    /** Writes the current state over activePresetFile. */
-    void saveActivePreset();
+    /** Writes the current state over activePresetFile. Returns false when nothing was
+        written. */
+    bool saveActivePreset();
 
     /** True when the current state still equals the active preset (or it cannot be read). */
     bool isActivePresetUnchanged();

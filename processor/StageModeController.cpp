@@ -1,6 +1,6 @@
 #include "StageModeController.h"
 #include "QoPluginAudioProcessor.h"
-#include "FolderLock.h"
+#include "../disk/FolderLock.h"
 #include "ParameterIds.h"
 #include "StageModeDocument.h"
 
@@ -114,9 +114,9 @@ bool StageModeController::editDocument (const std::function<DocumentChange (bool
         auto contents = StageModeDocument::readContents (file);
         bool mayWrite = true;
 
-        if (! fileContentsHeld.has_value() || contents != fileContentsHeld)
+        if (! fileContentsHeld.has_value() || ! contents.wasRead() || contents.bytes != *fileContentsHeld)
         {
-            auto document = contents.has_value() ? StageModeDocument::parseContents (*contents) : juce::var();
+            auto document = contents.wasRead() ? StageModeDocument::parseContents (contents.bytes) : juce::var();
 
             if (StageModeDocument::isUsable (document))
             {
@@ -127,15 +127,22 @@ bool StageModeController::editDocument (const std::function<DocumentChange (bool
                     change (document);
 
                 processor.stageModeDocument = document;
-                fileContentsHeld = std::move (contents);
+                fileContentsHeld = std::move (contents.bytes);
                 readAssignments();
                 tookUpFile = true;
             }
-            else if (file.exists())
+            else if (contents.wasJudged())
             {
                 // The user's scenes and assignments, or another instance's, in a form that
                 // does not load: kept beside the new file, never written over.
-                mayWrite = StageModeDocument::moveAside (file) != juce::File();
+                mayWrite = StageModeDocument::moveAside (file, contents) != juce::File();
+            }
+            else if (contents.outcome != Disk::Read::Outcome::missing)
+            {
+                // Not read (no descriptor left, an I/O error, no permission) or not a file
+                // (a folder, a pipe, a device, links round in a circle): whatever is there is
+                // kept as it is, and the edit is held until a read succeeds.
+                mayWrite = false;
             }
         }
 

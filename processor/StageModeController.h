@@ -61,9 +61,12 @@ public:
           editor shows what was taken up. A text this instance already held for the key
           then changes nothing, so that storing a shown value again does not undo another
           instance's change to it;
-        - changed, or never loaded, and it does not load: it holds someone's work, so it is
-          moved aside to a backup beside it first (moveAside); when that fails nothing is
-          written. A file that is gone is simply written again.
+        - changed, or never loaded, and it was read whole and does not load: it holds
+          someone's work, so it is moved aside to a backup beside it first (moveAside);
+          when that fails nothing is written. A file that is gone is simply written again;
+        - it could not be read (no descriptor left, an I/O error, no permission) or is not a
+          regular file (a link to a folder, a pipe or a device, links round in a circle):
+          it is left as it is and nothing is written; the edit is held.
 
         The file is replaced in one step (a hidden temporary file renamed over it); a
         failed write keeps the old file, and the edit stays in the document held (see
@@ -72,10 +75,12 @@ public:
 
     /** True while edits made here have not reached the stage-mode file: the last write
         failed (a full disk, a folder that may not be written, a damaged file that could not
-        be moved aside, a document too large to be read again). The edits stay in the
-        document held, and are made again on a changed file that is taken up meanwhile; the
-        file is written again every retryIntervalMs and at every edit until a write
-        succeeds. The stage-mode listeners are told when this changes. */
+        be moved aside, a document too large to be read again) or was not made (a file that
+        could not be read, or is not a regular file). The edits stay in the document held,
+        and are made again on a changed file that is taken up meanwhile; the file is written
+        again every retryIntervalMs, at every edit and once more when the editor closes and
+        when the processor ends, until a write succeeds. The stage-mode listeners are told
+        when this changes. */
     bool hasUnwrittenEdits() const noexcept { return writeFailed; }
 
     /** True while this instance holds the OSC port. */

@@ -1,7 +1,7 @@
 #include "StageModeDocument.h"
-#include "JsonReader.h"
-#include "JsonWriter.h"
-#include "../dsp/RegularFileInputStream.h"
+#include "../disk/JsonReader.h"
+#include "../disk/JsonWriter.h"
+#include "../disk/Disk.h"
 
 #include <cstring>
 #include <iostream>
@@ -49,22 +49,6 @@ juce::var readDocument (const char* text, size_t numBytes)
     return document;
 }
 
-/** Where a write of file goes: the file itself, or for a symbolic link (a file kept in a
-    synced folder) the file it leads to, through any chain of links, even when that file does
-    not exist yet. Empty for links that lead round in a circle. */
-juce::File followLinks (const juce::File& file)
-{
-    auto target = file;
-    for (int hops = 0; target.isSymbolicLink(); ++hops)
-    {
-        if (hops == 40) // as many as the system follows before it gives up (ELOOP)
-            return {};
-        target = target.getLinkedTarget();
-    }
-
-    return target;
-}
-
 /** True for UTF-16 (after its byte-order mark) that the framework decodes exactly: it turns
     each unit into one character, so a zero would end the text early and a surrogate half
     would not make UTF-8. */
@@ -88,13 +72,13 @@ bool isBasicUtf16 (const juce::uint8* bytes, size_t size)
 StageModeDocument::LoadResult StageModeDocument::load (const juce::File& file, const juce::String& defaultText)
 {
     LoadResult result;
-    const auto contents = readContents (file);
-    if (contents.has_value())
-        result.document = parseContents (*contents);
+    auto contents = readContents (file);
+    if (contents.wasRead())
+        result.document = parseContents (contents.bytes);
 
     if (isUsable (result.document))
     {
-        result.fileContents = contents;
+        result.fileContents = std::move (contents.bytes);
     }
     else
     {
@@ -129,10 +113,9 @@ juce::var StageModeDocument::parse (const juce::String& text)
     return readDocument (bytes, std::strlen (bytes));
 }
 
-std::optional<juce::MemoryBlock> StageModeDocument::readContents (const juce::File& file)
+Disk::Read StageModeDocument::readContents (const juce::File& file)
 {
-    // Only from a regular file: a pipe in its place would block the reader.
-    return RegularFileInputStream::readWhole (file, maximumFileBytes);
+    return Disk::readWhole (file, maximumFileBytes);
 }
 
 juce::var StageModeDocument::parseContents (const juce::MemoryBlock& contents)
@@ -154,7 +137,7 @@ juce::var StageModeDocument::parseContents (const juce::MemoryBlock& contents)
 juce::var StageModeDocument::read (const juce::File& file)
 {
     const auto contents = readContents (file);
-    return contents.has_value() ? parseContents (*contents) : juce::var();
+    return contents.wasRead() ? parseContents (contents.bytes) : juce::var();
 }
 
 bool StageModeDocument::isUsable (const juce::var& document)
@@ -199,53 +182,19 @@ std::optional<juce::MemoryBlock> StageModeDocument::write (const juce::var& docu
     if (! isUsable (readDocument (bytes, numBytes)))
         return std::nullopt;
 
-    // Through a link to its target, in the target's folder: the rename below replaces the
-    // target and leaves the link as it is.
-    const auto target = followLinks (file);
-    if (target == juce::File())
+    // Through links to the file a read opens; anything but a regular file is refused.
+    if (Disk::writeAtomically (file, bytes, numBytes).failed())
         return std::nullopt;
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.write (bytes, numBytes))
-            return std::nullopt;
-
-        out.flush();
-        if (out.getStatus().failed())
-            return std::nullopt;
-    }
-
-    // A full disk can leave a short file behind a successful-looking write: compare.
-    juce::MemoryBlock written;
-    if (! temporary.getFile().loadFileAsData (written) || written.getSize() != numBytes
-        || std::memcmp (written.getData(), bytes, numBytes) != 0)
-        return std::nullopt;
-
-    // rename(): a reader sees the old file or the new one, never a part of either.
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return std::nullopt;
-
-    return written;
+    return juce::MemoryBlock (bytes, numBytes);
 }
 
-juce::File StageModeDocument::moveAside (const juce::File& link)
+juce::File StageModeDocument::moveAside (const juce::File& file, const Disk::Read& read)
 {
-    // The file the broken text is in: a link stays, to take the next write through it.
-    const auto file = followLinks (link);
-    if (file == juce::File())
-        return {};
-    if (! file.exists())
-        return link;
+    const auto backup = Disk::setAside (file, read, ".broken");
+    if (backup != juce::File())
+        std::cout << "--- STAGE MODE JSON FILE DID NOT LOAD, KEPT AS " << backup.getFullPathName() << " ---" << std::endl;
 
-    auto backup = file.getSiblingFile (file.getFileName() + ".broken");
-    for (int number = 1; backup.exists(); ++number)
-        backup = file.getSiblingFile (file.getFileName() + ".broken." + juce::String (number));
-
-    if (! file.moveFileTo (backup))
-        return {};
-
-    std::cout << "--- STAGE MODE JSON FILE DID NOT LOAD, KEPT AS " << backup.getFullPathName() << " ---" << std::endl;
     return backup;
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "../disk/Disk.h"
+
 #include <optional>
 
 /** Reading, upgrading and writing "StageMode.json", the stage mode's document: the MIDI
@@ -27,9 +29,9 @@ public:
     struct LoadResult
     {
         juce::var document;
-        /** The file was missing, unreadable or malformed: the embedded default is held and
-            the file was left as it is (a file that exists holds the user's own work, which
-            moveAside keeps before anything is written over it). */
+        /** The file was missing, could not be read or did not load: the embedded default is
+            held and the file was left as it is (a file that exists holds the user's own
+            work; moveAside keeps one that did not load before anything is written over it). */
         bool usesDefault = false;
         /** Upgrades the document needed (0, 1 or 2). */
         int upgradesApplied = 0;
@@ -49,10 +51,9 @@ public:
         maximumFileBytes, or would be written back (JsonWriter) larger than that. */
     static juce::var parse (const juce::String& text);
 
-    /** The file's contents as they are now: every read of the file goes through here. None
-        when the file is missing, unreadable, not a regular file or larger than
-        maximumFileBytes. */
-    static std::optional<juce::MemoryBlock> readContents (const juce::File& file);
+    /** The file's contents as they are now (Disk::readWhole within maximumFileBytes): every
+        read of the file goes through here. */
+    static Disk::Read readContents (const juce::File& file);
 
     /** Parses a file's contents: UTF-8 with or without a byte-order mark, or UTF-16 with
         one (characters up to U+FFFF). Void when they do not hold a usable document. */
@@ -69,24 +70,22 @@ public:
         tap tempo) to "MIDI" and "OSC". Answers how many of the two upgrades ran. */
     static int upgrade (juce::var& document);
 
-    /** Writes the document's text over the file: into a hidden temporary file beside it,
-        read back and compared, then renamed into its place in one step. A file that is a
-        symbolic link (kept in a synced folder) is written through: the temporary file goes
-        beside the file the link leads to and replaces that one, and the link stays. Answers
-        the contents written. On any failure the old file stays as it was and nothing is
-        answered; a text that would not load again (larger than maximumFileBytes, nested
-        too deep) is not written either. */
+    /** Writes the document's text over the file (Disk::writeAtomically): a symbolic link
+        (a file kept in a synced folder) is written through, the file it leads to is
+        replaced and the link stays. Answers the contents written. On any failure (a full
+        disk, a folder that may not be written, a link to a folder, a pipe or a device, or
+        round in a circle) the old file stays as it was and nothing is answered; a text that
+        would not load again (larger than maximumFileBytes, nested too deep) is not written
+        either. */
     static std::optional<juce::MemoryBlock> write (const juce::var& document, const juce::File& file);
 
-    /** Renames the file to the first free one of "<name>.broken", "<name>.broken.1",
-        "<name>.broken.2" … beside it and prints one console line naming the backup.
-        Answers the backup, or an empty file when the file could not be moved (it is then
-        left where it was). A file that no longer exists needs no backup: answers the file
-        itself. The backup is never deleted.
-
-        For a symbolic link, the file it leads to is renamed, beside itself and under its
-        own name: the link stays, so the next write goes through it to where it leads. */
-    static juce::File moveAside (const juce::File& file);
+    /** Sets aside the file that read judged and that did not load (Disk::setAside): renamed
+        to the first free one of "<name>.broken", "<name>.broken.1" … beside itself (for a
+        link, the file it leads to, in its own folder; the link stays), with one console line
+        naming the backup. Answers the backup, or an empty file when nothing was moved: a read
+        that failed or found no regular file, a file changed since, a failed rename. The
+        backup is never deleted. */
+    static juce::File moveAside (const juce::File& file, const Disk::Read& read);
 
     /** The text of a property of scene 0 … 63 ("name", "slot_1_preset", …); empty when
         the scene or the property is missing. */

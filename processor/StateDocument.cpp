@@ -1,74 +1,16 @@
 #include "StateDocument.h"
-#include "PlainXmlScan.h"
+#include "../disk/NumberForm.h"
+#include "../disk/XmlReader.h"
 
-#include "../dsp/RegularFileInputStream.h"
+#include "../disk/Disk.h"
 
-#include <charconv>
 #include <climits>
-#include <optional>
 #include <set>
 
 namespace
 {
 constexpr juce::uint32 blockMagic = 0x21324356; // "VC2!"
 constexpr int headerSize = 8;
-
-/** True for a plain decimal number ("-12.5", "0.25", "1e-05") short enough to read safely:
-    the framework's reader overflows on long exponents. */
-bool isPlainNumber (const juce::String& text)
-{
-    if (text.isEmpty() || text.length() > 64)
-        return false;
-
-    auto p = text.getCharPointer();
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    int mantissaDigits = 0;
-    while (p.isDigit()) { ++p; ++mantissaDigits; }
-    if (*p == '.')
-    {
-        ++p;
-        while (p.isDigit()) { ++p; ++mantissaDigits; }
-    }
-
-    if (mantissaDigits == 0)
-        return false;
-
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-        if (*p == '-' || *p == '+')
-            ++p;
-
-        int exponentDigits = 0;
-        while (p.isDigit()) { ++p; ++exponentDigits; }
-        if (exponentDigits == 0 || exponentDigits > 4)
-            return false;
-    }
-
-    return p.isEmpty();
-}
-
-/** The value of a number text as our own reader takes it: a plain decimal number that
-    is finite as a double. Read without the framework's reader (which overflows on long
-    exponents) and without the C library's locale. */
-std::optional<double> finiteNumber (const juce::String& text)
-{
-    if (! isPlainNumber (text))
-        return std::nullopt;
-
-    const auto utf8 = text.toStdString();
-    const auto* first = utf8.data() + (utf8.front() == '+' ? 1 : 0);
-    const auto* last = utf8.data() + utf8.size();
-
-    double value = 0.0;
-    const auto [end, error] = std::from_chars (first, last, value);
-    if (error != std::errc() || end != last || ! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
-}
 
 /** A decimal integer of at most nine digits, optionally negative. */
 bool isPlainInteger (const juce::String& text)
@@ -134,16 +76,17 @@ std::unique_ptr<juce::XmlElement> cleanDocument (const juce::XmlElement& parsed,
         if (! child->hasAttribute ("value"))
             continue;
 
-        // The text stays as written whenever it is usable, so the framework reads exactly
-        // what it always read; only a value outside the range is replaced by its bound.
-        const auto text = child->getStringAttribute ("value").trim();
-        if (const auto value = finiteNumber (text))
+        // Read once, here; the parameter tree reads the value again through the framework's
+        // own number reader, so it is handed a text that reader reads as exactly the value
+        // judged (it reads 0e400 as infinity, and 0.0000000000000000001e19 as 0), brought
+        // into the range and onto the steps as the parameter takes it: the document then
+        // says what the parameter holds, and the tree keeps no other text for it.
+        if (const auto value = NumberForm::readAttributeNumber (child->getStringAttribute ("value").trim()))
         {
             const auto& range = parameter->getNormalisableRange();
-            if (*value >= (double) range.start && *value <= (double) range.end)
-                param->setAttribute ("value", text);
-            else
-                param->setAttribute ("value", juce::jlimit ((double) range.start, (double) range.end, *value));
+            const auto inRange = (float) juce::jlimit ((double) range.start, (double) range.end, *value);
+            const auto held = parameter->convertFrom0to1 (parameter->convertTo0to1 (inRange));
+            param->setAttribute ("value", NumberForm::frameworkText ((double) held));
         }
     }
 
@@ -168,7 +111,7 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
     if (textLength > maximumTextBytes)
         return nullptr;
 
-    const auto parsed = PlainXmlScan::parse (static_cast<const char*> (juce::addBytesToPointer (data, headerSize)),
+    const auto parsed = XmlReader::parse (static_cast<const char*> (juce::addBytesToPointer (data, headerSize)),
                                              (size_t) textLength);
     if (parsed == nullptr || ! parsed->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return nullptr;
@@ -179,11 +122,11 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
 std::unique_ptr<juce::XmlElement> StateDocument::readFile (const juce::File& file,
                                                            const juce::AudioProcessorValueTreeState& parameters)
 {
-    const auto contents = RegularFileInputStream::readWhole (file, maximumFileBytes);
-    if (! contents.has_value())
+    const auto contents = Disk::readWhole (file, maximumFileBytes);
+    if (! contents.wasRead())
         return nullptr;
 
-    return read (contents->getData(), (int) contents->getSize(), parameters);
+    return read (contents.bytes.getData(), (int) contents.bytes.getSize(), parameters);
 }
 
 void StateDocument::write (const juce::XmlElement& document, juce::MemoryBlock& destination)

@@ -34,7 +34,7 @@ public:
     /** The document of a block, cleaned for the parameters, or null when the block is not
         a state document of the parameters' state type: shorter than 9 bytes, without the
         magic, with a length of 0 or less, text longer than maximumTextBytes or not valid
-        UTF-8, anything PlainXmlScan refuses (comments, processing instructions, CDATA, text
+        UTF-8, anything XmlReader refuses (comments, processing instructions, CDATA, text
         inside elements, an attribute given twice, deep nesting), or a root tag that differs
         other than in letter case.
 
@@ -42,8 +42,12 @@ public:
         to the state type exactly) with its attributes within the bounds above (others are
         dropped, as if absent), and one PARAM element per known
         parameter id, first one kept, with "id" and at most one "value". A value that is
-        not a finite decimal number is removed (the parameter then takes its default); a
-        finite one outside the parameter's range is clamped to the range. Other elements,
+        not a decimal number of a finite value (NumberForm::readAttributeNumber; one too
+        small for a double is 0) is removed (the parameter then takes its default); a value
+        outside the parameter's range is clamped to the range. The value is written back
+        as the parameter holds it (on its steps), in a form the framework's reader reads as
+        exactly that value (NumberForm::frameworkText), so the parameter gets the value
+        judged here. Other elements,
         PARAMs of unknown ids and other attributes of a PARAM are dropped. Any thread. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes,
                                                    const juce::AudioProcessorValueTreeState& parameters);

@@ -1,8 +1,9 @@
 #include "SettingsFile.h"
 #include "SettingsFileCheck.h"
 
-#include "../processor/DefaultContentInstaller.h"
+#include "../disk/Disk.h"
 
+#include <cstring>
 #include <iostream>
 
 SettingsFile::SettingsFile (const juce::PropertiesFile::Options& optionsToUse)
@@ -10,21 +11,35 @@ SettingsFile::SettingsFile (const juce::PropertiesFile::Options& optionsToUse)
       file (optionsToUse.getDefaultFile()),
       options (optionsToUse)
 {
-    if (const auto settings = SettingsFileCheck::read (file))
+    const auto contents = SettingsFileCheck::readFile (file);
+    if (const auto settings = SettingsFileCheck::read (contents))
     {
         getAllProperties().addArray (*settings);
         return;
     }
 
     // Kept aside, the user's file is never written over; the program starts as it does
-    // the first time.
-    const auto whyNot = SettingsFileCheck::setAside (file);
-    if (whyNot.isEmpty())
-        return;
+    // the first time. A file that could not be read, or is no regular file, is left as it
+    // is: nothing was judged.
+    juce::String whyNot;
+    if (contents.wasJudged())
+    {
+        if (SettingsFileCheck::setAside (file, contents) != juce::File())
+            return;
+
+        whyNot = "is not one VESKA can read, and it could not be renamed to " + file.getFileName() + ".refused";
+    }
+    else if (contents.outcome == Disk::Read::Outcome::notRegularFile)
+    {
+        whyNot = "is not one VESKA can read: it is not a regular file";
+    }
+    else
+    {
+        whyNot = "could not be read (" + juce::String (std::strerror (contents.error)) + ")";
+    }
 
     inMemoryOnly = true;
-    std::cerr << "VESKA: the settings file " << file.getFullPathName() << " is not one VESKA can read, and it "
-              << "could not be renamed to " << file.getFileName() << ".refused (" << whyNot << "). VESKA starts "
+    std::cerr << "VESKA: the settings file " << file.getFullPathName() << " " << whyNot << ". VESKA starts "
               << "with default settings and does not save them in this run." << std::endl;
 }
 
@@ -54,8 +69,10 @@ bool SettingsFile::save()
     juce::String failure;
     if (! SettingsFileCheck::readText (utf8, size).has_value())
         failure = "they would not read back";
-    else if (! file.getParentDirectory().createDirectory() || ! DefaultContentInstaller::writeAtomically (file, utf8, (int) size))
-        failure = "the file could not be written";
+    else if (! file.getParentDirectory().createDirectory())
+        failure = "its folder could not be made";
+    else if (const auto written = Disk::writeAtomically (file, utf8, size); written.failed())
+        failure = written.getErrorMessage();
 
     if (failure.isNotEmpty())
     {

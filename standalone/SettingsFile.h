@@ -10,9 +10,10 @@
     read once, by the one reader, and what is written is read back before it is.
 
     A file that is refused is moved aside (SettingsFileCheck::setAside) and the program
-    starts from empty settings. When it cannot be moved (a read-only folder), it is not
-    read either: the settings live in memory only for this run, are never written over the
-    file, and the program says so on stderr. Message thread. */
+    starts from empty settings. When it cannot be moved (a read-only folder), could not be
+    read (no descriptor left, an I/O error) or is not a regular file (a folder, a pipe), it
+    is left as it is: the settings live in memory only for this run, are never written
+    over the file, and the program says so on stderr. Message thread. */
 class SettingsFile final : public juce::PropertySet, private juce::Timer
 {
 public:
@@ -36,7 +37,8 @@ public:
         under doNotSave; a failed write is tried again at the next change or save. */
     bool save();
 
-    /** True when a refused file could not be moved aside: nothing is written this run. */
+    /** True when a file at the settings' place was not read and not moved aside: nothing
+        is written this run. */
     bool isInMemoryOnly() const noexcept { return inMemoryOnly; }
 
 private:

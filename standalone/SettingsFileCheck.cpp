@@ -1,12 +1,9 @@
 #include "SettingsFileCheck.h"
 
-#include "../dsp/RegularFileInputStream.h"
-#include "../processor/PlainXmlScan.h"
+#include "../disk/Disk.h"
+#include "../disk/XmlReader.h"
 #include "../processor/StateDocument.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -48,9 +45,13 @@ const ProgramKey* findProgramKey (const juce::String& name)
     return nullptr;
 }
 
+/** How deep a value's XML may nest: written as a child of VALUE inside PROPERTIES, it
+    is two levels deeper in the file, which the reader reads within the same limit. */
+constexpr int valueNesting = TextLimits::maximumNesting - 2;
+
 std::unique_ptr<juce::XmlElement> parseAsXml (const juce::String& text)
 {
-    return PlainXmlScan::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return XmlReader::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), valueNesting);
 }
 
 juce::String asValueText (const juce::XmlElement& element)
@@ -68,16 +69,25 @@ bool mayReadAsMarkup (const juce::String& text)
 }
 } // namespace
 
+Disk::Read SettingsFileCheck::readFile (const juce::File& file)
+{
+    return Disk::readWhole (file, maximumBytes);
+}
+
 std::optional<juce::StringPairArray> SettingsFileCheck::read (const juce::File& file)
 {
-    if (! file.exists())
+    return read (readFile (file));
+}
+
+std::optional<juce::StringPairArray> SettingsFileCheck::read (const Disk::Read& contents)
+{
+    if (contents.outcome == Disk::Read::Outcome::missing)
         return juce::StringPairArray (false);
 
-    const auto contents = RegularFileInputStream::readWhole (file, maximumBytes);
-    if (! contents.has_value())
+    if (! contents.wasRead())
         return std::nullopt;
 
-    return readText (static_cast<const char*> (contents->getData()), contents->getSize());
+    return readText (static_cast<const char*> (contents.bytes.getData()), contents.bytes.getSize());
 }
 
 std::optional<juce::StringPairArray> SettingsFileCheck::readText (const char* text, size_t length)
@@ -85,7 +95,7 @@ std::optional<juce::StringPairArray> SettingsFileCheck::readText (const char* te
     if (length > maximumBytes)
         return std::nullopt;
 
-    const auto document = PlainXmlScan::parse (text, length);
+    const auto document = XmlReader::parse (text, length);
     if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
         return std::nullopt;
 
@@ -123,6 +133,13 @@ std::optional<juce::StringPairArray> SettingsFileCheck::readText (const char* te
         settings.set (name, value);
     }
 
+    // What is taken is written back at the next save with the values' XML as elements of
+    // the file, so it must fit the reader's limits as the whole file too (two values of
+    // 3,000 elements each, taken from "val" attributes, would not).
+    const auto written = textOf (settings);
+    if (XmlReader::parse (written.toRawUTF8(), written.getNumBytesAsUTF8()) == nullptr)
+        return std::nullopt;
+
     return settings;
 }
 
@@ -150,12 +167,7 @@ bool SettingsFileCheck::isAcceptable (const juce::File& file)
     return read (file).has_value();
 }
 
-juce::String SettingsFileCheck::setAside (const juce::File& file)
+juce::File SettingsFileCheck::setAside (const juce::File& file, const Disk::Read& contents)
 {
-    // A plain rename, which moves a link or a pipe itself and never opens it.
-    const auto refused = file.getSiblingFile (file.getFileName() + ".refused");
-    if (std::rename (file.getFullPathName().toRawUTF8(), refused.getFullPathName().toRawUTF8()) == 0 || errno == ENOENT)
-        return {};
-
-    return std::strerror (errno);
+    return Disk::setAside (file, contents, ".refused");
 }

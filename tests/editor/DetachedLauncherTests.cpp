@@ -63,8 +63,9 @@ TEST (DetachedLauncher, closesDescriptorsOneByOneWhereTheKernelCannotCloseThemAt
 }
 
 // The guide opens in one browser only: a browser that ran, even one a signal ended, is no
-// failed start, and the next one would show the guide a second time.
-TEST (DetachedLauncher, triesTheNextViewerOnlyWhenOneCannotBeStarted)
+// failed start, and the next one would show the guide a second time. Only xdg-open tells
+// when it showed nothing: no tool for the address (3), or the tool failed (4).
+TEST (DetachedLauncher, triesTheNextViewerOnlyWhenOneCannotBeStartedOrXdgOpenShowedNothing)
 {
     const juce::TemporaryFile scratch;
     const auto folder = scratch.getFile();
@@ -75,6 +76,7 @@ TEST (DetachedLauncher, triesTheNextViewerOnlyWhenOneCannotBeStarted)
     const auto makeViewer = [&] (const juce::String& name, const juce::String& ending, bool executable = true)
     {
         const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
         EXPECT_TRUE (file.replaceWithText ("#!/bin/sh\necho \"" + name + " $1\" >> '" + record.getFullPathName() + "'\n" + ending + "\n", false, false, "\n"));
         EXPECT_TRUE (file.setExecutePermission (executable));
         return file.getFullPathName();
@@ -85,14 +87,23 @@ TEST (DetachedLauncher, triesTheNextViewerOnlyWhenOneCannotBeStarted)
     const auto failing = makeViewer ("failing", "exit 4");
     const auto showing = makeViewer ("showing", "exit 0");
     const auto next = makeViewer ("next", "exit 0");
+    const auto xdgNoTool = makeViewer ("noTool/xdg-open", "exit 3");
+    const auto xdgToolFailed = makeViewer ("toolFailed/xdg-open", "exit 4");
+    const auto xdgNoFile = makeViewer ("noFile/xdg-open", "exit 2");
+    const auto xdgShowing = makeViewer ("shown/xdg-open", "exit 0");
 
-    struct Case { const char* what; juce::StringArray viewers; juce::String ran; int status; };
+    struct Case { const char* what; juce::StringArray viewers; juce::StringArray ran; int status; };
     const Case cases[] = {
-        { "one not there", { absent, showing, next }, "showing", 0 },
-        { "one not executable", { notExecutable, showing, next }, "showing", 0 },
-        { "one a signal ended", { killed, next }, "killed", 128 + SIGTERM },
-        { "one that failed", { failing, next }, "failing", 4 },
-        { "none that can start", { absent, notExecutable }, "", 127 },
+        { "one not there", { absent, showing, next }, { "showing" }, 0 },
+        { "one not executable", { notExecutable, showing, next }, { "showing" }, 0 },
+        { "one a signal ended", { killed, next }, { "killed" }, 128 + SIGTERM },
+        { "one that failed", { failing, next }, { "failing" }, 4 },
+        { "none that can start", { absent, notExecutable }, {}, 127 },
+        { "xdg-open that showed it", { xdgShowing, next }, { "shown/xdg-open" }, 0 },
+        { "xdg-open without a tool", { xdgNoTool, next }, { "noTool/xdg-open", "next" }, 0 },
+        { "xdg-open whose tool failed", { xdgToolFailed, absent, next }, { "toolFailed/xdg-open", "next" }, 0 },
+        { "xdg-open whose tool failed, nothing after it", { xdgToolFailed, absent }, { "toolFailed/xdg-open" }, 4 },
+        { "xdg-open that found no file", { xdgNoFile, next }, { "noFile/xdg-open" }, 2 },
     };
 
     // The started shell becomes this process's child once the one in between ends, so its
@@ -109,7 +120,11 @@ TEST (DetachedLauncher, triesTheNextViewerOnlyWhenOneCannotBeStarted)
         int status = 0;
         ASSERT_GT (waitpid (-1, &status, 0), 0);
         EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == c.status) << status;
-        EXPECT_EQ (record.loadFileAsString().trim(), c.ran.isEmpty() ? juce::String() : c.ran + " " + url.toString (true));
+
+        juce::StringArray expected;
+        for (const auto& name : c.ran)
+            expected.add (name + " " + url.toString (true));
+        EXPECT_EQ (record.loadFileAsString().trim(), expected.joinIntoString ("\n"));
     }
 
     prctl (PR_SET_CHILD_SUBREAPER, 0);

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "editor/DynControlComponent.h"
+#include "editor/QoPluginAudioProcessorEditor.h"
 #include "processor/QoPluginAudioProcessor.h"
 #include "processor/constants/LookConstants.h"
+#include "support/ComponentChildren.h"
+#include "support/DataFolderFixture.h"
+#include "support/OpenEditor.h"
 #include "support/ProcessorFixture.h"
+#include "support/ScopedDisplayHeight.h"
+
+#include <optional>
 
 namespace
 {
@@ -174,4 +181,53 @@ TEST_F (DynControlPanelTest, LayoutOfTheOverlay)
     EXPECT_EQ (panel.rowsContent.getWidth(), 650);
     EXPECT_EQ (panel.rowsContent.getHeight(), 660);
     EXPECT_FLOAT_EQ (panel.cornerSize, 0.01181f * 890.0f);
+}
+
+// The list scrolls up and down only: at any size of the editor its rows fit beside the
+// vertical scroll bar, with every slider whole.
+TEST (DynControlPanel, theListNeverScrollsSidewaysAtAnyEditorSize)
+{
+    test::installShippedContent();
+    // An 800 × 600 screen whose panel leaves 574 pixels: 0.86 of them make the editor
+    // 640 × 493, below its smallest size.
+    std::optional<test::ScopedDisplayHeight> smallScreen (574);
+    QoPluginAudioProcessor processor;
+    test::OpenEditor opened (processor);
+    auto& editor = opened.get();
+    auto& panel = *test::childrenOfType<DynControlComponent> (editor).at (0);
+
+    const auto scrollsOnlyVertically = [&]
+    {
+        auto rowsFit = panel.rowsContent.getWidth() <= panel.viewport.getMaximumVisibleWidth();
+        for (const auto& slider : panel.leadSliders)
+            rowsFit = rowsFit && slider.getRight() <= panel.rowsContent.getWidth();
+        return rowsFit && ! panel.viewport.getHorizontalScrollBar().isVisible()
+               && panel.viewport.getVerticalScrollBar().isVisible();
+    };
+    const auto expectOnlyVerticalScrolling = [&]
+    {
+        EXPECT_TRUE (scrollsOnlyVertically())
+            << editor.getWidth() << " x " << editor.getHeight() << ": rows " << panel.rowsContent.getWidth() << " wide in a list of "
+            << panel.viewport.getMaximumVisibleWidth() << ", sideways bar " << panel.viewport.getHorizontalScrollBar().isVisible();
+    };
+
+    ASSERT_EQ (editor.getWidth(), 640);
+    ASSERT_EQ (editor.getHeight(), 493);
+    expectOnlyVerticalScrolling();
+    smallScreen.reset();
+
+    const test::ScopedDisplayHeight roomyDisplay (2000);
+    editor.setSize (QoPluginAudioProcessorEditor::minimumWidth, QoPluginAudioProcessorEditor::minimumHeight);
+    expectOnlyVerticalScrolling();
+
+    // Every height, down to far below what any screen forces; the first that fails is shown.
+    for (int height = QoPluginAudioProcessorEditor::maximumHeight; height >= 300; --height)
+    {
+        editor.setSize ((int) (height * QoPluginAudioProcessorEditor::aspectRatio), height);
+        if (! scrollsOnlyVertically())
+        {
+            expectOnlyVerticalScrolling();
+            break;
+        }
+    }
 }

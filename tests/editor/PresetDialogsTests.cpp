@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/ConfirmComponent.h"
+#include "editor/PresetFileName.h"
 #include "editor/SaveAsComponent.h"
 #include "support/MessagePump.h"
 
@@ -45,7 +46,7 @@ TEST (PresetDialogs, saveAsNeedsAtLeastOneCharacterAndReturnActsLikeSave)
 {
     SaveAsComponent dialog;
     juce::StringArray saved;
-    dialog.onSave = [&] { saved.add (dialog.nameEditor.getText()); };
+    dialog.onSave = [&] { saved.add (dialog.nameEditor.getText()); return true; };
 
     const std::function<void()> confirmations[] = { [&] { dialog.okButton.onClick(); },
                                                     [&] { dialog.nameEditor.onReturnKey(); } };
@@ -73,6 +74,75 @@ TEST (PresetDialogs, saveAsNeedsAtLeastOneCharacterAndReturnActsLikeSave)
     EXPECT_TRUE (saved.isEmpty());
 }
 
+TEST (PresetDialogs, aNameNotSavedKeepsTheDialogOpenWithTheReasonUntilTheNameChanges)
+{
+    SaveAsComponent dialog;
+    dialog.setSize (910, 85);
+    dialog.onSave = [&]
+    {
+        dialog.showNotSaved ("Not saved: for a reason.");
+        return false;
+    };
+
+    dialog.setVisible (true);
+    dialog.nameEditor.setText ("Lead");
+    dialog.okButton.onClick();
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_TRUE (dialog.notSavedNotice.isVisible());
+    EXPECT_EQ (dialog.notSavedNotice.getText(), "Not saved: for a reason.");
+
+    // The field's own news of the change made before the save arrives later: the reason
+    // stays, and goes once the name is edited.
+    test::pumpMessages (20);
+    EXPECT_TRUE (dialog.notSavedNotice.isVisible());
+    dialog.nameEditor.insertTextAtCaret ("2");
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! dialog.notSavedNotice.isVisible(); }));
+
+    // Shown again, the dialog starts without it.
+    dialog.nameEditor.onReturnKey();
+    ASSERT_TRUE (dialog.notSavedNotice.isVisible());
+    dialog.setVisible (false);
+    dialog.setVisible (true);
+    EXPECT_FALSE (dialog.notSavedNotice.isVisible());
+}
+
+TEST (PresetDialogs, theNameFieldTakesNoMoreThanAFileNameCanHold)
+{
+    // With ".xml" a preset file's name holds 237 bytes of name; a character is never cut.
+    const auto limit = PresetFileName::maximumNameBytes (".xml");
+    ASSERT_EQ (limit, 237);
+    const juce::String umlaut (juce::CharPointer_UTF8 ("\xc3\x84"));          // 2 bytes
+    const juce::String guitar (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"));  // 4 bytes
+
+    struct Case { const char* what; juce::String kept; juce::String typed; juce::String expected; };
+    const Case cases[] = {
+        { "ASCII", {}, juce::String::repeatedString ("a", 300), juce::String::repeatedString ("a", 237) },
+        { "two-byte characters", {}, juce::String::repeatedString (umlaut, 130), juce::String::repeatedString (umlaut, 118) },
+        { "four-byte characters after one byte", "x", juce::String::repeatedString (guitar, 80),
+          "x" + juce::String::repeatedString (guitar, 59) },
+        { "one more at the limit", juce::String::repeatedString ("a", 237), "b", juce::String::repeatedString ("a", 237) },
+        { "a character that would pass the limit by one byte", juce::String::repeatedString ("a", 236), umlaut,
+          juce::String::repeatedString ("a", 236) },
+        { "a short name", "My ", "Lead", "My Lead" },
+    };
+
+    SaveAsComponent dialog;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dialog.nameEditor.setText (c.kept);
+        dialog.nameEditor.moveCaretToEnd();
+        dialog.nameEditor.insertTextAtCaret (c.typed);
+        EXPECT_EQ (dialog.nameEditor.getText(), c.expected);
+    }
+
+    // Typed over a selection, the selected characters' bytes are free again.
+    dialog.nameEditor.setText (juce::String::repeatedString ("a", 237));
+    dialog.nameEditor.setHighlightedRegion ({ 235, 237 });
+    dialog.nameEditor.insertTextAtCaret (juce::String::repeatedString (umlaut, 3));
+    EXPECT_EQ (dialog.nameEditor.getText(), juce::String::repeatedString ("a", 235) + umlaut);
+}
+
 TEST (PresetDialogs, escapeHidesEitherDialogAsBackDoes)
 {
     // On screen over a window, as in the editor, with the keys the window receives.
@@ -92,7 +162,7 @@ TEST (PresetDialogs, escapeHidesEitherDialogAsBackDoes)
 
     int confirmed = 0, saved = 0;
     confirm.onConfirm = [&] { ++confirmed; };
-    saveAs.onSave = [&] { ++saved; };
+    saveAs.onSave = [&] { ++saved; return true; };
 
     confirm.setPresetToDelete (juce::File ("/presets/User/A.xml"));
     EXPECT_TRUE (confirm.hasKeyboardFocus (true));

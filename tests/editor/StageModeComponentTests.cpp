@@ -340,6 +340,25 @@ TEST_F (StageModePanel, editsThatCannotBeWrittenShowALineUnderTheTilesUntilTheyA
     EXPECT_EQ (storedSceneText (0, "name"), "SAVED");
 }
 
+// StageMode.json a link to a folder (a user's music folder): an edit typed in the panel is
+// refused, held and shown, and the folder is neither renamed nor replaced.
+TEST_F (StageModePanel, anEditThroughALinkToAFolderIsHeldAndShownAndTheFolderStays)
+{
+    const auto music = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Music");
+    music.deleteRecursively();
+    ASSERT_TRUE (music.createDirectory() && music.getChildFile ("song.wav").replaceWithText ("music"));
+    ASSERT_TRUE (test::stageModeFile().deleteFile() && music.createSymbolicLink (test::stageModeFile(), true));
+
+    typeInto (panel.getSlotLabel (2), "kept");
+    EXPECT_TRUE (panel.getUnsavedNotice().isVisible());
+    EXPECT_EQ (panel.getSlotLabel (2).getText(), "KEPT");
+    EXPECT_TRUE (music.isDirectory() && test::stageModeFile().isSymbolicLink());
+    EXPECT_EQ (music.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
+    EXPECT_EQ (music.getChildFile ("song.wav").loadFileAsString(), "music");
+    EXPECT_FALSE (music.getSiblingFile ("Music.broken").exists());
+    music.deleteRecursively();
+}
+
 TEST_F (StageModePanel, aDestroyedPanelIsNoLongerTold)
 {
     {

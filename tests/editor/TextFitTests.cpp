@@ -2,6 +2,8 @@
 
 #include "dsp/HeadphoneCorrection.h"
 #include "editor/QoPluginAudioProcessorEditor.h"
+#include "editor/SaveAsComponent.h"
+#include "editor/TopBarComponent.h"
 #include "processor/QoPluginAudioProcessor.h"
 #include "processor/constants/LookConstants.h"
 #include "support/ComponentChildren.h"
@@ -349,6 +351,32 @@ TEST (TextFit, typedNamesFitWholeWithinTheirPlaceAndLongerOnesFromTheFileStayThe
         }
         EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 1, "name"),
                    juce::String::repeatedString ("W", StageModeComponent::maximumSceneNameLength));
+    }
+}
+
+TEST (TextFit, theSaveAsBarsReasonsFitBesideItsButtonsAtEverySize)
+{
+    // The bar covers the top bar, 0.1225 of the editor's height; the editor sets this typeface.
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (TextTypeface.get());
+    for (const auto size : { EditorSize { 640, 493 }, EditorSize { 806, 620 }, EditorSize { 910, 700 }, EditorSize { 1560, 1200 } })
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        SaveAsComponent dialog;
+        dialog.setSize (size.width, (int) ((float) size.height * 0.1225f));
+        auto& notice = dialog.notSavedNotice;
+        EXPECT_GE (notice.getX(), dialog.backButton.getRight());
+        EXPECT_LE (notice.getRight(), dialog.getWidth());
+
+        for (const auto* reason : { TopBarComponent::unusableNameText, TopBarComponent::notWrittenText })
+        {
+            SCOPED_TRACE (reason);
+            dialog.showNotSaved (reason);
+            const auto border = notice.getLookAndFeel().getLabelBorderSize (notice);
+            const auto drawn = test::recordText (notice);
+            expectFits (drawn, reason, (float) border.getLeft(), (float) (notice.getWidth() - border.getRight()));
+            EXPECT_GE (drawn.ink.getY(), -inkTolerance);
+            EXPECT_LE (drawn.ink.getBottom(), (float) notice.getHeight() + inkTolerance);
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
+#include <optional>
+
 namespace
 {
 /** Installed content, an empty User folder with the given presets, a processor, and a top
@@ -75,6 +77,18 @@ struct TopBarFixture
     void waitForLoadingGuard()
     {
         ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! processor.isLoadingState; }));
+    }
+
+    /** Loads the first user preset through the browser and then edits gain_1 to 0.12, so
+        the browser marks it as modified. Returns the preset's file. */
+    juce::File loadFirstUserPresetAndEditIt()
+    {
+        topBar->presetBox.setSelectedId (topBar->factoryCount + 2, juce::sendNotificationSync);
+        waitForLoadingGuard();
+        test::setParameter (processor, "gain_1", 0.12f);
+        topBar->timerCallback();
+        EXPECT_TRUE (topBar->presetBox.getText().startsWith ("*"));
+        return processor.activePresetFile;
     }
 
     /** Lets the box's pending change notification arrive. */
@@ -225,12 +239,7 @@ TEST (TopBar, theModifiedMarkerFollowsTheSettings)
 TEST (TopBar, saveWritesTheActivePresetAndClearsTheMarker)
 {
     TopBarFixture f ({ "Lead.xml" });
-    const auto lead = f.userFolder.getChildFile ("Lead.xml");
-    f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
-    f.waitForLoadingGuard();
-
-    test::setParameter (f.processor, "gain_1", 0.12f);
-    f.topBar->timerCallback();
+    const auto lead = f.loadFirstUserPresetAndEditIt();
     ASSERT_EQ (f.topBar->presetBox.getText(), "*Lead");
 
     f.topBar->saveActivePresetClicked();
@@ -250,14 +259,9 @@ TEST (TopBar, saveWritesTheActivePresetAndClearsTheMarker)
 TEST (TopBar, aSaveThatCannotWriteShowsItAndKeepsTheMarker)
 {
     TopBarFixture f ({ "Lead.xml" });
-    const auto lead = f.userFolder.getChildFile ("Lead.xml");
-    f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
-    f.waitForLoadingGuard();
+    const auto lead = f.loadFirstUserPresetAndEditIt();
     juce::MemoryBlock before;
     lead.loadFileAsData (before);
-
-    test::setParameter (f.processor, "gain_1", 0.12f);
-    f.topBar->timerCallback();
     {
         test::ScopedFileSizeLimit fullDisk (64);
         f.topBar->saveActivePresetClicked();
@@ -349,27 +353,107 @@ TEST (TopBar, aTypedNameNeverLeavesTheUserFolder)
     }
 }
 
-TEST (TopBar, aFailedSaveAsKeepsTheOldPresetAndTheActiveOne)
+TEST (TopBar, aLongNameIsHeldToWhatAFileNameCanHoldAndItsPresetSavesAndLoadsBack)
 {
-    TopBarFixture f ({ "Lead.xml" });
-    const auto lead = f.userFolder.getChildFile ("Lead.xml");
-    juce::MemoryBlock before;
-    lead.loadFileAsData (before);
-    const auto active = f.processor.activePresetFile;
-    test::setParameter (f.processor, "gain_1", 0.777f);
+    const juce::String umlaut (juce::CharPointer_UTF8 ("\xc3\x84"));
+    struct Case { const char* what; juce::String typed; juce::String saved; };
+    const Case cases[] = {
+        { "ASCII", juce::String::repeatedString ("a", 300), juce::String::repeatedString ("a", 237) },
+        { "two-byte characters", juce::String::repeatedString (umlaut, 130), juce::String::repeatedString (umlaut, 118) },
+    };
 
+    for (const auto& c : cases)
     {
-        test::ScopedFileSizeLimit fullDisk (64);
-        f.topBar->showSaveAsOverlay();
-        f.topBar->saveAsDialog.nameEditor.setText ("Lead");
-        f.topBar->saveAsDialog.okButton.onClick();
-    }
+        SCOPED_TRACE (c.what);
+        TopBarFixture f;
+        test::setParameter (f.processor, "gain_1", 0.32f);
 
-    juce::MemoryBlock after;
-    lead.loadFileAsData (after);
-    EXPECT_EQ (after, before);
-    EXPECT_EQ (f.userFileNames(), juce::StringArray ("Lead.xml"));
-    EXPECT_EQ (f.processor.activePresetFile, active);
+        f.topBar->showSaveAsOverlay();
+        f.topBar->saveAsDialog.nameEditor.insertTextAtCaret (c.typed);
+        f.topBar->saveAsDialog.okButton.onClick();
+
+        const auto file = f.userFolder.getChildFile (c.saved + ".xml");
+        EXPECT_FALSE (f.topBar->saveAsDialog.isVisible());
+        EXPECT_EQ (f.userFileNames(), juce::StringArray (file.getFileName()));
+        EXPECT_EQ (f.processor.activePresetFile, file);
+        EXPECT_EQ (f.topBar->presetBox.getText(), c.saved);
+
+        test::setParameter (f.processor, "gain_1", 0.9f);
+        f.topBar->presetBox.setSelectedId (0, juce::dontSendNotification);
+        f.topBar->presetBox.setSelectedId (f.topBar->findPresetItemId(), juce::sendNotificationSync);
+        EXPECT_NEAR (test::valueOf (f.processor, "gain_1"), 0.32f, 1e-6) << "the saved preset loads back";
+    }
+}
+
+// Whatever keeps a preset from being written, the user sees it in the bar, the name stays
+// to be changed, and nothing else moves: no file, the active preset, the browser's text
+// with its marker, and the settings (which the browser's pending change must not reload).
+TEST (TopBar, aSaveAsThatCannotWriteKeepsTheBarOpenWithItsReasonAndChangesNothingElse)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        std::function<void (TopBarFixture&)> prepare;
+        const char* reason;
+        bool fullDisk = false;
+    };
+    const Case cases[] = {
+        { "a full disk, over an existing preset", "Lead", {}, TopBarComponent::notWrittenText, true },
+        { "a full disk, a new name", "New", {}, TopBarComponent::notWrittenText, true },
+        { "a folder in the file's place", "Taken", [] (TopBarFixture& f) { f.userFolder.getChildFile ("Taken.xml").createDirectory(); },
+          TopBarComponent::notWrittenText },
+        { "a name no file can have", "..", {}, TopBarComponent::unusableNameText },
+        { "a name too long for a file, put in from outside the field", juce::String::repeatedString ("a", 238), {},
+          TopBarComponent::unusableNameText },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TopBarFixture f ({ "Lead.xml" });
+        const auto lead = f.loadFirstUserPresetAndEditIt();
+        ASSERT_EQ (f.topBar->presetBox.getText(), "*Lead");
+
+        juce::MemoryBlock before;
+        lead.loadFileAsData (before);
+        if (c.prepare)
+            c.prepare (f);
+        const auto entriesOfPresetFolder = [&]
+        {
+            auto entries = f.folders.presetFolder.findChildFiles (juce::File::findFilesAndDirectories, true, "*");
+            entries.sort();
+            return entries;
+        };
+        const auto presetFolderEntries = entriesOfPresetFolder();
+
+        auto& dialog = f.topBar->saveAsDialog;
+        f.topBar->showSaveAsOverlay();
+        dialog.nameEditor.setText (c.name);
+        {
+            std::optional<test::ScopedFileSizeLimit> fullDisk;
+            if (c.fullDisk)
+                fullDisk.emplace (64);
+            dialog.okButton.onClick();
+        }
+        f.deliverPendingChange();
+
+        EXPECT_TRUE (dialog.isVisible());
+        EXPECT_TRUE (dialog.notSavedNotice.isVisible());
+        EXPECT_EQ (dialog.notSavedNotice.getText(), juce::String (c.reason));
+        EXPECT_EQ (dialog.nameEditor.getText(), c.name);
+
+        EXPECT_EQ (f.processor.activePresetFile, lead);
+        EXPECT_EQ (f.topBar->presetBox.getText(), "*Lead");
+        EXPECT_FLOAT_EQ (test::valueOf (f.processor, "gain_1"), 0.12f);
+        juce::MemoryBlock after;
+        lead.loadFileAsData (after);
+        EXPECT_EQ (after, before);
+        EXPECT_EQ (entriesOfPresetFolder(), presetFolderEntries) << "no file left or made";
+
+        dialog.backButton.onClick();
+        EXPECT_FALSE (dialog.isVisible());
+    }
 }
 
 TEST (TopBar, deleteAsksForAListedPresetAndRemovesOnlyItsFile)
@@ -461,6 +545,25 @@ TEST (TopBar, importCopiesUnderAFreeNameAndLoadsASingleFile)
     lead.loadFileAsData (original);
     copy.loadFileAsData (copied);
     EXPECT_EQ (copied, original);
+}
+
+TEST (TopBar, importOfAFileWhoseNameIsTooLongForAPresetShortensTheName)
+{
+    // A name the file system holds (250 bytes with ".xml") but longer than a preset's may be.
+    TopBarFixture f;
+    const auto source = f.addOutsidePreset (juce::String::repeatedString ("b", 246) + ".xml");
+    ASSERT_TRUE (source.existsAsFile());
+
+    f.topBar->importPresetFiles ({ source });
+    f.topBar->importPresetFiles ({ source });
+
+    // The second copy's number takes the place of the name's last characters.
+    const auto first = f.userFolder.getChildFile (juce::String::repeatedString ("b", 237) + ".xml");
+    const auto second = f.userFolder.getChildFile (juce::String::repeatedString ("b", 235) + "_1.xml");
+    EXPECT_EQ (f.userFileNames().size(), 2);
+    EXPECT_TRUE (first.existsAsFile());
+    EXPECT_TRUE (second.existsAsFile());
+    EXPECT_EQ (f.processor.activePresetFile, second);
 }
 
 TEST (TopBar, importOfSeveralFilesCopiesEachAndLoadsNone)

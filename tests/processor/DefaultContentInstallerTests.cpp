@@ -4,6 +4,8 @@
 #include "processor/DefaultContentInstaller.h"
 #include "processor/QoPluginAudioProcessor.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 const juce::StringArray factoryPresetNames { "Funky_Clean.xml", "Dynamic_Overdrive.xml", "Jazz_Clean.xml",
@@ -193,6 +195,37 @@ TEST_F (DefaultContentInstallerTest, LeavesNoTemporaryFilesAndWritesNothingOutsi
     const auto outside = root.getChildFile ("elsewhere.wav");
     EXPECT_FALSE (DefaultContentInstaller::installResource (outside, "CHP_VocsClassic_wav", folders.dataFolder));
     EXPECT_FALSE (outside.exists());
+}
+
+// A link the user put in a default file's place (to an older file of their own elsewhere, to
+// a folder, to a named pipe, to nothing) stays as it is, and nothing it leads to is written.
+TEST_F (DefaultContentInstallerTest, ALinkInADefaultFilesPlaceIsLeftAloneWhereverItLeads)
+{
+    install();
+    const auto elsewhere = root.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory() && elsewhere.getChildFile ("kept.wav").replaceWithText ("the user's"));
+    ASSERT_TRUE (elsewhere.getChildFile ("kept.wav").setLastModificationTime (before()));
+    ASSERT_EQ (::mkfifo (elsewhere.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case { juce::File place; juce::File leadsTo; };
+    const Case cases[] = {
+        { factory ("Jazz_Clean.xml"), elsewhere.getChildFile ("kept.wav") },
+        { impulseResponse ("CHP_BritClassic.wav"), elsewhere },
+        { impulseResponse ("CHP_VocsClassic.wav"), elsewhere.getChildFile ("pipe") },
+        { preset ("Default.xml"), elsewhere.getChildFile ("gone.xml") },
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE (c.place.deleteFile() && c.leadsTo.createSymbolicLink (c.place, true));
+
+    install();
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (c.place.isSymbolicLink()) << c.place.getFileName();
+        EXPECT_EQ (c.place.getLinkedTarget(), c.leadsTo) << c.place.getFileName();
+    }
+    EXPECT_EQ (elsewhere.getChildFile ("kept.wav").loadFileAsString(), "the user's");
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
 TEST_F (DefaultContentInstallerTest, ReferenceTimeIsTheFifthOfJanuary2025AtLocalMidnight)

@@ -7,9 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <clocale>
+#include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <locale.h>
 #include <mutex>
 #include <thread>
 
@@ -390,6 +394,140 @@ TEST (HostState, onlyFiniteValuesOfParamElementsReachTheParametersAndOutOfRangeO
         }
     }
 
+    userPreset.deleteFile();
+}
+
+namespace
+{
+/** A random decimal text of the form state documents hold (a sign, digits around a point,
+    an exponent of up to four digits), mostly of a value near the parameters' ranges, with
+    leading and trailing zeros, long mantissas, and zeros with huge exponents. */
+std::string randomNumberText (juce::Random& random)
+{
+    for (;;)
+    {
+        std::string mantissa;
+        for (int i = random.nextInt (4) == 0 ? random.nextInt (25) : 0; --i >= 0;)
+            mantissa += '0';
+        const bool zero = random.nextInt (10) == 0;
+        for (int i = 1 + random.nextInt (25); --i >= 0;)
+            mantissa += zero ? '0' : (char) ('0' + random.nextInt (10));
+        for (int i = random.nextInt (4) == 0 ? random.nextInt (10) : 0; --i >= 0;)
+            mantissa += '0';
+        if (random.nextInt (4) != 0)
+            mantissa.insert ((size_t) random.nextInt ((int) mantissa.size() + 1), ".");
+
+        // An exponent that brings the value near 1, or any other.
+        const auto magnitude = std::strtod (mantissa.c_str(), nullptr);
+        int exponent = magnitude > 0.0 ? (int) -std::floor (std::log10 (magnitude)) + random.nextInt (5) - 2
+                                       : random.nextInt (19999) - 9999;
+        if (random.nextInt (8) == 0)
+            exponent = random.nextInt (19999) - 9999;
+
+        std::string text = std::string (random.nextInt (3) == 0 ? (random.nextBool() ? "-" : "+") : "") + mantissa;
+        if (exponent != 0 || random.nextBool())
+            text += (random.nextBool() ? "e" : "E") + std::to_string (exponent);
+
+        if (text.size() <= 64)
+            return text;
+    }
+}
+
+/** The value a text stands for, read by the C library in the "C" locale: the nearest
+    double, 0 for a value too small, infinity beyond the largest. */
+double cLibraryValue (const std::string& text)
+{
+    static const auto cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
+    return strtod_l (text.c_str(), nullptr, cLocale);
+}
+} // namespace
+
+// A value is judged once and the parameter gets what was judged: the framework's reader,
+// which the parameter tree reads a value with, takes 0e400 as infinity (the output gain went
+// to +20 dB) and 0.0000000000000000001e19 as 0 (a preset's gain 0.41 went to 0).
+TEST (HostState, eachParameterGetsTheValueItsTextStandsFor)
+{
+    const auto folders = test::installShippedContent();
+    const auto userPreset = folders.presetFolder.getChildFile ("User").getChildFile ("Numbers.xml");
+    userPreset.getParentDirectory().createDirectory();
+    test::PreparedProcessor prepared (48000.0, 256);
+    auto& processor = prepared.processor;
+
+    struct Case { const char* id; const char* text; float value; };
+    const Case cases[] {
+        { "outputGaindB", "0e400", 0.0f }, { "outputGaindB", "-0e400", 0.0f }, { "outputGaindB", "1e-400", 0.0f },
+        { "outputGaindB", "0.0000000000000000001e19", 1.0f }, { "outputGaindB", "+.5e1", 5.0f },
+        { "outputGaindB", "1e400", 0.0f }, // beyond a double: no value, so the default
+        { "gain_1", "0.41", 0.41f }, { "gain_1", "0.0000000000000000041e17", 0.41f }, { "gain_1", "41000000000000000000000e-23", 0.41f },
+        { "gain_1", "0.00000000000000000000000000000000000000041e39", 0.41f }, { "gain_1", "4100000000000000000000000000000000000e-37", 0.41f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + "=\"" + c.text + "\"");
+        const auto block = rawBlock (std::string ("<VESKA_STATE><PARAM id=\"") + c.id + "\" value=\"" + c.text + "\"/></VESKA_STATE>");
+        for (const bool asPreset : { false, true })
+        {
+            // The output gain is the player's set-up, which presets leave alone.
+            if (asPreset && processor.NonPresetParameterIds.contains (c.id))
+                continue;
+
+            test::setParameter (processor, c.id, 7.0f);
+            if (asPreset)
+            {
+                userPreset.replaceWithData (block.getData(), block.getSize());
+                processor.setActivePreset (userPreset, true, true);
+                EXPECT_TRUE (processor.isActivePresetUnchanged()) << "the preset is what plays";
+            }
+            else
+            {
+                restore (processor, block);
+            }
+
+            EXPECT_FLOAT_EQ (test::valueOf (processor, c.id), c.value) << (asPreset ? "as a preset" : "as a host state");
+        }
+    }
+
+    // A table of random texts: every float parameter of one state gets its own, and holds
+    // what the text stands for (as the C library reads it), brought into its range.
+    juce::Random random (20261219);
+    int texts = 0, readOtherwiseByTheFramework = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        std::string document = "<VESKA_STATE>";
+        std::vector<std::pair<juce::AudioParameterFloat*, std::string>> given;
+        for (auto* parameter : processor.getParameters())
+        {
+            if (auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (parameter))
+            {
+                given.emplace_back (ranged, randomNumberText (random));
+                document += "<PARAM id=\"" + ranged->paramID.toStdString() + "\" value=\"" + given.back().second + "\"/>";
+            }
+        }
+        restore (processor, rawBlock (document + "</VESKA_STATE>"));
+
+        for (const auto& [parameter, text] : given)
+        {
+            const auto& range = parameter->getNormalisableRange();
+            const auto held = [&] (double value)
+            {
+                if (! std::isfinite (value))
+                    return parameter->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (parameter)->getDefaultValue());
+                const auto inRange = (float) juce::jlimit ((double) range.start, (double) range.end, value);
+                return parameter->convertFrom0to1 (parameter->convertTo0to1 (inRange));
+            };
+
+            const auto expected = held (cLibraryValue (text));
+            ASSERT_EQ (test::valueOf (processor, parameter->paramID), expected) << parameter->paramID << " = " << text;
+            ++texts;
+            if (held (juce::String (text).getDoubleValue()) != expected)
+                ++readOtherwiseByTheFramework;
+        }
+    }
+
+    std::cout << "[ NOTE ] " << readOtherwiseByTheFramework << " of " << texts
+              << " texts would have given their parameter another value through the framework's reader\n";
+    EXPECT_GT (readOtherwiseByTheFramework, 0) << "the table reaches the texts that reader misreads";
     userPreset.deleteFile();
 }
 

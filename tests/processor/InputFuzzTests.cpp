@@ -12,8 +12,9 @@
 #include "support/WavBytes.h"
 #include "dsp/CabIrSelection.h"
 #include "dsp/IrWavReader.h"
-#include "processor/JsonReader.h"
-#include "processor/JsonWriter.h"
+#include "disk/JsonReader.h"
+#include "disk/JsonWriter.h"
+#include "disk/TextLimits.h"
 #include "processor/StageModeDocument.h"
 
 #include <BinaryData.h>
@@ -171,7 +172,7 @@ private:
         std::string text = random.nextBool() ? "-" : "";
 
         if (random.nextBool())
-            return text + digits (1 + random.nextInt (JsonReader::maximumIntegerDigits), random.nextInt (8) == 0);
+            return text + digits (1 + random.nextInt (TextLimits::maximumIntegerDigits), random.nextInt (8) == 0);
 
         if (! safeNumbers && random.nextInt (3) == 0)
         {
@@ -181,8 +182,8 @@ private:
             return text + edges[random.nextInt ((int) std::size (edges))];
         }
 
-        const int integerDigits = safeNumbers ? 1 + random.nextInt (6) : 1 + random.nextInt (JsonReader::maximumIntegerDigits);
-        const int fractionDigits = safeNumbers ? 1 + random.nextInt (8) : 1 + random.nextInt (JsonReader::maximumFractionDigits);
+        const int integerDigits = safeNumbers ? 1 + random.nextInt (6) : 1 + random.nextInt (TextLimits::maximumIntegerDigits);
+        const int fractionDigits = safeNumbers ? 1 + random.nextInt (8) : 1 + random.nextInt (TextLimits::maximumFractionDigits);
         text += digits (integerDigits, false);
         if (random.nextInt (4) != 0)
             text += "." + digits (fractionDigits, true);

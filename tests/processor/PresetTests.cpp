@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
+#include <cstring>
 #include <optional>
 
 namespace
@@ -247,7 +248,7 @@ TEST (Presets, savingWritesTheCurrentStateAndTheRelativeImpulseResponse)
     f.processor.cabinet.setIrFile (nested.getFullPathName());
     f.processor.setActivePreset (file, false, true);
     EXPECT_FALSE (f.processor.isActivePresetUnchanged());
-    f.processor.saveActivePreset();
+    ASSERT_TRUE (f.processor.saveActivePreset());
     EXPECT_TRUE (f.processor.isActivePresetUnchanged());
     EXPECT_EQ (documentOfFile (file)->getStringAttribute ("cab_IRid"), "Mine/Sub.wav");
     EXPECT_EQ (f.userFolder.findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file is left";
@@ -279,7 +280,31 @@ TEST (Presets, aSaveOnAFullDiskKeepsThePresetThatWasThere)
     juce::MemoryBlock after;
     file.loadFileAsData (after);
     EXPECT_EQ (after, before);
-    EXPECT_EQ (f.userFolder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false).size(), 1);
+    EXPECT_EQ (f.userFolder.findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file is left";
+}
+
+// The temporary file a save writes first has a short name of its own, so a preset name at
+// the system's limit of 255 bytes (in letters of two bytes too) saves and loads again.
+TEST (Presets, aPresetNamedUpToTheSystemsLimitIsSavedAndLoadsAgain)
+{
+    PresetFixture f;
+    test::setParameter (f.processor, "odTone", 0.31f);
+
+    for (const auto& name : { juce::String::repeatedString ("n", 251),
+                              juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125) })
+    {
+        const auto file = f.userFolder.getChildFile (name + ".xml");
+        ASSERT_LE (file.getFileName().getNumBytesAsUTF8(), 255u);
+        EXPECT_TRUE (f.processor.savePresetTo (file)) << name.length();
+        QoPluginAudioProcessor other;
+        other.setActivePreset (file, true, true);
+        EXPECT_FLOAT_EQ (test::valueOf (other, "odTone"), 0.31f);
+    }
+
+    const auto refused = f.processor.savePresetTo (f.userFolder.getChildFile (juce::String::repeatedString ("n", 252) + ".xml"));
+    EXPECT_TRUE (refused.failed()) << "a name the system refuses is reported";
+    EXPECT_TRUE (refused.getErrorMessage().contains (std::strerror (ENAMETOOLONG))) << refused.getErrorMessage();
+    EXPECT_EQ (f.userFolder.findChildFiles (juce::File::findFiles, false).size(), 2) << "no temporary file is left";
 }
 
 TEST (Presets, badFilesAndFoldersChangeNothing)

@@ -2,14 +2,19 @@
 #include "support/JsonTrees.h"
 #include "support/MessagePump.h"
 #include "support/MidiInput.h"
+#include "support/OpenEditor.h"
+#include "support/NoDescriptorsLeft.h"
+#include "support/FifoGuard.h"
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
-#include "processor/FolderLock.h"
-#include "processor/JsonWriter.h"
+#include "disk/FolderLock.h"
+#include "disk/JsonWriter.h"
 #include "processor/StageModeController.h"
 #include "processor/StageModeDocument.h"
 
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -418,6 +423,43 @@ TEST_F (RemoteActions, stageModeEditsRewriteTheWholeFile)
     EXPECT_FALSE (reread["scenes"]["scene_5"].getDynamicObject()->hasProperty ("slot_7_name"));
 }
 
+// Python's json.dump (and other JSON tools) escape every character beyond ASCII, one above
+// U+FFFF as a pair of surrogates: 🎸 as \ud83c\udfb8. The fixture is the shipped document
+// with three names changed, written by Python 3's json.dump with its defaults.
+TEST_F (RemoteActions, aStageModeFileWrittenByAStandardJsonToolLoadsAndEditsKeepItsCharacters)
+{
+    const auto fixture = juce::File (VESKA_TEST_FIXTURES "/stage_mode/StageMode-python-json-dump.json");
+    const auto text = fixture.loadFileAsString();
+    ASSERT_TRUE (text.contains ("\\ud83c\\udfb8 Lead")) << "escaped as the tool escapes it";
+    test::freshDataFolder (text);
+
+    const auto guitar = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8 Lead");
+    const auto cafe = juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac");
+    const auto keyboard = juce::String::fromUTF8 ("\xc3\x9cn\xc3\xaf" "code \xf0\x9f\x8e\xb9");
+    {
+        QoPluginAudioProcessor processor;
+        EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 0, "name"), guitar);
+        EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 0, "slot_1_name"), cafe);
+        EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 1, "name"), keyboard);
+        EXPECT_EQ (StageModeDocument::getSceneText (processor.stageModeDocument, 63, "name"), "SCENE 64");
+        EXPECT_EQ (test::stageModeFile().loadFileAsString(), text) << "loading leaves the file alone";
+
+        processor.currentSceneIndex = 2;
+        processor.setSceneName ("EDITED");
+    }
+
+    // The edit went into the user's file, which now holds each character as itself.
+    EXPECT_FALSE (test::presetFolder().getChildFile ("StageMode.json.broken").exists());
+    const auto written = test::stageModeFile().loadFileAsString();
+    EXPECT_TRUE (written.contains (guitar)) << written.substring (0, 600);
+    EXPECT_FALSE (written.contains ("\\u"));
+
+    QoPluginAudioProcessor again;
+    EXPECT_EQ (StageModeDocument::getSceneText (again.stageModeDocument, 0, "name"), guitar);
+    EXPECT_EQ (StageModeDocument::getSceneText (again.stageModeDocument, 1, "name"), keyboard);
+    EXPECT_EQ (StageModeDocument::getSceneText (again.stageModeDocument, 2, "name"), "EDITED");
+}
+
 TEST_F (RemoteActions, brokenFileLeavesTheProcessorOnTheDefaultAndTheFileAlone)
 {
     for (const char* broken : { "{ \"MIDI\": ", "[]", "{\"MIDI\": {}, \"scenes\": {}}" })
@@ -660,15 +702,24 @@ TEST_F (RemoteActions, anEditWaitsForAnotherProcessThatIsEditingTheFile)
         QoPluginAudioProcessor processor;
         const ScopedFileLockTimeout patient (30000);
 
-        // Another process's instance reads the file, edits and replaces it, holding the lock.
+        // Another process's instance (its own descriptor on the folder, as another process
+        // has) reads the file and holds the lock until this instance's edit is waiting for
+        // it; only then does it edit and replace the file and let go.
         std::atomic<bool> readByOther { false };
+        std::atomic<bool> sawTheWait { false };
+        const int waitsBefore = FolderLock::waitsBegun();
         std::thread other ([&]
         {
             const FolderLock lock (test::presetFolder(), 0);
             EXPECT_TRUE (lock.isHeld());
             auto document = StageModeDocument::read (test::stageModeFile());
             readByOther = true;
-            juce::Thread::sleep (100);
+
+            const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+            while (FolderLock::waitsBegun() == waitsBefore && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (1);
+            sawTheWait = FolderLock::waitsBegun() > waitsBefore;
+
             StageModeDocument::setSceneText (document, 0, "slot_6_name", "OTHER PROCESS");
             EXPECT_TRUE (StageModeDocument::write (document, test::stageModeFile()).has_value());
         });
@@ -677,6 +728,7 @@ TEST_F (RemoteActions, anEditWaitsForAnotherProcessThatIsEditingTheFile)
             juce::Thread::sleep (1);
         processor.setSceneName ("THIS ONE");
         other.join();
+        EXPECT_TRUE (sawTheWait) << "the edit did not wait for the lock";
 
         EXPECT_EQ (storedSceneText (0, "slot_6_name"), "OTHER PROCESS");
         EXPECT_EQ (storedSceneText (0, "name"), "THIS ONE");
@@ -782,4 +834,152 @@ TEST_F (RemoteActions, aFileHoldingNumbersOfEveryAcceptedFormTakesEveryEdit)
     }
     EXPECT_EQ ((double) numbers[0], 0.000987654321098765);
     EXPECT_EQ ((double) numbers[1], 4.9e-324);
+}
+
+// StageMode.json a link to what is not a regular file (a user's music folder, a named pipe)
+// or round in a circle: every kind of edit is held and shown, and nothing anywhere is
+// renamed or written; once the link leads to a file, the held edits are written there.
+TEST_F (RemoteActions, anEditThroughALinkToAFolderAPipeOrALoopIsHeldAndTouchesNothing)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto music = home.getChildFile ("Music");
+    const auto link = test::stageModeFile();
+
+    struct Case { const char* name; juce::String linkText; };
+    const Case cases[] = {
+        { "a folder", "../../../Music" },
+        { "a named pipe", "../../../pipe" },
+        { "itself", "StageMode.json" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::freshDataFolder (test::defaultStageModeText());
+        music.deleteRecursively();
+        ASSERT_TRUE (music.createDirectory() && music.getChildFile ("song.wav").replaceWithText ("music"));
+        const test::FifoGuard pipe ({ home.getChildFile ("pipe") });
+        ASSERT_TRUE (pipe.allMade());
+        ASSERT_TRUE (link.deleteFile() && ::symlink (c.linkText.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0);
+
+        {
+            QoPluginAudioProcessor processor;
+            CountingListener listener;
+            processor.addStageModeListener (&listener);
+            const auto presetsBefore = test::presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false);
+
+            processor.setSceneName ("HELD");
+            processor.setSlotName ("SLOT", 1);
+            processor.setSlotPreset ("Funky_Clean", 2);
+            processor.learnMidiForAction (juce::MidiMessage::programChange (1, 40), 3);
+
+            EXPECT_TRUE (processor.hasUnwrittenStageModeEdits());
+            EXPECT_EQ (listener.calls, 1) << "the panel is told once";
+            EXPECT_EQ (test::presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false), presetsBefore);
+            EXPECT_EQ (home.findChildFiles (juce::File::findFilesAndDirectories, false, "Music*").size(), 1);
+            EXPECT_EQ (music.getChildFile ("song.wav").loadFileAsString(), "music");
+            EXPECT_EQ (music.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
+            struct stat status {};
+            EXPECT_TRUE (::lstat (home.getChildFile ("pipe").getFullPathName().toRawUTF8(), &status) == 0
+                         && S_ISFIFO (status.st_mode));
+            EXPECT_TRUE (link.isSymbolicLink());
+            EXPECT_FALSE (pipe.hadToRelease());
+
+            // The link mended: the next edit writes the held ones with it.
+            ASSERT_TRUE (link.deleteFile() && link.replaceWithText (test::defaultStageModeText()));
+            processor.setSlotName ("NEXT", 4);
+            EXPECT_FALSE (processor.hasUnwrittenStageModeEdits());
+            EXPECT_EQ (storedSceneText (0, "name"), "HELD");
+            EXPECT_EQ (storedSceneText (0, "slot_2_name"), "SLOT");
+            EXPECT_EQ (storedSceneText (0, "slot_3_preset"), "Funky_Clean");
+            EXPECT_EQ (storedSceneText (0, "slot_5_name"), "NEXT");
+            EXPECT_EQ (storedEntryText ("MIDI", "slot_2"), processor.midiActionMap.getText (3, true));
+            processor.removeStageModeListener (&listener);
+        }
+    }
+    music.deleteRecursively();
+}
+
+// ~/Documents/VESKA itself a link, and StageMode.json a link "../../sync/StageMode.json":
+// the system reads that against the folder the link really lies in. The edit goes to the
+// file that was read, never to the one the link's text names beside the linked folder.
+TEST_F (RemoteActions, aRelativeLinkInsideALinkedDataFolderIsWrittenWhereItWasRead)
+{
+    const auto documents = test::dataFolder().getParentDirectory();
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Elsewhere");
+    elsewhere.deleteRecursively();
+    ASSERT_TRUE (elsewhere.getChildFile ("VESKA/Presets").createDirectory() && elsewhere.getChildFile ("sync").createDirectory());
+    const auto read = elsewhere.getChildFile ("sync/StageMode.json");
+    const auto decoy = documents.getChildFile ("sync/StageMode.json");
+    ASSERT_TRUE (read.replaceWithText (test::defaultStageModeText()));
+    ASSERT_TRUE (decoy.getParentDirectory().createDirectory() && decoy.replaceWithText ("not this one"));
+
+    test::dataFolder().deleteRecursively();
+    ASSERT_EQ (::symlink (elsewhere.getChildFile ("VESKA").getFullPathName().toRawUTF8(),
+                          test::dataFolder().getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../../sync/StageMode.json", test::stageModeFile().getFullPathName().toRawUTF8()), 0);
+
+    {
+        QoPluginAudioProcessor processor;
+        processor.setSceneName ("THROUGH");
+        EXPECT_FALSE (processor.hasUnwrittenStageModeEdits());
+    }
+    EXPECT_EQ (StageModeDocument::getSceneText (StageModeDocument::read (read), 0, "name"), "THROUGH");
+    EXPECT_EQ (decoy.loadFileAsString(), "not this one");
+    EXPECT_TRUE (test::stageModeFile().isSymbolicLink());
+    {
+        QoPluginAudioProcessor later;
+        EXPECT_EQ (StageModeDocument::getSceneText (later.stageModeDocument, 0, "name"), "THROUGH") << "the next start reads it";
+    }
+
+    test::dataFolder().deleteFile();
+    elsewhere.deleteRecursively();
+    decoy.getParentDirectory().deleteRecursively();
+}
+
+// A read of StageMode.json that fails (here: no file descriptor left, as in a host out of
+// them) is not a damaged file: it stays where it is, the edit is held, and the instance
+// writes it when it ends, with the user's scenes as they were.
+TEST_F (RemoteActions, aFileThatCannotBeReadIsKeptAndTheHeldEditIsWrittenWhenTheInstanceEnds)
+{
+    for (const bool withEditor : { false, true })
+    {
+        SCOPED_TRACE (withEditor ? "the editor closes" : "the processor ends");
+        test::freshDataFolder (shippedWithExtra ("\"the user's\""));
+        const auto before = test::stageModeFile().loadFileAsString();
+        {
+            QoPluginAudioProcessor processor;
+            std::unique_ptr<test::OpenEditor> editor;
+            if (withEditor)
+            {
+                editor = std::make_unique<test::OpenEditor> (processor);
+
+                // The editor's panels are told once before: the undefined-behaviour
+                // sanitizer's type check reads /proc when it first meets a listener's type,
+                // which it cannot without a descriptor.
+                processor.nextScene();
+                processor.previousScene();
+            }
+
+            {
+                const test::ScopedNoDescriptorsLeft none;
+                processor.setSceneName ("HELD");
+            }
+            EXPECT_TRUE (processor.hasUnwrittenStageModeEdits());
+            EXPECT_EQ (test::stageModeFile().loadFileAsString(), before) << "kept as it was";
+            EXPECT_FALSE (test::presetFolder().getChildFile ("StageMode.json.broken").exists());
+
+            if (withEditor)
+            {
+                editor = nullptr;
+                EXPECT_FALSE (processor.hasUnwrittenStageModeEdits()) << "written when the editor closed";
+            }
+        }
+
+        auto expected = StageModeDocument::parse (before);
+        StageModeDocument::setSceneText (expected, 0, "name", "HELD");
+        EXPECT_EQ (test::stageModeFile().loadFileAsString(), JsonWriter::toText (expected)) << "the user's file with the edit";
+        EXPECT_EQ (StageModeDocument::read (test::stageModeFile())["x"].toString(), "the user's");
+        EXPECT_FALSE (test::presetFolder().getChildFile ("StageMode.json.broken").exists());
+    }
 }

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "processor/JsonWriter.h"
+#include "disk/JsonWriter.h"
 #include "processor/StageModeDocument.h"
 #include "support/FileSizeLimit.h"
 #include "support/JsonTrees.h"
@@ -81,37 +81,6 @@ TEST (StageModeDocument, defaultDocumentReadsAndWritesBackByteForByte)
     EXPECT_EQ (StageModeDocument::getSceneText (document, 0, "slot_1_preset"), "Funky_Clean");
     EXPECT_EQ (StageModeDocument::getSceneText (document, 63, "name"), "SCENE 64");
     EXPECT_EQ (StageModeDocument::getSceneText (document, 1, "slot_1_preset"), "");
-}
-
-TEST (StageModeDocument, writerEscapesOnlyWhatJsonNeedsAndKeepsUnicodeRaw)
-{
-    struct Case { juce::String value; const char* written; };
-    const Case cases[] {
-        { "say \"hi\"", R"("say \"hi\"")" },
-        { "C:\\gig", R"("C:\\gig")" },
-        { juce::String::fromUTF8 ("\b\t\n\f\r"), R"("\b\t\n\f\r")" },
-        { juce::String::charToString (1) + juce::String::charToString (7) + juce::String::charToString (0x1f), R"("\u0001\u0007\u001f")" },
-        { juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8 / \x7f"), "\"Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8 / \x7f\"" },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto object = std::make_unique<juce::DynamicObject>();
-        object->setProperty ("k", c.value);
-        const juce::var document (object.release());
-
-        const auto text = JsonWriter::toText (document);
-        EXPECT_EQ (text, juce::String::fromUTF8 ("{\r\n  \"k\": ") + juce::String::fromUTF8 (c.written) + "\r\n}");
-        EXPECT_EQ (juce::JSON::parse (text)["k"].toString(), c.value) << c.written;
-    }
-}
-
-TEST (StageModeDocument, writerFormatsNestingAndOtherValues)
-{
-    const auto document = juce::JSON::parse (R"({"a": {"b": 1, "c": [true, null], "d": {}}, "e": []})");
-    EXPECT_EQ (JsonWriter::toText (document),
-               "{\r\n  \"a\": {\r\n    \"b\": 1,\r\n    \"c\": [\r\n      true,\r\n      null\r\n    ],\r\n"
-               "    \"d\": {\r\n    }\r\n  },\r\n  \"e\": []\r\n}");
 }
 
 TEST (StageModeDocument, fileOfAnEarlierReleaseGetsBothUpgradesWrittenOnce)
@@ -312,7 +281,7 @@ TEST (StageModeDocument, aLinkedFileThatDidNotLoadIsMovedAsideWhereItIsAndTheLin
     ASSERT_TRUE (target.replaceWithText ("{ broken") && makeLink (link, "../Synced/stage.json"));
 
     testing::internal::CaptureStdout();
-    const auto backup = StageModeDocument::moveAside (link);
+    const auto backup = StageModeDocument::moveAside (link, StageModeDocument::readContents (link));
     const juce::String printed (testing::internal::GetCapturedStdout());
 
     EXPECT_EQ (backup, synced.getChildFile ("stage.json.broken"));
@@ -322,7 +291,7 @@ TEST (StageModeDocument, aLinkedFileThatDidNotLoadIsMovedAsideWhereItIsAndTheLin
     EXPECT_EQ (namesIn (presets), juce::StringArray ("StageMode.json"));
 
     // The link now leads nowhere: nothing more to move, and the next write goes through it.
-    EXPECT_EQ (StageModeDocument::moveAside (link), link);
+    EXPECT_EQ (StageModeDocument::moveAside (link, StageModeDocument::readContents (link)), juce::File());
     const auto document = StageModeDocument::parse (defaultText());
     EXPECT_TRUE (StageModeDocument::write (document, link).has_value());
     EXPECT_EQ (target.loadFileAsString(), defaultText());
@@ -390,9 +359,15 @@ TEST (StageModeDocument, readerTakesOnlyFormsItReadsExactly)
         { "-", false }, { "- 1", false }, { "-x", false }, { "+1", false }, { "1.", false }, { ".5", false },
         { "1e", false }, { "1e+", false }, { "0x10", false }, { "NaN", false }, { "Infinity", false },
 
-        // Escapes it drops or turns into text that is not UTF-8.
+        // A character above U+FFFF as an escaped pair, as standard JSON writers write it.
+        { R"("\ud83c\udfb8")", true }, { R"("\uD83C\uDFB8\udbff\udfff \ud800\udc00")", true },
+
+        // Escapes it drops or turns into text that is not UTF-8: a zero, a surrogate half
+        // without its partner.
         { R"("\x")", false }, { R"("\0")", false }, { R"("\u0000")", false }, { R"("\ud800")", false },
-        { R"("\uDFFFx")", false }, { R"("\ud83c\udfb8")", false }, { R"("\u12")", false }, { R"("\u12g4")", false },
+        { R"("\uDFFFx")", false }, { R"("\udfb8\ud83c")", false }, { R"("\ud83c\ud83c")", false },
+        { R"("\ud83cx")", false }, { R"("\ud83c\u0041")", false }, { R"("\ud83c\")", false }, { R"("\ud83c\udfb")", false },
+        { R"("\ud83c\n")", false }, { R"("\u12")", false }, { R"("\u12g4")", false },
         { "\"\\", false },
 
         // Bytes that are not UTF-8.
@@ -421,6 +396,8 @@ TEST (StageModeDocument, readerTakesOnlyFormsItReadsExactly)
     }
 
     EXPECT_EQ (StageModeDocument::parse (usableWith (R"("\a\'\u00e9")"))["x"].toString(), juce::String::fromUTF8 ("\a'\xc3\xa9"));
+    EXPECT_EQ (StageModeDocument::parse (usableWith (R"("\ud83c\udfb8\uDBFF\uDFFF")"))["x"].toString(),
+               juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8\xf4\x8f\xbf\xbf"));
     EXPECT_EQ (static_cast<juce::int64> (StageModeDocument::parse (usableWith ("-123456789012345678"))["x"]), -123456789012345678LL);
     EXPECT_EQ (static_cast<double> (StageModeDocument::parse (usableWith ("0.000000000000000001"))["x"]), 1.0e-18);
 
@@ -548,7 +525,7 @@ TEST (StageModeDocument, filesLargerThanTheLimitAreNeitherReadNorWritten)
     EXPECT_TRUE (file.loadFileAsString() == JsonWriter::toText (largest)) << "the file stays as it was";
 
     ASSERT_TRUE (file.replaceWithText (JsonWriter::toText (tooLarge)));
-    EXPECT_FALSE (StageModeDocument::readContents (file).has_value());
+    EXPECT_EQ (StageModeDocument::readContents (file).outcome, Disk::Read::Outcome::tooLarge);
     std::string printed;
     const auto result = loadCapturing (file, printed);
     EXPECT_TRUE (result.usesDefault);

@@ -1,4 +1,4 @@
-#include "processor/PlainXmlScan.h"
+#include "disk/XmlReader.h"
 #include "processor/StateDocument.h"
 #include "standalone/SettingsFileCheck.h"
 #include "support/ByteMutations.h"
@@ -341,10 +341,10 @@ TEST (StateFuzz, formsOurDocumentsNeverHoldAreRefusedBeforeTheParser)
         { "a byte-order mark", "\xef\xbb\xbf<VESKA_STATE>" + param + "</VESKA_STATE>", false },
         { "a name that starts with a digit", "<VESKA_STATE 1a=\"1\">" + param + "</VESKA_STATE>", false },
         { "a name beyond ASCII", "<VESKA_STATE \xc3\xa9=\"1\">" + param + "</VESKA_STATE>", false },
-        { "as many elements as allowed", rootWith (PlainXmlScan::maximumElements, false), true },
-        { "one element more", rootWith (PlainXmlScan::maximumElements + 1, false), false },
-        { "as many attributes as allowed", rootWith (PlainXmlScan::maximumAttributes, true), true },
-        { "one attribute more", rootWith (PlainXmlScan::maximumAttributes + 1, true), false },
+        { "as many elements as allowed", rootWith (TextLimits::maximumXmlElements, false), true },
+        { "one element more", rootWith (TextLimits::maximumXmlElements + 1, false), false },
+        { "as many attributes as allowed", rootWith (TextLimits::maximumXmlAttributes, true), true },
+        { "one attribute more", rootWith (TextLimits::maximumXmlAttributes + 1, true), false },
         { "text as long as allowed", documentOfLength (StateDocument::maximumTextBytes), true },
         { "one byte longer", documentOfLength (StateDocument::maximumTextBytes + 1), false },
     };
@@ -523,7 +523,7 @@ TEST (StateFuzz, theReaderAndTheFrameworksParserReadEveryAcceptedTextAlikeAndWha
     for (int round = 0; round < 3000; ++round)
     {
         const auto text = mutateXml (seeds[random.nextInt ((int) std::size (seeds))], random);
-        const auto tree = PlainXmlScan::parse (text.data(), text.size());
+        const auto tree = XmlReader::parse (text.data(), text.size());
         if (tree == nullptr)
             continue;
         ++acceptedTexts;
@@ -535,7 +535,7 @@ TEST (StateFuzz, theReaderAndTheFrameworksParserReadEveryAcceptedTextAlikeAndWha
         for (const auto& format : formats)
         {
             const auto written = tree->toString (format);
-            const auto again = PlainXmlScan::parse (written.toRawUTF8(), written.getNumBytesAsUTF8());
+            const auto again = XmlReader::parse (written.toRawUTF8(), written.getNumBytesAsUTF8());
             ASSERT_NE (again, nullptr) << "round " << round << ": " << written;
             ASSERT_TRUE (again->isEquivalentTo (tree.get(), false)) << "round " << round << ": " << written;
         }
@@ -670,7 +670,7 @@ std::optional<juce::String> writtenAndReadBack (const juce::String& value)
     juce::XmlElement element ("E");
     element.setAttribute ("v", value);
     const auto text = element.toString (juce::XmlElement::TextFormat().singleLine());
-    const auto tree = PlainXmlScan::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto tree = XmlReader::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
     if (tree == nullptr)
         return std::nullopt;
     return tree->getStringAttribute ("v");

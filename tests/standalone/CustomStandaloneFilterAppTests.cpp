@@ -1,11 +1,13 @@
 #include "standalone/CustomStandaloneFilterApp.h"
 #include "standalone/SettingsFileCheck.h"
+#include "disk/Disk.h"
 #include "processor/ParameterIds.h"
 #include "support/DataFolderFixture.h"
 #include "support/FifoGuard.h"
 #include "support/HangWatchdog.h"
 #include "support/HiddenMarkup.h"
 #include "support/MessagePump.h"
+#include "support/PrivateMount.h"
 #include "support/ProcessorFixture.h"
 #include "support/X11FrameWindow.h"
 
@@ -16,6 +18,7 @@
 #include <iostream>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -625,31 +628,53 @@ TEST_F (StandaloneApplication, aSettingsFileOfAnotherFormIsSetAsideAndTheProgram
             app.hasDisplay = false;
             app.initialise ({});
             EXPECT_TRUE (app.settings().getAllProperties().getAllKeys().isEmpty());
+            EXPECT_TRUE (app.settings().isInMemoryOnly());
             app.shutdown();
         }
         EXPECT_FALSE (pipe.hadToRelease());
-        EXPECT_TRUE (refusedSettingsFile().exists());
+
+        // Not a file that was read: never renamed, never written over.
+        EXPECT_FALSE (refusedSettingsFile().exists());
+        struct stat status {};
+        EXPECT_TRUE (::lstat (settingsFile().getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode));
     }
 }
 
-// A refused file that cannot be moved aside (its folder read-only, or a folder of the name
-// it would take in the way, which stops root too) is not read either: the program starts
-// on defaults kept in memory, says so on stderr, and never writes over the user's file.
+// A refused file that cannot be moved aside (its folder read-only, or every name it could
+// take in use, which stops root too) is not read either, and neither is a named pipe in its
+// place, which is never renamed: the program starts on defaults kept in memory, says so on
+// stderr, and never writes over the user's file.
 TEST_F (StandaloneApplication, aRefusedSettingsFileThatCannotBeSetAsideIsNeitherReadNorWrittenOver)
 {
     const auto deep = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000) + "</PROPERTIES>";
     const auto folder = settingsFile().getParentDirectory();
+    const auto backupNames = []
+    {
+        juce::Array<juce::File> names { refusedSettingsFile() };
+        for (int number = 1; number < Disk::maximumBackups; ++number)
+            names.add (refusedSettingsFile().getSiblingFile ("VESKA.settings.refused." + juce::String (number)));
+        return names;
+    };
 
+    std::unique_ptr<test::ScopedPrivateMount> mounts;
     struct Way { const char* name; std::function<void()> block, unblock; };
     std::vector<Way> ways {
-        { "a folder in the way",
-          [] { refusedSettingsFile().getChildFile ("kept").create(); },
-          [] { refusedSettingsFile().deleteRecursively(); } },
+        { "every backup name in use",
+          [&] { for (const auto& name : backupNames()) name.getChildFile ("kept").create(); },
+          [&] { for (const auto& name : backupNames()) name.deleteRecursively(); } },
     };
     if (geteuid() != 0)
         ways.push_back ({ "a read-only folder", [&] { folder.setReadOnly (true); }, [&] { folder.setReadOnly (false); } });
+    else if (const test::ScopedPrivateMount probe; ! probe.isValid())
+        std::cout << "[ NOTE ] the read-only folder is not tried: " << probe.why() << "\n";
     else
-        std::cout << "[ NOTE ] the read-only folder is not tried: the test runs as root, whom it does not stop\n";
+        ways.push_back ({ "a read-only folder (mounted so, which stops root too)",
+                          [&]
+                          {
+                              mounts = std::make_unique<test::ScopedPrivateMount>();
+                              ASSERT_TRUE (mounts->makeReadOnly (folder)) << mounts->why();
+                          },
+                          [&] { mounts = nullptr; } });
 
     for (const auto& way : ways)
     {
@@ -676,6 +701,7 @@ TEST_F (StandaloneApplication, aRefusedSettingsFileThatCannotBeSetAsideIsNeither
                 app.shutdown();
             }
             EXPECT_TRUE (stderrText.text().contains (settingsFile().getFullPathName() + " is not one VESKA can read"));
+            EXPECT_FALSE (refusedSettingsFile().getSiblingFile ("VESKA.settings.refused.100").exists());
             way.unblock();
 
             if (asPipe)
@@ -718,6 +744,23 @@ TEST_F (StandaloneApplication, whatTheProgramWritesIntoTheSettingsFileTheNextSta
         app.initialise ({});
         EXPECT_EQ (app.settings().getIntValue ("windowX"), 40);
         app.systemRequestedQuit();
+
+        // The quit's save went through: nothing is left to write (a refused write stays due
+        // and fails again here), and the file holds exactly the settings the program runs
+        // on, with the state the processor has now, whose root keeps no such attribute.
+        EXPECT_TRUE (app.settings().saveIfNeeded()) << "the quit's save failed";
+        const auto stored = SettingsFileCheck::read (settingsFile());
+        ASSERT_TRUE (stored.has_value());
+        EXPECT_TRUE (*stored == app.settings().getAllProperties());
+        EXPECT_EQ ((*stored)["windowX"], "40");
+
+        juce::MemoryBlock current, storedState;
+        app.headlessHolder->processor->getStateInformation (current);
+        ASSERT_TRUE (storedState.fromBase64Encoding ((*stored)["filterState"]));
+        EXPECT_TRUE (storedState == current) << "the state stored is the one the program has";
+        const auto document = juce::AudioProcessor::getXmlFromBinary (storedState.getData(), (int) storedState.getSize());
+        ASSERT_NE (document, nullptr);
+        EXPECT_FALSE (document->hasAttribute ("q"));
         app.shutdown();
 
         EXPECT_FALSE (refusedSettingsFile().exists());

@@ -1,8 +1,9 @@
 #include "JsonReader.h"
+#include "NumberForm.h"
 #include "StrictUtf8.h"
+#include "TextLimits.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -11,8 +12,8 @@ namespace
 class Reader final
 {
 public:
-    Reader (const char* text, size_t numBytes) noexcept
-        : p (reinterpret_cast<const unsigned char*> (text)), end (p + numBytes) {}
+    Reader (const char* source, size_t numBytes) noexcept
+        : p (reinterpret_cast<const unsigned char*> (source)), end (p + numBytes) {}
 
     juce::var readDocument()
     {
@@ -31,7 +32,7 @@ public:
 
             if (*p == '{' || *p == '[')
             {
-                if (depth == JsonReader::maximumNesting)
+                if (depth == TextLimits::maximumNesting)
                     return {};
 
                 const bool isObject = *p++ == '{';
@@ -241,27 +242,48 @@ private:
             default: return false;
         }
 
-        if (end - p < 4)
+        auto value = readHexUnit();
+        if (value < 0 || value == 0 || (value >= 0xdc00 && value <= 0xdfff))
             return false;
 
-        juce::juce_wchar value = 0;
+        // A character above U+FFFF escaped as standard JSON writers escape it: a high
+        // surrogate and a low one, read as the one character they stand for. A half alone
+        // is no character UTF-8 can hold.
+        if (value >= 0xd800 && value <= 0xdbff)
+        {
+            if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
+                return false;
+            p += 2;
+
+            const auto low = readHexUnit();
+            if (low < 0xdc00 || low > 0xdfff)
+                return false;
+            value = 0x10000 + ((value - 0xd800) << 10) + (low - 0xdc00);
+        }
+
+        char bytes[4] = {};
+        juce::CharPointer_UTF8 encoder (bytes);
+        encoder.write ((juce::juce_wchar) value);
+        text.append (bytes, juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) value));
+        return true;
+    }
+
+    /** Four hex digits after "\\u": their value, or -1 when they are not four hex digits. */
+    int readHexUnit() noexcept
+    {
+        if (end - p < 4)
+            return -1;
+
+        int value = 0;
         for (int i = 0; i < 4; ++i)
         {
             const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *p++);
             if (digit < 0)
-                return false;
-            value = value * 16 + (juce::juce_wchar) digit;
+                return -1;
+            value = value * 16 + digit;
         }
 
-        // A zero would end the text; a surrogate half alone is no character UTF-8 can hold.
-        if (value == 0 || (value >= 0xd800 && value <= 0xdfff))
-            return false;
-
-        char bytes[4] = {};
-        juce::CharPointer_UTF8 encoder (bytes);
-        encoder.write (value);
-        text.append (bytes, juce::CharPointer_UTF8::getBytesRequiredFor (value));
-        return true;
+        return value;
     }
 
     bool readNumber (juce::var& value)
@@ -271,42 +293,31 @@ private:
         if (negative)
             ++p;
 
-        // The integer part, kept as a whole and as the position of its first significant
-        // digit (to tell a number too large for a double from one too small).
         const auto* integerStart = p;
-        if (! skipDigits (JsonReader::maximumIntegerDigits))
+        if (! skipDigits (TextLimits::maximumIntegerDigits))
             return false;
         const auto* integerEnd = p;
 
-        const auto* fractionStart = p;
-        const auto* fractionEnd = p;
+        bool isInteger = true;
         if (p < end && *p == '.')
         {
-            fractionStart = ++p;
-            if (! skipDigits (JsonReader::maximumFractionDigits))
+            ++p;
+            isInteger = false;
+            if (! skipDigits (TextLimits::maximumFractionDigits))
                 return false;
-            fractionEnd = p;
         }
 
-        int exponent = 0;
-        const bool hasExponent = p < end && (*p == 'e' || *p == 'E');
-        if (hasExponent)
+        if (p < end && (*p == 'e' || *p == 'E'))
         {
             ++p;
-            const bool negativeExponent = p < end && *p == '-';
+            isInteger = false;
             if (p < end && (*p == '+' || *p == '-'))
                 ++p;
-
-            const auto* exponentStart = p;
-            if (! skipDigits (JsonReader::maximumExponentDigits))
+            if (! skipDigits (TextLimits::maximumExponentDigits))
                 return false;
-            for (const auto* d = exponentStart; d < p; ++d)
-                exponent = exponent * 10 + (*d - '0');
-            if (negativeExponent)
-                exponent = -exponent;
         }
 
-        if (fractionStart == fractionEnd && ! hasExponent)
+        if (isInteger)
         {
             juce::int64 magnitude = 0;
             for (const auto* d = integerStart; d < integerEnd; ++d)
@@ -317,42 +328,12 @@ private:
             return true;
         }
 
-        double number = 0.0;
-        const auto result = std::from_chars (reinterpret_cast<const char*> (start), reinterpret_cast<const char*> (p), number);
-        if (result.ptr != reinterpret_cast<const char*> (p))
+        const auto number = NumberForm::readDecimal (reinterpret_cast<const char*> (start), reinterpret_cast<const char*> (p));
+        if (! number.has_value())
             return false;
 
-        if (result.ec == std::errc::result_out_of_range)
-        {
-            // Out of range either way: beyond the largest double (refused, as no finite
-            // value stands for it), or below the smallest (rounded to zero).
-            if (decimalMagnitude (integerStart, integerEnd, fractionStart, fractionEnd, exponent) > 0)
-                return false;
-            number = negative ? -0.0 : 0.0;
-        }
-        else if (result.ec != std::errc())
-        {
-            return false;
-        }
-
-        value = number;
+        value = *number;
         return true;
-    }
-
-    /** The power of ten of a number's first significant digit, plus one (1 for 1.5, 0 for
-        0.5, -2 for 0.005); only compared with zero, for a number that is not zero. */
-    static int decimalMagnitude (const unsigned char* integerStart, const unsigned char* integerEnd,
-                                 const unsigned char* fractionStart, const unsigned char* fractionEnd, int exponent) noexcept
-    {
-        for (const auto* d = integerStart; d < integerEnd; ++d)
-            if (*d != '0')
-                return (int) (integerEnd - d) + exponent;
-
-        for (const auto* d = fractionStart; d < fractionEnd; ++d)
-            if (*d != '0')
-                return exponent - (int) (d - fractionStart);
-
-        return exponent;
     }
 
     /** One to maximum digits. */
@@ -371,8 +352,8 @@ private:
     const unsigned char* p;
     const unsigned char* const end;
     /** The containers open, outermost first, and the key each goes under in its parent. */
-    std::array<juce::var, (size_t) JsonReader::maximumNesting> open;
-    std::array<juce::Identifier, (size_t) JsonReader::maximumNesting> keys;
+    std::array<juce::var, (size_t) TextLimits::maximumNesting> open;
+    std::array<juce::Identifier, (size_t) TextLimits::maximumNesting> keys;
     int depth = 0;
     /** The key of the value due, inside an object. */
     juce::Identifier key;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextLimits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -15,8 +17,9 @@
     Everything else is refused: text that is not UTF-8 as StrictUtf8 defines it, comments,
     processing instructions after the declaration, CDATA, a DOCTYPE, text inside an
     element, "<" in an attribute value, an attribute name given twice in one tag, a close
-    tag that names another element, nesting deeper than maximumDepth, and more than
-    maximumElements elements or maximumAttributes attributes. The framework's parser
+    tag that names another element, nesting deeper than TextLimits::maximumNesting (or
+    the depth a caller asks for), and more than TextLimits::maximumXmlElements elements or
+    maximumXmlAttributes attributes. The framework's parser
     recurses once per level, loops for ever on some of those forms (a processing
     instruction followed by text) and reads overlong UTF-8 forms as the markup they hide;
     here every form is read in one pass, without recursion, in time and memory that grow
@@ -26,18 +29,15 @@
     attributes in the order written, values with their references decoded as it decodes
     them, and no text elements. Every reference the framework's writer writes is read, so
     a tree it writes reads back the same. Any thread. */
-class PlainXmlScan final
+class XmlReader final
 {
 public:
-    /** Deepest nesting of elements that have content. Our documents are two to four deep. */
-    static constexpr int maximumDepth = 32;
-    /** Most elements in one text. A state document holds about 90. */
-    static constexpr int maximumElements = 4096;
-    /** Most attributes in one text, over all its elements. A state document holds about 180. */
-    static constexpr int maximumAttributes = 4096;
-
     /** The document of a text of length bytes, or null when the text has any other form
-        than the above. The text ends after length bytes, or at a zero byte before that,
-        where the framework's parser stops too. Never reads past length. */
-    static std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length);
+        than the above or nests elements that have content deeper than maximumDepth (1 to
+        TextLimits::maximumNesting; a document written inside another one takes less, so
+        that the whole stays within the limit). The text ends after length bytes, or at a
+        zero byte before that, where the framework's parser stops too. Never reads past
+        length. */
+    static std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length,
+                                                    int maximumDepth = TextLimits::maximumNesting);
 };

@@ -15,15 +15,18 @@
     - valid UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) without a zero
       byte, and only inside strings beyond ASCII;
     - an object or an array at the root with nothing but whitespace (space, bytes 9 to 13)
-      after it, nested no deeper than maximumNesting;
+      after it, nested no deeper than TextLimits::maximumNesting;
     - keys in double quotes, not empty; values as the program's files have always been read
       (strings in double or single quotes, numbers, true, false, null), and a comma before a
       closing bracket;
-    - escapes \" \' \\ \/ \a \b \f \n \r \t and \u with four hex digits naming neither zero
-      nor a surrogate half (so a character above U+FFFF must stand as itself, in UTF-8);
+    - escapes \" \' \\ \/ \a \b \f \n \r \t and \u with four hex digits naming a
+      character other than zero; a character above U+FFFF stands as itself (in UTF-8) or
+      as an escaped pair of surrogates, high then low, as standard JSON writers write it
+      ("\ud83c\udfb8"), which is read as that one character; a surrogate half without its
+      partner is refused;
     - numbers of the form -?digits(.digits)?([eE][+-]?digits)? with at most
-      maximumIntegerDigits, maximumFractionDigits and maximumExponentDigits digits, whose
-      value is within the range of a double.
+      TextLimits::maximumIntegerDigits, maximumFractionDigits and maximumExponentDigits
+      digits, whose value is within the range of a double (NumberForm::readDecimal).
 
     The tree has the types the framework's parser gives: an object is a DynamicObject with
     its properties in the order of the text (a key given twice keeps its first place and its
@@ -37,20 +40,6 @@
 class JsonReader final
 {
 public:
-    /** Deepest nesting of objects and arrays accepted. The program's own documents are
-        three deep (root, "scenes", one scene). */
-    static constexpr int maximumNesting = 32;
-
-    /** Longest integer part of a number: 18 digits always fit a 64-bit integer. */
-    static constexpr int maximumIntegerDigits = 18;
-
-    /** Longest fraction of a number: room for the 17 significant digits that tell every
-        double apart, behind a leading zero or two. */
-    static constexpr int maximumFractionDigits = 18;
-
-    /** Longest exponent of a number: four already reach beyond any double. */
-    static constexpr int maximumExponentDigits = 4;
-
     /** The tree of the numBytes of text, or a void var when the text is not a document of
         the form described above. */
     static juce::var parse (const char* text, size_t numBytes);

@@ -1,4 +1,4 @@
-#include "PlainXmlScan.h"
+#include "XmlReader.h"
 #include "StrictUtf8.h"
 
 #include <array>
@@ -13,7 +13,7 @@ namespace
 class Reader final
 {
 public:
-    Reader (const char* text, const char* textEnd) noexcept : p (text), end (textEnd) {}
+    Reader (const char* text, const char* textEnd, int deepest) noexcept : p (text), end (textEnd), maximumDepth (deepest) {}
 
     std::unique_ptr<juce::XmlElement> run()
     {
@@ -61,7 +61,7 @@ private:
             {
                 ++p;
                 const auto name = readName();
-                if (name.empty() || ++elements > PlainXmlScan::maximumElements)
+                if (name.empty() || ++elements > TextLimits::maximumXmlElements)
                     return false;
 
                 auto& element = addElement (name, depth);
@@ -71,7 +71,7 @@ private:
 
                 if (! selfClosing)
                 {
-                    if (depth == PlainXmlScan::maximumDepth)
+                    if (depth == maximumDepth)
                         return false;
                     openNames[(size_t) depth] = name;
                     openElements[(size_t) depth++] = &element;
@@ -117,7 +117,7 @@ private:
             }
 
             const auto name = readName();
-            if (name.empty() || ++attributes > PlainXmlScan::maximumAttributes || ! namesInTag.insert (name).second)
+            if (name.empty() || ++attributes > TextLimits::maximumXmlAttributes || ! namesInTag.insert (name).second)
                 return false;
 
             skipSpaces();
@@ -284,19 +284,20 @@ private:
 
     const char* p;
     const char* end;
+    const int maximumDepth;
     int elements = 0;
     int attributes = 0;
     std::unique_ptr<juce::XmlElement> root;
-    std::array<std::string_view, PlainXmlScan::maximumDepth> openNames;
-    std::array<juce::XmlElement*, PlainXmlScan::maximumDepth> openElements {};
+    std::array<std::string_view, TextLimits::maximumNesting> openNames;
+    std::array<juce::XmlElement*, TextLimits::maximumNesting> openElements {};
     std::unordered_set<std::string_view> namesInTag;
     std::string value;
 };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> PlainXmlScan::parse (const char* text, size_t length)
+std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* text, size_t length, int maximumDepth)
 {
-    if (text == nullptr || length > (size_t) INT_MAX)
+    if (text == nullptr || length > (size_t) INT_MAX || maximumDepth < 1 || maximumDepth > TextLimits::maximumNesting)
         return nullptr;
 
     // Up to the first zero byte, where the framework's parser stops too.
@@ -304,5 +305,5 @@ std::unique_ptr<juce::XmlElement> PlainXmlScan::parse (const char* text, size_t 
     if (! StrictUtf8::isValid (text, textLength))
         return nullptr;
 
-    return Reader (text, text + textLength).run();
+    return Reader (text, text + textLength, maximumDepth).run();
 }

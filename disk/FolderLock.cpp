@@ -10,6 +10,8 @@ namespace
 constexpr int pollIntervalMs = 2;
 }
 
+std::atomic<int> FolderLock::waitCount { 0 };
+
 FolderLock::FolderLock (const juce::File& folder, int timeoutMs)
 {
     const auto path = folder.getFullPathName();
@@ -22,7 +24,7 @@ FolderLock::FolderLock (const juce::File& folder, int timeoutMs)
 
     // Polled rather than blocking, so that the wait has an end.
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
-    for (;;)
+    for (bool first = true;; first = false)
     {
         if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
         {
@@ -34,6 +36,8 @@ FolderLock::FolderLock (const juce::File& folder, int timeoutMs)
             return;
         if (juce::Time::getMillisecondCounter() >= deadline)
             return;
+        if (first)
+            ++waitCount;
 
         juce::Thread::sleep (pollIntervalMs);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dsp/RegularFileInputStream.h"
+#include "disk/Disk.h"
+#include "disk/RegularFileInputStream.h"
 #include "support/DataFolderFixture.h"
 #include "support/FifoGuard.h"
 
@@ -42,12 +43,12 @@ TEST (RegularFileInputStream, readsOnlyRegularFilesAndNeverWaits)
 
     for (const auto& c : cases)
     {
-        const auto contents = RegularFileInputStream::readWhole (c.file, c.limit);
-        EXPECT_EQ (contents.has_value(), c.readable) << c.name;
+        const auto contents = Disk::readWhole (c.file, c.limit);
+        EXPECT_EQ (contents.wasRead(), c.readable) << c.name;
         EXPECT_EQ (RegularFileInputStream (c.file).openedOk(), c.opens) << c.name;
-        if (contents.has_value())
+        if (contents.wasRead())
         {
-            EXPECT_EQ (contents->toString(), "0123456789") << c.name;
+            EXPECT_EQ (contents.bytes.toString(), "0123456789") << c.name;
         }
     }
 
@@ -62,8 +63,8 @@ TEST (RegularFileInputStream, readsOnlyRegularFilesAndNeverWaits)
     EXPECT_STREQ (tail, "789");
     EXPECT_TRUE (input.isExhausted());
 
-    EXPECT_TRUE (RegularFileInputStream::isRegularFile (link));
-    EXPECT_FALSE (RegularFileInputStream::isRegularFile (folder.getChildFile ("pipe.bin")));
+    EXPECT_TRUE (Disk::isRegularFile (link));
+    EXPECT_FALSE (Disk::isRegularFile (folder.getChildFile ("pipe.bin")));
     folder.deleteRecursively();
 }
 

@@ -1,9 +1,6 @@
 #include "JsonWriter.h"
-#include "JsonReader.h"
-
-#include <algorithm>
-#include <charconv>
-#include <cmath>
+#include "NumberForm.h"
+#include "TextLimits.h"
 
 namespace
 {
@@ -19,35 +16,23 @@ void writeSpaces (juce::MemoryOutputStream& out, int count)
 juce::String JsonWriter::toText (const juce::var& value)
 {
     juce::MemoryOutputStream out;
-    write (out, value, 0);
+    if (! write (out, value, 0, 0))
+        return {};
+
     return out.toUTF8();
 }
 
-void JsonWriter::write (juce::MemoryOutputStream& out, const juce::var& value, int indent)
+bool JsonWriter::write (juce::MemoryOutputStream& out, const juce::var& value, int indent, int depth)
 {
     if (value.isString())
     {
         writeString (out, value.toString());
     }
-    else if (auto* object = value.getDynamicObject())
-    {
-        const auto& properties = object->getProperties();
-        out << '{' << lineEnd;
-
-        for (int i = 0; i < properties.size(); ++i)
-        {
-            writeSpaces (out, indent + indentSize);
-            writeString (out, properties.getName (i).toString());
-            out << ": ";
-            write (out, properties.getValueAt (i), indent + indentSize);
-            out << (i < properties.size() - 1 ? "," : "") << lineEnd;
-        }
-
-        writeSpaces (out, indent);
-        out << '}';
-    }
     else if (const auto* array = value.getArray())
     {
+        if (depth == TextLimits::maximumNesting)
+            return false;
+
         out << '[';
 
         if (! array->isEmpty())
@@ -56,7 +41,8 @@ void JsonWriter::write (juce::MemoryOutputStream& out, const juce::var& value, i
             for (int i = 0; i < array->size(); ++i)
             {
                 writeSpaces (out, indent + indentSize);
-                write (out, array->getReference (i), indent + indentSize);
+                if (! write (out, array->getReference (i), indent + indentSize, depth + 1))
+                    return false;
                 out << (i < array->size() - 1 ? "," : "") << lineEnd;
             }
             writeSpaces (out, indent);
@@ -64,46 +50,60 @@ void JsonWriter::write (juce::MemoryOutputStream& out, const juce::var& value, i
 
         out << ']';
     }
+    else if (value.isObject())
+    {
+        auto* object = value.getDynamicObject();
+        if (object == nullptr || depth == TextLimits::maximumNesting)
+            return false;
+
+        const auto& properties = object->getProperties();
+        out << '{' << lineEnd;
+
+        for (int i = 0; i < properties.size(); ++i)
+        {
+            const auto name = properties.getName (i).toString();
+            if (name.isEmpty())
+                return false;
+
+            writeSpaces (out, indent + indentSize);
+            writeString (out, name);
+            out << ": ";
+            if (! write (out, properties.getValueAt (i), indent + indentSize, depth + 1))
+                return false;
+            out << (i < properties.size() - 1 ? "," : "") << lineEnd;
+        }
+
+        writeSpaces (out, indent);
+        out << '}';
+    }
     else if (value.isDouble())
     {
-        writeDouble (out, static_cast<double> (value));
+        // JSON has no infinity or NaN; the framework writes null for them too.
+        const auto text = NumberForm::jsonDouble (static_cast<double> (value));
+        out << (text.empty() ? "null" : text.c_str());
+    }
+    else if (value.isInt() || value.isInt64())
+    {
+        const auto text = NumberForm::jsonInteger (static_cast<juce::int64> (value));
+        if (text.empty())
+            return false;
+        out << text.c_str();
+    }
+    else if (value.isBool())
+    {
+        out << (static_cast<bool> (value) ? "true" : "false");
+    }
+    else if (value.isVoid() || value.isUndefined())
+    {
+        out << "null";
     }
     else
     {
-        // Integers, booleans and null hold no text to escape: the framework writes them.
-        out << juce::JSON::toString (value, true);
-    }
-}
-
-void JsonWriter::writeDouble (juce::MemoryOutputStream& out, double number)
-{
-    // JSON has no infinity or NaN; the framework writes null for them too.
-    if (! std::isfinite (number))
-    {
-        out << "null";
-        return;
+        // A method or binary data: no JSON form.
+        return false;
     }
 
-    // The shortest text that reads back as the same double; scientific where the plain
-    // form would have more digits than JsonReader takes on either side of the point.
-    char text[64] = {};
-    auto result = std::to_chars (text, text + sizeof (text) - 3, number);
-    const auto* point = std::find (text, result.ptr, '.');
-    const bool isScientific = std::find (text, result.ptr, 'e') != result.ptr;
-    const auto integerDigits = point - text - (number < 0.0 ? 1 : 0);
-    const auto fractionDigits = point == result.ptr ? 0 : result.ptr - point - 1;
-
-    if (! isScientific && (integerDigits > JsonReader::maximumIntegerDigits || fractionDigits > JsonReader::maximumFractionDigits))
-        result = std::to_chars (text, text + sizeof (text) - 3, number, std::chars_format::scientific);
-
-    // A point or an exponent keeps it a double when read again (3.0, not the integer 3).
-    if (std::find (text, result.ptr, '.') == result.ptr && std::find (text, result.ptr, 'e') == result.ptr)
-    {
-        *result.ptr++ = '.';
-        *result.ptr++ = '0';
-    }
-
-    out.write (text, (size_t) (result.ptr - text));
+    return true;
 }
 
 void JsonWriter::writeString (juce::MemoryOutputStream& out, const juce::String& text)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 /** An exclusive advisory lock on a folder, held for the object's lifetime: instances of the
     program in other processes (a standalone program and a plug-in host, two hosts) that
     read, change and replace a shared file in the folder take turns, so none of them writes
@@ -21,9 +23,14 @@ public:
     /** True when the lock was taken. */
     bool isHeld() const noexcept { return held; }
 
+    /** How many locks in this process found the folder locked at their first try and
+        began to wait, so far. */
+    static int waitsBegun() noexcept { return waitCount.load(); }
+
 private:
     int descriptor = -1;
     bool held = false;
+    static std::atomic<int> waitCount;
 
     JUCE_DECLARE_NON_COPYABLE (FolderLock)
 };
