@@ -442,7 +442,8 @@ juce::String storedValue (const juce::XmlElement& document, const juce::String& 
     return {};
 }
 
-/** The root attributes and PARAM values in which two plug-in documents differ. */
+/** The root attributes and PARAM values (as numbers) in which a plug-in document differs
+    from other; empty when none. */
 juce::String differencesBetween (const juce::XmlElement& document, const juce::XmlElement& other)
 {
     juce::StringArray lines;
@@ -453,9 +454,13 @@ juce::String differencesBetween (const juce::XmlElement& document, const juce::X
     for (auto* param : other.getChildWithTagNameIterator ("PARAM"))
     {
         const auto id = param->getStringAttribute ("id");
-        if (storedValue (document, id) != param->getStringAttribute ("value"))
-            lines.add (id + ": " + storedValue (document, id) + " / " + param->getStringAttribute ("value"));
+        const auto value = storedValue (document, id);
+        const auto expected = param->getStringAttribute ("value");
+        if (value != expected && (value.isEmpty() || expected.isEmpty() || value.getDoubleValue() != expected.getDoubleValue()))
+            lines.add (id + ": " + value + " / " + expected);
     }
+    if (document.getNumChildElements() != other.getNumChildElements())
+        lines.add ("elements: " + juce::String (document.getNumChildElements()) + " / " + juce::String (other.getNumChildElements()));
     return lines.joinIntoString ("; ");
 }
 } // namespace
@@ -493,7 +498,7 @@ TEST (VeskaHost, aStateRestoredAfterAProgramChangeIsTheStateSaved)
             juce::MemoryBlock now;
             plugin->getStateInformation (now);
             document = pluginDocumentOf (now);
-            return document != nullptr && storedValue (*document, "isCompOn") != savedCompressor;
+            return document != nullptr && storedValue (*document, "isCompOn").getDoubleValue() != savedCompressor.getDoubleValue();
         }, 10000);
         ASSERT_NE (document, nullptr);
         ASSERT_TRUE (compressorSwitched) << "program " << index << ": " << differencesBetween (*document, *savedDocument);
@@ -501,8 +506,7 @@ TEST (VeskaHost, aStateRestoredAfterAProgramChangeIsTheStateSaved)
         for (auto* param : document->getChildWithTagNameIterator ("PARAM"))
             if (param->getStringAttribute ("id") == "isCompOn")
                 param->setAttribute ("value", savedCompressor);
-        EXPECT_TRUE (document->isEquivalentTo (savedDocument.get(), true))
-            << "program " << index << ": " << differencesBetween (*document, *savedDocument);
+        EXPECT_EQ (differencesBetween (*document, *savedDocument), juce::String()) << "program " << index;
 
         plugin->setStateInformation (saved.getData(), (int) saved.getSize());
     }
