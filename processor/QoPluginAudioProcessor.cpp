@@ -114,34 +114,45 @@ void QoPluginAudioProcessor::setCurrentProgram (int index)
     if (index <= 0 || index > numRemoteActions)
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // The framework's VST3 wrapper calls this on the thread that sets the host's program
+    // parameter, before that call returns: the host's interface thread. In a plug-in on
+    // Linux that is not the framework's message thread until the host has shown an editor.
+    // Handed over, the change would run on the plug-in's own message thread at some later
+    // time, during or after a state restore the host makes next, and its edits would reach
+    // the host from a thread not its own (the framework's host applies those only at its
+    // next call, after that restore). It runs here, in the host's order; the wrapper tells
+    // the host of the changed values with the next block. Only what cannot run here waits
+    // for the message thread: a call on the audio thread (a preset load reads a file), or
+    // one beside an open editor, whose components hear of changes on the message thread.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const bool onAudioThread = juce::Thread::getCurrentThreadId() == audioThreadId.load (std::memory_order_relaxed);
+
+    if (onMessageThread || (! onAudioThread && getActiveEditor() == nullptr))
     {
+        const juce::ScopedLock lock (stateLock);
+        runPendingProgramRequests();
         performRemoteAction (index - 1);
         return;
     }
 
-    // Hosts may change programs from their audio thread: the action (which may load a
-    // preset from disk) runs on the message thread instead.
-    const auto scope = programQueue.write (1);
-    if (scope.blockSize1 > 0)
-        programRequests[(size_t) scope.startIndex1] = index;
+    programRequests.push (index);
 }
 
 void QoPluginAudioProcessor::runPendingProgramRequests()
 {
-    while (programQueue.getNumReady() > 0)
-    {
-        int index = 0;
-        {
-            const auto scope = programQueue.read (1);
-            index = programRequests[(size_t) scope.startIndex1];
-        }
+    while (const auto index = programRequests.pop())
         performRemoteAction (index - 1);
-    }
 }
 
 void QoPluginAudioProcessor::MessageThreadPoller::timerCallback()
 {
+    // A host restoring the state on another thread is never waited for here: what was
+    // handed over waits for the next tick, and a program change the restore supersedes is
+    // dropped by it meanwhile.
+    const juce::ScopedTryLock lock (processor.stateLock);
+    if (! lock.isLocked())
+        return;
+
     processor.runPendingProgramRequests();
     processor.handleAsyncUpdate();
 }
@@ -285,6 +296,8 @@ void QoPluginAudioProcessor::resetStages (ResetScope scope) noexcept
 //==============================================================================
 void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     // Never turned away, not even while a dispatch runs: the events wait in the hand-off
     // and follow in the next dispatch, so no footswitch press is lost.
     if (! midiMessages.isEmpty())
@@ -350,6 +363,8 @@ bool QoPluginAudioProcessor::allFinite (const float* samples, int numSamples) no
 
 void QoPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     // The chain plays the guitar of the first input on both sides, so its bypass does too.
     // A host may feed nothing to the second input: Ardour gives a mono track's guitar to the
     // first alone when the plug-in takes MIDI, and switched off in its mixer, the plug-in
@@ -498,7 +513,13 @@ void QoPluginAudioProcessor::handleAsyncUpdate()
 }
 
 void QoPluginAudioProcessor::oscMessageReceived (const juce::String& addressPattern) { stageMode.handleOscMessage (addressPattern); }
-void QoPluginAudioProcessor::performRemoteAction (int index) { stageMode.performRemoteAction (index); }
+
+void QoPluginAudioProcessor::performRemoteAction (int index)
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.performRemoteAction (index);
+}
+
 void QoPluginAudioProcessor::loadStageModeFile() { stageMode.loadStageModeFile(); }
 void QoPluginAudioProcessor::writeStageModeFile() { stageMode.writeStageModeFile(); }
 void QoPluginAudioProcessor::setSceneName (const juce::String& text) { stageMode.setCurrentSceneText ("name", text); }
@@ -517,9 +538,24 @@ void QoPluginAudioProcessor::setSlotPreset (const juce::String& presetName, int 
 
 void QoPluginAudioProcessor::addStageModeListener (StageModeListener* listener) { stageModeListeners.add (listener); }
 void QoPluginAudioProcessor::removeStageModeListener (StageModeListener* listener) { stageModeListeners.remove (listener); }
-void QoPluginAudioProcessor::selectSlot (int slot) { stageMode.selectSlot (slot); }
-void QoPluginAudioProcessor::nextScene() { stageMode.nextScene(); }
-void QoPluginAudioProcessor::previousScene() { stageMode.previousScene(); }
+
+void QoPluginAudioProcessor::selectSlot (int slot)
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.selectSlot (slot);
+}
+
+void QoPluginAudioProcessor::nextScene()
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.nextScene();
+}
+
+void QoPluginAudioProcessor::previousScene()
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.previousScene();
+}
 
 void QoPluginAudioProcessor::setParameterWithGesture (const juce::String& parameterId, float normalisedValue)
 {
@@ -534,6 +570,8 @@ void QoPluginAudioProcessor::learnMidiForAction (const juce::MidiMessage& event,
 //==============================================================================
 void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (stateLock);
+
     // copyState flushes values the parameter tree has not yet written into its state, so a
     // knob moved just before saving is saved.
     auto xml = parameters.copyState().createXml();
@@ -559,10 +597,18 @@ void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A host may restore from its own thread while the message thread carries out a program
+    // change or loads a preset: the restore waits for it, and they never interleave.
+    const juce::ScopedLock lock (stateLock);
     isLoadingState = true;
 
     if (auto xml = StateDocument::read (data, sizeInBytes, parameters))
     {
+        // Program changes the host made before this restore and not yet carried out would
+        // undo it (the tuner page shown, a slot's preset loaded over it): the restored state
+        // supersedes them. A block that does not read restores nothing and drops nothing.
+        programRequests.clear();
+
         windowWidth = xml->getIntAttribute ("windowWidth");
         windowHeight = xml->getIntAttribute ("windowHeight");
         xml->removeAttribute ("windowWidth");
@@ -611,26 +657,31 @@ juce::File QoPluginAudioProcessor::getDefaultPresetFile() const
 
 void QoPluginAudioProcessor::setActivePreset (const juce::File& file, bool load, bool clearSlot)
 {
+    const juce::ScopedLock lock (stateLock);
     presetManager.setActivePreset (file, load, clearSlot);
 }
 
 void QoPluginAudioProcessor::loadActivePreset()
 {
+    const juce::ScopedLock lock (stateLock);
     presetManager.loadActivePreset();
 }
 
 juce::Result QoPluginAudioProcessor::savePresetTo (const juce::File& file)
 {
+    const juce::ScopedLock lock (stateLock);
     return presetManager.savePresetTo (file);
 }
 
 bool QoPluginAudioProcessor::saveActivePreset()
 {
+    const juce::ScopedLock lock (stateLock);
     return presetManager.savePresetTo (activePresetFile);
 }
 
 bool QoPluginAudioProcessor::isActivePresetUnchanged()
 {
+    const juce::ScopedLock lock (stateLock);
     return presetManager.isActivePresetUnchanged();
 }
 

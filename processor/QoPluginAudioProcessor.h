@@ -5,6 +5,7 @@
 #include "MidiHandoff.h"
 #include "MidiActionMap.h"
 #include "PresetManager.h"
+#include "ProgramRequestQueue.h"
 #include "StageModeController.h"
 #include "../dsp/QoTuner.h"
 #include "../dsp/QoDynamicControl_I.h"
@@ -60,10 +61,19 @@ public:
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;
+    /** Runs remote action index - 1 (programs 1 … 20; 0 and others do nothing), after any
+        requests still waiting. Any thread: at once on the calling thread, except on the audio
+        thread (the one that last processed a block) and, while an editor is open, on threads
+        other than the message thread: such a request is handed to the message thread, which
+        runs the requests in the order they were made, unless a state restore comes first. */
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
+    /** Any thread; never while another thread restores the state. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Any thread. The restored state wins over every host program change made before it:
+        those not yet carried out are dropped, so none runs after the restore; one under way
+        on the message thread finishes first. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -205,7 +215,10 @@ public:
     float meterLevels[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     double currentSampleRate = 48000.0;
     int currentBlockSize = 1;
-    bool isLoadingState = false;
+    /** Set while a state is restored and for a while after a preset was made active (see
+        PresetManager); the editor then holds back its modified marker. A host may restore
+        from its own thread, so any thread. */
+    std::atomic<bool> isLoadingState { false };
 
     // Data folders
     juce::File dataFolder;
@@ -269,6 +282,7 @@ private:
     void resetStages (ResetScope scope) noexcept;
     void resetForPlayback() noexcept;
     void readHostTransport() noexcept;
+    /** Runs the waiting host program changes in order, with stateLock held. */
     void runPendingProgramRequests();
 
     static float decibelsToGain (float decibels) noexcept;
@@ -281,9 +295,15 @@ private:
     // are resident before the audio thread first writes them.
     std::vector<float> chainSamples = std::vector<float> (2 * (size_t) QoNoiseGate_I::gainVectorSize, 0.0f);
 
-    static constexpr int programQueueSize = 32;
-    juce::AbstractFifo programQueue { programQueueSize };
-    std::array<int, programQueueSize> programRequests {};
+    ProgramRequestQueue programRequests;
+    /** The thread that last ran processBlock: program changes made on it wait for the
+        message thread. */
+    std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr };
+    /** Held by whatever replaces the state as a whole or acts on it (state restores and
+        saves, preset loads, remote actions, the poller's hand-overs), on whichever thread it
+        runs, so no two of them change the parameter tree at once and a restore finds no
+        program change half done. Never taken by the audio thread. */
+    juce::CriticalSection stateLock;
 
     StageModeController stageMode { *this };
     MessageThreadPoller poller { *this };

@@ -11,6 +11,8 @@
 #include "support/MessagePump.h"
 #include "support/TestPlayHead.h"
 
+#include <thread>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -427,6 +429,87 @@ TEST (VeskaHost, impulseResponseActivePresetAndHeadphoneProfileSurviveTheHost)
 
     irFile.deleteFile();
     presetFile.deleteFile();
+}
+
+namespace
+{
+/** The "value" text of the PARAM element of id in a plug-in document, empty when none. */
+juce::String storedValue (const juce::XmlElement& document, const juce::String& id)
+{
+    for (auto* param : document.getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == id)
+            return param->getStringAttribute ("value");
+    return {};
+}
+
+/** The root attributes and PARAM values (as numbers) in which a plug-in document differs
+    from other; empty when none. */
+juce::String differencesBetween (const juce::XmlElement& document, const juce::XmlElement& other)
+{
+    juce::StringArray lines;
+    for (int i = 0; i < other.getNumAttributes(); ++i)
+        if (document.getStringAttribute (other.getAttributeName (i)) != other.getAttributeValue (i))
+            lines.add (other.getAttributeName (i) + ": " + document.getStringAttribute (other.getAttributeName (i)) + " / "
+                       + other.getAttributeValue (i));
+    for (auto* param : other.getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        const auto value = storedValue (document, id);
+        const auto expected = param->getStringAttribute ("value");
+        if (value != expected && (value.isEmpty() || expected.isEmpty() || value.getDoubleValue() != expected.getDoubleValue()))
+            lines.add (id + ": " + value + " / " + expected);
+    }
+    if (document.getNumChildElements() != other.getNumChildElements())
+        lines.add ("elements: " + juce::String (document.getNumChildElements()) + " / " + juce::String (other.getNumChildElements()));
+    return lines.joinIntoString ("; ");
+}
+} // namespace
+
+TEST (VeskaHost, aStateRestoredAfterAProgramChangeIsTheStateSaved)
+{
+    // As pluginval's state test drives it: the host's program parameter set from the host's
+    // test thread, then the saved state restored on its message thread. Neither is the
+    // plug-in's message thread (no editor is shown), so the plug-in carries out the program
+    // change later on its own: it must not undo the restore.
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto* program = findParameter (*plugin, "Program");
+    ASSERT_NE (program, nullptr);
+    const auto programValue = [] (int index) { return ((float) index + 0.5f) / 21.0f; };
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto savedDocument = pluginDocumentOf (saved);
+    ASSERT_NE (savedDocument, nullptr);
+    const auto savedCompressor = storedValue (*savedDocument, "isCompOn");
+    ASSERT_TRUE (savedCompressor.isNotEmpty());
+
+    // The tuner page, slots of scene 1 (each names a preset), a switch.
+    for (const int index : { 11, 3, 8, 12 })
+    {
+        std::thread ([&] { program->setValue (programValue (index)); }).join();
+        plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        // The compressor program behind them, from the host's own thread: once the plug-in
+        // has carried it out, it has carried out (or dropped) everything before it.
+        program->setValue (programValue (12));
+        std::unique_ptr<juce::XmlElement> document;
+        const bool compressorSwitched = test::pumpMessagesUntil ([&] {
+            juce::MemoryBlock now;
+            plugin->getStateInformation (now);
+            document = pluginDocumentOf (now);
+            return document != nullptr && storedValue (*document, "isCompOn").getDoubleValue() != savedCompressor.getDoubleValue();
+        }, 10000);
+        ASSERT_NE (document, nullptr);
+        ASSERT_TRUE (compressorSwitched) << "program " << index << ": " << differencesBetween (*document, *savedDocument);
+
+        for (auto* param : document->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == "isCompOn")
+                param->setAttribute ("value", savedCompressor);
+        EXPECT_EQ (differencesBetween (*document, *savedDocument), juce::String()) << "program " << index;
+
+        plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    }
 }
 
 TEST (VeskaHost, aMonoTrackAsArdourDrivesItSoundsLikeAStereoTrack)

@@ -2,13 +2,20 @@
 #include "support/DataFolderFixture.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
+#include "support/StageModeFiles.h"
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <locale.h>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -29,23 +36,48 @@ struct Snapshot
 {
     explicit Snapshot (QoPluginAudioProcessor& processor)
         : width (processor.windowWidth), height (processor.windowHeight), ir (processor.cabinet.getCurrentIr()),
-          preset (processor.activePresetFile), slot (processor.currentSlotIndex)
+          preset (processor.activePresetFile), slot (processor.currentSlotIndex), page (processor.currentPage)
     {
         for (auto* parameter : processor.getParameters())
+        {
             values.push_back (parameter->getValue());
+            names.add (parameter->getName (100));
+        }
     }
 
     bool operator== (const Snapshot& other) const
     {
         return width == other.width && height == other.height && ir == other.ir && preset == other.preset
-               && slot == other.slot && values == other.values;
+               && slot == other.slot && page == other.page && values == other.values;
+    }
+
+    /** What differs from other, for a failure message. */
+    std::string differencesFrom (const Snapshot& other) const
+    {
+        juce::StringArray lines;
+        if (preset != other.preset)
+            lines.add ("preset " + preset.getFileName() + " / " + other.preset.getFileName());
+        if (slot != other.slot)
+            lines.add ("slot " + juce::String (slot) + " / " + juce::String (other.slot));
+        if (page != other.page)
+            lines.add ("page " + juce::String (page) + " / " + juce::String (other.page));
+        if (ir != other.ir)
+            lines.add ("impulse response " + ir + " / " + other.ir);
+        if (width != other.width || height != other.height)
+            lines.add ("window size");
+        for (size_t i = 0; i < values.size() && i < other.values.size(); ++i)
+            if (values[i] != other.values[i])
+                lines.add (names[(int) i] + " " + juce::String (values[i]) + " / " + juce::String (other.values[i]));
+        return lines.joinIntoString ("; ").toStdString();
     }
 
     int width, height;
     juce::String ir;
     juce::File preset;
     int slot;
+    int page;
     std::vector<float> values;
+    juce::StringArray names;
 };
 
 /** Every switch of the processor, as the host sees it. */
@@ -599,4 +631,263 @@ TEST (HostState, storedPathsLongerThanTheSystemAllowsAreRefused)
 
     EXPECT_EQ (StateDocument::fileInside (folders.irFolder, deep + "x.wav"), juce::File());
     EXPECT_EQ (StateDocument::fileFromStoredPath ("/" + deep), juce::File());
+}
+
+//==============================================================================
+// A host's program change and a state restore after it, as pluginval and hosts on Linux make
+// them. The change comes from the host's interface thread, which in a plug-in on Linux is not
+// the framework's message thread until an editor is shown, or from its audio thread, whose
+// change the message thread carries out later. The restore comes from the host's thread or
+// the message thread.
+namespace
+{
+/** A host's audio thread: processes a block before each call it makes, so the processor
+    knows the thread as its audio thread. Lives as long as the test, so no other thread of
+    the test takes its id. */
+class AudioThreadStandIn final
+{
+public:
+    explicit AudioThreadStandIn (QoPluginAudioProcessor& p) : processor (p), thread ([this] { run(); }) {}
+
+    ~AudioThreadStandIn()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    /** Runs call on the audio thread after a block; returns once it has run. */
+    void call (std::function<void()> task)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        pending = std::move (task);
+        wake.notify_all();
+        wake.wait (lock, [this] { return pending == nullptr; });
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        std::unique_lock<std::mutex> lock (mutex);
+        for (;;)
+        {
+            wake.wait (lock, [this] { return stopping || pending != nullptr; });
+            if (stopping)
+                return;
+
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            pending();
+            pending = nullptr;
+            wake.notify_all();
+        }
+    }
+
+    QoPluginAudioProcessor& processor;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> pending;
+    bool stopping = false;
+    std::thread thread;
+};
+
+/** A processor prepared for blocks, with a stand-in for the host's audio thread. */
+struct HostedProcessor
+{
+    HostedProcessor()
+    {
+        processor.setPlayConfigDetails (2, 2, 48000.0, 64);
+        processor.prepareToPlay (48000.0, 64);
+    }
+
+    /** Lets the message thread carry out every program change handed to it so far: hands
+        over a scene change behind them from the audio thread (no parameter, no preset) and
+        waits until it has run, since they run in order. False when it never ran. */
+    bool runHandedOverPrograms()
+    {
+        const auto scene = processor.currentSceneIndex;
+        audioThread.call ([this] { processor.setCurrentProgram (1); });
+        return test::pumpMessagesUntil ([&] { return processor.currentSceneIndex != scene; }, 10000);
+    }
+
+    QoPluginAudioProcessor processor;
+    AudioThreadStandIn audioThread { processor };
+};
+
+enum class Caller
+{
+    interfaceThread,
+    audioThread
+};
+
+void setProgram (HostedProcessor& hosted, Caller caller, int program)
+{
+    const auto change = [&hosted, program] { hosted.processor.setCurrentProgram (program); };
+    if (caller == Caller::audioThread)
+        hosted.audioThread.call (change);
+    else
+        std::thread (change).join();
+}
+
+juce::File factoryPreset (const char* name)
+{
+    return test::installShippedContent().factoryFolder.getChildFile (name);
+}
+
+/** Host programs whose actions change what a state holds: the tuner page, slots (scene 1
+    holds a preset in each), switches. */
+struct ProgramCase
+{
+    const char* name;
+    int program;
+};
+
+const ProgramCase statefulPrograms[] = { { "Tuner", 11 },        { "Slot 1", 3 },  { "Slot 3", 5 },
+                                         { "Slot 6", 8 },        { "Compressor", 12 }, { "Delay", 16 },
+                                         { "Dyn Control", 19 } };
+} // namespace
+
+TEST (HostState, aRestoreWinsOverAProgramChangeTheHostMadeBeforeIt)
+{
+    for (const auto caller : { Caller::interfaceThread, Caller::audioThread })
+    {
+        for (const bool restoreOnMessageThread : { false, true })
+        {
+            for (const auto& c : statefulPrograms)
+            {
+                const auto label = std::string (c.name) + (caller == Caller::audioThread ? " from the audio thread" : " from the host's interface thread")
+                                   + (restoreOnMessageThread ? ", restored on the message thread" : ", restored on the host's thread");
+                test::freshDataFolder();
+                HostedProcessor hosted;
+                auto& processor = hosted.processor;
+                processor.setActivePreset (factoryPreset ("Very_Clean.xml"), true, true);
+                test::setParameter (processor, "gain_1", 0.37f);
+                const auto saved = stateOf (processor);
+                const Snapshot expected (processor);
+
+                setProgram (hosted, caller, c.program);
+                if (restoreOnMessageThread)
+                    restore (processor, saved);
+                else
+                    std::thread ([&] { restore (processor, saved); }).join();
+                ASSERT_TRUE (hosted.runHandedOverPrograms()) << label;
+                processor.previousScene();
+
+                const Snapshot result (processor);
+                EXPECT_TRUE (result == expected) << label << ": " << result.differencesFrom (expected);
+            }
+        }
+    }
+}
+
+TEST (HostState, aProgramChangeAfterARestoreIsCarriedOutAfterIt)
+{
+    // The order the host made them in holds the other way round too, and a block that does
+    // not restore drops no program change.
+    test::freshDataFolder();
+    HostedProcessor hosted;
+    auto& processor = hosted.processor;
+    const auto saved = stateOf (processor);
+    ASSERT_NE (processor.currentPage, 0);
+
+    for (const auto caller : { Caller::interfaceThread, Caller::audioThread })
+    {
+        restore (processor, saved);
+        setProgram (hosted, caller, 11);
+        ASSERT_TRUE (hosted.runHandedOverPrograms());
+        EXPECT_EQ (processor.currentPage, 0) << "the tuner page is shown";
+
+        restore (processor, saved);
+        setProgram (hosted, caller, 11);
+        const auto damaged = rawBlock ("this is not a document");
+        std::thread ([&] { restore (processor, damaged); }).join();
+        ASSERT_TRUE (hosted.runHandedOverPrograms());
+        EXPECT_EQ (processor.currentPage, 0) << "a block that restores nothing drops nothing";
+    }
+}
+
+TEST (HostState, aProgramChangeRacingARestoreEndsInOneOrderOrTheOtherNeverAMix)
+{
+    // The program change (from the audio thread or the host's interface thread) and the
+    // restore (from another thread) at once, while the message thread runs: the result is the
+    // restored state, or the restored state with the program's action done after it. A
+    // reference processor, driven in each order on the message thread, gives the two.
+    test::freshDataFolder();
+    HostedProcessor hosted;
+    auto& processor = hosted.processor;
+    QoPluginAudioProcessor reference;
+    const auto start = stateOf (processor);
+    reference.setActivePreset (factoryPreset ("Very_Clean.xml"), true, true);
+    test::setParameter (reference, "gain_1", 0.37f);
+    test::setParameter (reference, "isCompOn", 0.0f);
+    const auto saved = stateOf (reference);
+
+    constexpr int roundsPerCase = 10;
+    juce::Random random (37);
+
+    for (const auto caller : { Caller::interfaceThread, Caller::audioThread })
+    {
+        for (const auto& c : { ProgramCase { "Tuner", 11 }, ProgramCase { "Slot 1", 3 }, ProgramCase { "Compressor", 12 } })
+        {
+            const auto label = std::string (c.name) + (caller == Caller::audioThread ? " from the audio thread" : " from the host's interface thread");
+
+            // Both end with the scene change that tells the test the message thread is done.
+            restore (reference, saved);
+            reference.nextScene();
+            const Snapshot restoredOnly (reference);
+            reference.previousScene();
+            restore (reference, saved);
+            reference.setCurrentProgram (c.program);
+            reference.nextScene();
+            const Snapshot programAfterRestore (reference);
+            reference.previousScene();
+            ASSERT_FALSE (restoredOnly == programAfterRestore) << label;
+
+            int outcomes[2] = { 0, 0 };
+            for (int round = 0; round < roundsPerCase; ++round)
+            {
+                restore (processor, start);
+
+                // Either call may come first, by up to 15 ms; the message thread polls every 10.
+                const auto programDelay = std::chrono::microseconds (random.nextInt (15000));
+                const auto restoreDelay = std::chrono::microseconds (random.nextInt (15000));
+                std::atomic<int> finished { 0 };
+
+                std::thread programThread ([&] {
+                    std::this_thread::sleep_for (programDelay);
+                    setProgram (hosted, caller, c.program);
+                    ++finished;
+                });
+                std::thread restoreThread ([&] {
+                    std::this_thread::sleep_for (restoreDelay);
+                    restore (processor, saved);
+                    ++finished;
+                });
+
+                const bool bothReturned = test::pumpMessagesUntil ([&] { return finished == 2; }, 20000);
+                programThread.join();
+                restoreThread.join();
+                ASSERT_TRUE (bothReturned) << label;
+                ASSERT_TRUE (hosted.runHandedOverPrograms()) << label;
+
+                const Snapshot result (processor);
+                processor.previousScene();
+                if (result == restoredOnly)
+                    ++outcomes[0];
+                else if (result == programAfterRestore)
+                    ++outcomes[1];
+                else
+                    ADD_FAILURE() << label << ", round " << round << ": a mix of the two orders. Against the restored state: "
+                                  << result.differencesFrom (restoredOnly)
+                                  << ". Against the program after it: " << result.differencesFrom (programAfterRestore);
+            }
+            std::cout << label << ": restored state " << outcomes[0] << ", program after it " << outcomes[1] << " of "
+                      << roundsPerCase << "\n";
+        }
+    }
 }

@@ -261,9 +261,10 @@ TEST_F (RemoteActions, tapTempoSetsTheDelayTempoFromTheLastTaps)
     EXPECT_GT (delay.lastTapTime, delay.previousTapTime);    // ... but restart the measurement
 }
 
-TEST_F (RemoteActions, hostProgramsRunTheActionsOnTheMessageThread)
+TEST_F (RemoteActions, hostProgramsRunOnTheCallersThreadExceptTheAudioThreads)
 {
-    QoPluginAudioProcessor processor;
+    test::PreparedProcessor prepared;
+    auto& processor = prepared.processor;
     test::switchEverythingOff (processor);
     processor.setCurrentProgram (15);
     EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
@@ -273,10 +274,23 @@ TEST_F (RemoteActions, hostProgramsRunTheActionsOnTheMessageThread)
     EXPECT_EQ (rawValue (processor, "isDelayOn"), 1.0f);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
+    // The host's interface thread (not the message thread in a plug-in on Linux until an
+    // editor is shown): at once, in the host's order.
     std::thread host ([&] { processor.setCurrentProgram (16); });
     host.join();
-    EXPECT_EQ (rawValue (processor, "isReverbOn"), 0.0f);   // not yet: it runs on the message thread
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rawValue (processor, "isReverbOn") == 1.0f; }));
+    EXPECT_EQ (rawValue (processor, "isReverbOn"), 1.0f);
+
+    // The audio thread never loads a preset: its change runs on the message thread.
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        processor.setCurrentProgram (17);
+    });
+    audio.join();
+    EXPECT_EQ (rawValue (processor, "isChorusOn"), 0.0f);   // not yet
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rawValue (processor, "isChorusOn") == 1.0f; }));
 }
 
 TEST_F (RemoteActions, midiEventsRunTheirActionsInOrder)
