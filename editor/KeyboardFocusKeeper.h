@@ -21,13 +21,14 @@
       moved the focus to the host's window (the window manager focuses the host's frame)
       and then opened a field would lose the field to that late focus-in; after every click
       the keeper makes the peer remember the component that has the keyboard focus then.
-    - The host's window may take the X focus within its own window after the click has
-      opened the field (GTK answers the window manager's WM_TAKE_FOCUS of the click by
-      focusing a window of its own, which lands after the editor's window took the focus
-      when both carry the same millisecond). The keeper takes the focus back for the open
-      field, a few times per click at most, so that a host that keeps the focus has its way.
-      A move of the focus to another top-level window (the user clicked elsewhere) closes
-      the field as before.
+    - The host may move the X focus into its own window after the click has opened the
+      field: the window manager focuses the host's window for the click and tells it to
+      take the focus (WM_TAKE_FOCUS), and GTK answers by focusing a window of its own, which
+      can land after the editor's window took the focus. The field then loses the keyboard
+      focus, and a label closes its editor. The keeper takes the focus back for the open
+      field, a few times per click at most, so that a host that keeps taking it has its
+      way. A move of the focus to another top-level window (the user clicked elsewhere)
+      closes the field as before.
 
     Nothing changes for a window of its own (the standalone program). Message thread. */
 class KeyboardFocusKeeper final : private juce::MouseListener,

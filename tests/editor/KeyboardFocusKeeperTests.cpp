@@ -159,7 +159,7 @@ enum class FocusOrder
         only after the click has opened the field. */
     focusInAfterTheClick,
     /** The host moves the focus into its own window after the click has opened the field,
-        as GTK does when the window manager's WM_TAKE_FOCUS of the click reaches it late. */
+        as GTK may in answer to the window manager's WM_TAKE_FOCUS for the click. */
     hostTakesTheFocusAfterTheClick,
 };
 
