@@ -125,7 +125,20 @@ bool X11EmbeddedWindow::isEmbedded (juce::ComponentPeer& peer)
         return false;
 
     ScopedXLock lock;
-    return parentOf (own.display, own.window) != 0 && ! hasProperty (own.display, own.window, "WM_STATE");
+    if (parentOf (own.display, own.window) == 0)
+        return false;
+
+    // Inside a window that a window manager manages: a host's window.
+    for (auto ancestor = parentOf (own.display, own.window); ancestor != 0; ancestor = parentOf (own.display, ancestor))
+        if (hasProperty (own.display, ancestor, "WM_STATE"))
+            return true;
+
+    // Otherwise the parent is a window manager's frame (the window is a top-level window
+    // being managed, though WM_STATE may not be set yet), or, where no window manager
+    // runs, a host's window.
+    const auto manager = Atoms::getIfExists (own.display, "WM_S0");
+    return ! hasProperty (own.display, own.window, "WM_STATE")
+           && (manager == None || X11Symbols::getInstance()->xGetSelectionOwner (own.display, manager) == None);
 }
 
 bool X11EmbeddedWindow::hasFocus (juce::ComponentPeer& peer)

@@ -11,9 +11,10 @@
 class X11EmbeddedWindow final
 {
 public:
-    /** True when the peer's window is inside another program's window: it has a parent that
-        is not the root, and no window manager manages it (no WM_STATE). A top-level window
-        has the root or a window manager's frame as its parent, and then WM_STATE. */
+    /** True when the peer's window is inside another program's window: a window that a
+        window manager manages (WM_STATE) holds it, or, where no window manager runs, its
+        parent is not the root. A top-level window has the root or a window manager's frame
+        as its parent. */
     static bool isEmbedded (juce::ComponentPeer& peer);
 
     /** True when the peer's window or one of its own children has the X input focus. */

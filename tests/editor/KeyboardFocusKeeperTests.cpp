@@ -4,6 +4,7 @@
 #include "editor/QoPluginAudioProcessorEditor.h"
 #include "editor/StageModeComponent.h"
 #include "editor/TopBarComponent.h"
+#include "editor/X11EmbeddedWindow.h"
 #include "processor/ParameterIds.h"
 #include "processor/QoPluginAudioProcessor.h"
 #include "support/ComponentChildren.h"
@@ -305,5 +306,51 @@ TEST_F (EmbeddedEditorUnderWindowManager, KeysNoOpenFieldTakesGoToTheHost)
             << host.keyPressesReceived() - before << " of 4 key presses reached the host; the keyboard focus is on "
             << describeFocus();
     }
+}
+
+// In a window of its own (the standalone program's case) nothing changes: a field opened by a
+// click gets the keys typed, and with the field closed the window still takes keys.
+TEST_F (EmbeddedEditorUnderWindowManager, InAWindowOfItsOwnTheEditorKeepsTakingKeys)
+{
+    // Only a connection to the display here: the editor's window is a top-level window.
+    test::X11HostWindow connection (100, 100);
+    QoPluginAudioProcessor processor;
+    test::OpenEditor open (processor);
+    auto& editor = open.get();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return connection.isViewable (*peer); }));
+    ASSERT_FALSE (X11EmbeddedWindow::isEmbedded (*peer));
+
+    auto* topBar = childOf<TopBarComponent> (editor);
+    ASSERT_NE (topBar, nullptr);
+    topBar->onStageModeClicked();
+    auto* stageMode = childOf<StageModeComponent> (editor);
+    ASSERT_NE (stageMode, nullptr);
+    auto& label = stageMode->getSceneLabel();
+    const auto point = editor.getLocalPoint (&label, label.getLocalBounds().getCentre());
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        connection.giveFocusTo (*peer);
+        return connection.hasGivenFocusTo (*peer);
+    })) << "the window never got the focus";
+    connection.movePointerTo (*peer, point);
+    connection.click (*peer, point);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return label.getCurrentTextEditor() != nullptr; })) << "the click opened no text field";
+    ASSERT_TRUE (connection.pressKeys ({ "a", "b", "1" })) << "the keyboard cannot be driven on this display";
+    EXPECT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        auto* textEditor = label.getCurrentTextEditor();
+        return textEditor != nullptr && textEditor->getText() == "ab1";
+    }, 3000)) << "the keyboard focus is on " << describeFocus();
+
+    connection.pressKeys ({ "Return" });
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return label.getCurrentTextEditor() == nullptr; }));
+    test::pumpMessages (100);
+    EXPECT_TRUE (X11EmbeddedWindow::keyEventsSelected (*peer));
+    EXPECT_TRUE (connection.hasGivenFocusTo (*peer));
 }
 } // namespace
