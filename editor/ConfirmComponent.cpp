@@ -1,6 +1,7 @@
 #include "ConfirmComponent.h"
 
 #include "DialogButtons.h"
+#include "KeyboardFocusKeeper.h"
 #include "processor/constants/LookConstants.h"
 
 ConfirmComponent::ConfirmComponent()
@@ -16,6 +17,8 @@ ConfirmComponent::ConfirmComponent()
     backButton.onClick = [this] { setVisible (false); };
 
     setWantsKeyboardFocus (true);
+    // Escape closes the panel, also in a host, where only the editor's key takers get keys.
+    KeyboardFocusKeeper::takesKeys (*this);
 }
 
 ConfirmComponent::~ConfirmComponent()

@@ -2,41 +2,83 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Keeps the keyboard focus on the component a click gave it to, in a window embedded in a
-    host's window (a plug-in editor in Ardour, through XEmbed).
+/** Decides where the keys go while the editor's window is embedded in a host's window (a
+    plug-in editor in Ardour, through XEmbed): to the editor only while one of its text
+    fields is open, to the host otherwise, as they go over the host's own plug-in windows.
 
-    There a click first moves the X input focus away from the editor's window: the window
-    manager focuses the host's frame, and the editor's window loses the focus (its peer
-    remembers which component had the keyboard focus). The framework takes the X focus
-    back while it handles the click, and the click gives the keyboard focus to another
-    component, such as the text field it opens. Only afterwards does the window's focus-in
-    arrive, and the peer then hands the keyboard focus back to the component it remembered
-    (remembering none, to the label whose text is being edited, which is modal then): the
-    text field still shows its caret and selection, but the keys go elsewhere. A window
-    of its own (the standalone program) gets its focus-in before the click is handled, so
-    there the remembered component never wins.
+    The framework gives the editor's window the X input focus at every click in it, and that
+    window takes every key typed while the pointer is over it, so that the host would never
+    see a key while the editor is in front. The keeper therefore keeps the window's key
+    events and the X focus only while a component that takes keys has the keyboard focus: a
+    text editor, or a component marked with takesKeys(). Otherwise the window takes no key
+    events (keys typed over it go up to the host's window) and hands the focus it got from a
+    click back to the host's top-level window.
 
-    After every click in the watched component or its children, the keeper makes the peer
-    remember the component that has the keyboard focus then, so that a late focus-in keeps
-    it. Message thread only. */
-class KeyboardFocusKeeper final : private juce::MouseListener
+    A click that opens a text field gives it the keys every time, whatever order the focus
+    changes of that click arrive in:
+    - The framework's peer hands the keyboard focus back to the component it remembered when
+      its window lost the X focus, once the window's focus-in arrives. A click that first
+      moved the focus to the host's window (the window manager focuses the host's frame)
+      and then opened a field would lose the field to that late focus-in; after every click
+      the keeper makes the peer remember the component that has the keyboard focus then.
+    - The host may move the X focus into its own window after the click has opened the
+      field: the window manager focuses the host's window for the click and tells it to
+      take the focus (WM_TAKE_FOCUS), and GTK answers by focusing a window of its own, which
+      can land after the editor's window took the focus. The field then loses the keyboard
+      focus, and a label closes its editor. The keeper takes the focus back for the open
+      field, a few times per click at most, so that a host that keeps taking it has its
+      way. A move of the focus to another top-level window (the user clicked elsewhere)
+      closes the field as before.
+
+    Nothing changes for a window of its own (the standalone program). Message thread. */
+class KeyboardFocusKeeper final : private juce::MouseListener,
+                                  private juce::FocusChangeListener,
+                                  private juce::ComponentListener,
+                                  private juce::Timer
 {
 public:
-    /** Watches clicks in watched and all its children, for as long as the keeper lives. */
+    /** Watches clicks in watched and all its children, and the keyboard focus of its window,
+        for as long as the keeper lives. */
     explicit KeyboardFocusKeeper (juce::Component& watched);
     ~KeyboardFocusKeeper() override;
 
+    /** Marks a component that handles keys itself while it has the keyboard focus (a panel
+        that closes on Escape), so that the editor keeps the keys for it as for a text field. */
+    static void takesKeys (juce::Component& component);
+
 private:
+    void mouseDown (const juce::MouseEvent&) override;
     /** A click has moved the focus, if at all, by the time its button is released; the
         components' own handlers of that release have run before the listeners'. */
     void mouseUp (const juce::MouseEvent&) override;
+    /** Runs after every change of the keyboard focus, posted before the messages a text
+        editor posts when it loses the focus (a label closes its editor on those). */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    /** The watched component was put on the desktop, or into a window that was. */
+    void componentParentHierarchyChanged (juce::Component&) override;
+
+    /** The component in watched's window that has the keyboard focus and takes keys, if
+        any. */
+    juce::Component* focusedKeyTaker() const;
 
     /** Makes watched's peer remember the component that has the keyboard focus, when that
         component is in the peer, showing and wants the focus (the peer would not give it
         back otherwise); does nothing when the peer remembers it already. */
     void rememberFocusedComponent();
 
+    /** Gives the keys to the focused key taker, or to the host when there is none. */
+    void routeKeys();
+
+    /** While a field has the keys: keys that the framework's own requests left in Xlib's
+        queue are handled at once (see X11EmbeddedWindow::handleQueuedEvents). */
+    void timerCallback() override;
+
     juce::Component& watched;
+    /** The text field (or other key taker) that had the keys when they were last routed. */
+    juce::Component::SafePointer<juce::Component> fieldWithKeys;
+    /** How often the focus may still be taken back from the host for the field that the last
+        click opened. */
+    int focusReclaimsLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardFocusKeeper)
 };

@@ -33,6 +33,7 @@ PACKAGES=(
   libxinerama-dev
   libxrandr-dev
   libxrender-dev
+  libxtst6
   ninja-build
   nlohmann-json3-dev
   openbox

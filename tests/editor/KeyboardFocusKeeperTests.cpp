@@ -4,6 +4,7 @@
 #include "editor/QoPluginAudioProcessorEditor.h"
 #include "editor/StageModeComponent.h"
 #include "editor/TopBarComponent.h"
+#include "editor/X11EmbeddedWindow.h"
 #include "processor/ParameterIds.h"
 #include "processor/QoPluginAudioProcessor.h"
 #include "support/ComponentChildren.h"
@@ -14,120 +15,342 @@
 #include "support/X11HostWindow.h"
 
 #include <functional>
-#include <stdexcept>
 #include <typeinfo>
 #include <vector>
 
 namespace
 {
+/** The first direct child of parent of type T; null when there is none. */
 template <typename T>
-T& childOf (juce::Component& parent)
+T* childOf (juce::Component& parent)
 {
     const auto children = test::childrenOfType<T> (parent);
-    if (children.empty())
-        throw std::runtime_error ("missing child");
-    return *children.front();
+    return children.empty() ? nullptr : children.front();
 }
 
-// The test moves the X input focus: it runs on a private display of its own, where no other
-// test takes the focus.
+juce::String describeFocus()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused == nullptr ? juce::String ("nothing") : juce::String (typeid (*focused).name());
+}
+
+/** A text field of the editor that a click opens. */
+struct Field
+{
+    const char* name;
+    /** Shows the field's panel or page. */
+    std::function<void (QoPluginAudioProcessorEditor&)> show;
+    /** The component clicked; null when it is missing. */
+    std::function<juce::Component* (QoPluginAudioProcessorEditor&)> clicked;
+    /** The text editor the click opens; null while there is none. */
+    std::function<juce::TextEditor* (QoPluginAudioProcessorEditor&)> textEditor;
+};
+
+std::vector<Field> fieldsOpenedByAClick()
+{
+    const auto showStageMode = [] (QoPluginAudioProcessorEditor& editor)
+    {
+        if (auto* topBar = childOf<TopBarComponent> (editor))
+            topBar->onStageModeClicked();
+    };
+    const auto sceneLabel = [] (QoPluginAudioProcessorEditor& editor) -> juce::Label*
+    {
+        auto* stageMode = childOf<StageModeComponent> (editor);
+        return stageMode != nullptr ? &stageMode->getSceneLabel() : nullptr;
+    };
+    const auto slotLabel = [] (QoPluginAudioProcessorEditor& editor) -> juce::Label*
+    {
+        auto* stageMode = childOf<StageModeComponent> (editor);
+        return stageMode != nullptr ? &stageMode->getSlotLabel (2) : nullptr;
+    };
+    const auto tempoCaption = [] (QoPluginAudioProcessorEditor& editor) -> juce::Label*
+    {
+        auto* delay = childOf<DelayComponent> (editor);
+        if (delay == nullptr)
+            return nullptr;
+        const auto labels = test::childrenOfType<juce::Label> (*delay);
+        return labels.size() > (size_t) (1 + DelayComponent::tempoKnob) ? labels[(size_t) (1 + DelayComponent::tempoKnob)] : nullptr;
+    };
+    const auto editorOf = [] (auto label)
+    {
+        return [label] (QoPluginAudioProcessorEditor& editor) -> juce::TextEditor*
+        {
+            auto* found = label (editor);
+            return found != nullptr ? found->getCurrentTextEditor() : nullptr;
+        };
+    };
+    const auto componentOf = [] (auto label)
+    {
+        return [label] (QoPluginAudioProcessorEditor& editor) -> juce::Component* { return label (editor); };
+    };
+
+    return {
+        { "scene name", showStageMode, componentOf (sceneLabel), editorOf (sceneLabel) },
+        { "slot name", showStageMode, componentOf (slotLabel), editorOf (slotLabel) },
+        { "delay tempo", [] (auto&) {}, componentOf (tempoCaption), editorOf (tempoCaption) },
+        { "preset name in Save-as", [] (auto&) {},
+          [] (auto& editor) -> juce::Component*
+          {
+              auto* topBar = childOf<TopBarComponent> (editor);
+              return topBar != nullptr ? &topBar->saveAsButton : nullptr;
+          },
+          [] (auto& editor) -> juce::TextEditor*
+          {
+              auto* topBar = childOf<TopBarComponent> (editor);
+              return topBar != nullptr && topBar->saveAsDialog.isShowing() ? &topBar->saveAsDialog.nameEditor : nullptr;
+          } },
+    };
+}
+
+/** The editor in a stand-in host's window, as a host embeds it (Ardour through XEmbed), on
+    the Echo page where the delay card shows its tempo; the host's window has the X focus. */
+struct EmbeddedEditor
+{
+    EmbeddedEditor()
+    {
+        editor().addToDesktop (0, host.handle());
+        editor().setVisible (true);
+        peer = editor().getPeer();
+        shown = peer != nullptr && test::pumpMessagesUntil ([this] { return host.isViewable (*peer); });
+        if (shown)
+            host.takeFocus();
+    }
+
+    QoPluginAudioProcessorEditor& editor() { return open.get(); }
+
+    /** The centre of component in the peer's window. */
+    juce::Point<int> centreOf (juce::Component& component)
+    {
+        return editor().getLocalPoint (&component, component.getLocalBounds().getCentre());
+    }
+
+    // Made first and gone last: the editor's window lives inside it.
+    test::X11HostWindow host { 1200, 900 };
+    QoPluginAudioProcessor processor;
+    const bool onTheEchoPage = [this]
+    {
+        test::switchEverythingOff (processor);
+        test::setParameter (processor, ParameterIds::fxVisible, 3.0f);
+        processor.currentPage = 3;
+        return true;
+    }();
+    test::OpenEditor open { processor };
+    juce::ComponentPeer* peer = nullptr;
+    bool shown = false;
+};
+
+// The test moves the X input focus and the pointer, and presses keys on the display's
+// keyboard: it runs on a private display of its own, where no other test does so.
 struct EmbeddedEditorUnderWindowManager : public ::testing::Test
 {
     test::ScopedDisplayHeight roomyDisplay { 2000 };
 };
 
-// In Ardour a click into the editor's window first takes the X focus to the host's window
-// (the window manager focuses the host's frame) and the framework takes it back while it
-// handles the click; the window's focus-in arrives only after the click has opened the text
-// field. The field must get the keys typed next.
-TEST_F (EmbeddedEditorUnderWindowManager, TextFieldsOpenedByAClickGetTheKeysTyped)
+/** When, around the click that opens a field, the editor's window gets the X focus from its
+    embedder, or the host takes the focus into its own window. */
+enum class FocusOrder
+{
+    /** The editor's window is given the focus, and the embedder's XEmbed focus-in, before
+        the click. */
+    focusInBeforeTheClick,
+    /** The host's window has the focus at the click (the window manager focused the host's
+        frame), and the editor's window takes it while the click is handled. */
+    hostFocusedAtTheClick,
+    /** As before, and the editor's window is given the focus and the embedder's focus-in
+        only after the click has opened the field. */
+    focusInAfterTheClick,
+    /** The host moves the focus into its own window after the click has opened the field,
+        as GTK may in answer to the window manager's WM_TAKE_FOCUS for the click. */
+    hostTakesTheFocusAfterTheClick,
+};
+
+// A click that opens a text field gives it every key typed on the keyboard, whatever order
+// the focus changes of the click arrive in; once Enter or Escape closes the field, the next
+// key goes to the host. Each field is opened 20 times, five times in each order.
+TEST_F (EmbeddedEditorUnderWindowManager, EveryClickThatOpensATextFieldGivesItTheKeysTyped)
+{
+    constexpr int roundsPerOrder = 5;
+    const FocusOrder orders[] = { FocusOrder::focusInBeforeTheClick, FocusOrder::hostFocusedAtTheClick,
+                                  FocusOrder::focusInAfterTheClick, FocusOrder::hostTakesTheFocusAfterTheClick };
+
+    for (const auto& field : fieldsOpenedByAClick())
+    {
+        SCOPED_TRACE (field.name);
+        EmbeddedEditor embedded;
+        ASSERT_TRUE (embedded.shown) << "the editor's window never showed in the host's window";
+        auto& host = embedded.host;
+        auto& peer = *embedded.peer;
+        auto& editor = embedded.editor();
+        field.show (editor);
+
+        int opened = 0, typed = 0, keysToTheHost = 0, clicks = 0;
+        for (int round = 0; round < roundsPerOrder; ++round)
+        {
+            for (const auto order : orders)
+            {
+                SCOPED_TRACE ("round " + juce::String (round) + ", order " + juce::String ((int) order));
+                ++clicks;
+                auto* clicked = field.clicked (editor);
+                ASSERT_TRUE (clicked != nullptr && clicked->isShowing()) << "nothing to click";
+                const auto clickPoint = embedded.centreOf (*clicked);
+                host.movePointerTo (peer, clickPoint);
+
+                if (order == FocusOrder::focusInBeforeTheClick)
+                {
+                    host.giveFocusTo (peer);
+                    host.sendFocusIn (peer);
+                    test::pumpMessages (20);
+                }
+                else
+                {
+                    host.takeFocus();
+                }
+
+                host.click (peer, clickPoint);
+                if (! test::pumpMessagesUntil ([&] { return field.textEditor (editor) != nullptr; }))
+                {
+                    ADD_FAILURE() << "the click opened no text field";
+                    continue;
+                }
+                ++opened;
+
+                if (order == FocusOrder::focusInAfterTheClick)
+                {
+                    host.giveFocusTo (peer);
+                    host.sendFocusIn (peer);
+                }
+                else if (order == FocusOrder::hostTakesTheFocusAfterTheClick)
+                {
+                    host.takeFocus();
+                }
+
+                // Typed once the field shows that it has the keys; the keys go wherever the X
+                // server sends them.
+                test::pumpMessagesUntil ([&]
+                {
+                    auto* textEditor = field.textEditor (editor);
+                    return textEditor != nullptr && textEditor->hasKeyboardFocus (false) && host.hasGivenFocusTo (peer);
+                }, 2000);
+                ASSERT_TRUE (host.pressKeys ({ "a", "b", "1" })) << "the keyboard cannot be driven on this display";
+                const auto arrived = test::pumpMessagesUntil ([&]
+                {
+                    auto* textEditor = field.textEditor (editor);
+                    return textEditor != nullptr && textEditor->getText() == "ab1";
+                }, 3000);
+                auto* textEditor = field.textEditor (editor);
+                EXPECT_TRUE (arrived) << "the field " << (textEditor == nullptr ? juce::String ("has closed")
+                                                                             : "holds \"" + textEditor->getText() + "\"")
+                                      << "; the keyboard focus is on " << describeFocus();
+                typed += arrived ? 1 : 0;
+
+                host.pressKeys ({ round % 2 == 0 ? "Return" : "Escape" });
+                EXPECT_TRUE (test::pumpMessagesUntil ([&] { return field.textEditor (editor) == nullptr; }))
+                    << "Enter or Escape left the field open";
+
+                const auto before = host.keyPressesReceived();
+                host.pressKeys ({ "space" });
+                const auto reachedHost = test::pumpMessagesUntil ([&] { return host.keyPressesReceived() > before; }, 2000);
+                EXPECT_TRUE (reachedHost) << "the key after the closed field stayed with the editor";
+                keysToTheHost += reachedHost ? 1 : 0;
+            }
+        }
+
+        EXPECT_EQ (opened, clicks);
+        EXPECT_EQ (typed, clicks) << "clicks whose field got the keys";
+        EXPECT_EQ (keysToTheHost, clicks) << "keys after a closed field that reached the host";
+    }
+}
+
+// Keys that no open field takes go to the host, as over the host's own plug-in windows:
+// space (a host's transport), Escape and Ctrl+S pressed with the pointer over the editor.
+TEST_F (EmbeddedEditorUnderWindowManager, KeysNoOpenFieldTakesGoToTheHost)
 {
     struct Case
     {
-        const char* field;
-        /** Shows the field's panel or page. */
-        std::function<void (QoPluginAudioProcessorEditor&)> show;
-        /** The component clicked. */
-        std::function<juce::Component& (QoPluginAudioProcessorEditor&)> clicked;
-        /** The text editor the click opens; null while there is none. */
-        std::function<juce::TextEditor* (QoPluginAudioProcessorEditor&)> textEditor;
-    };
-
-    const auto labelEditor = [] (juce::Label& label) { return label.getCurrentTextEditor(); };
-    const auto showStageMode = [] (QoPluginAudioProcessorEditor& editor) { childOf<TopBarComponent> (editor).onStageModeClicked(); };
-    const auto tempoCaption = [] (QoPluginAudioProcessorEditor& editor) -> juce::Label&
-    {
-        return *test::childrenOfType<juce::Label> (childOf<DelayComponent> (editor))[1 + DelayComponent::tempoKnob];
+        const char* situation;
+        std::function<void (EmbeddedEditor&)> before;
     };
 
     const std::vector<Case> cases {
-        { "scene name", showStageMode,
-          [] (auto& editor) -> juce::Component& { return childOf<StageModeComponent> (editor).getSceneLabel(); },
-          [&] (auto& editor) { return labelEditor (childOf<StageModeComponent> (editor).getSceneLabel()); } },
-        { "slot name", showStageMode,
-          [] (auto& editor) -> juce::Component& { return childOf<StageModeComponent> (editor).getSlotLabel (2); },
-          [&] (auto& editor) { return labelEditor (childOf<StageModeComponent> (editor).getSlotLabel (2)); } },
-        { "delay tempo", [] (auto&) {}, tempoCaption, [&] (auto& editor) { return labelEditor (tempoCaption (editor)); } },
-        { "preset name in Save-as", [] (auto&) {},
-          [] (auto& editor) -> juce::Component& { return childOf<TopBarComponent> (editor).saveAsButton; },
-          [] (auto& editor)
+        { "the host's window has the focus", [] (EmbeddedEditor&) {} },
+        { "a click on a knob", [] (EmbeddedEditor& embedded)
           {
-              auto& dialog = childOf<TopBarComponent> (editor).saveAsDialog;
-              return dialog.isShowing() ? &dialog.nameEditor : nullptr;
+              auto* delay = childOf<DelayComponent> (embedded.editor());
+              ASSERT_NE (delay, nullptr);
+              const auto knobs = test::childrenOfType<juce::Slider> (*delay);
+              ASSERT_FALSE (knobs.empty());
+              embedded.host.click (*embedded.peer, embedded.centreOf (*knobs.front()));
+          } },
+        { "the embedder gives the editor's window the focus", [] (EmbeddedEditor& embedded)
+          {
+              embedded.host.giveFocusTo (*embedded.peer);
+              embedded.host.sendFocusIn (*embedded.peer);
           } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.field);
+        SCOPED_TRACE (c.situation);
+        EmbeddedEditor embedded;
+        ASSERT_TRUE (embedded.shown) << "the editor's window never showed in the host's window";
+        auto& host = embedded.host;
+        host.movePointerTo (*embedded.peer, embedded.centreOf (embedded.editor()));
+        c.before (embedded);
+        test::pumpMessages (100);
 
-        // Made first and gone last: the editor's window lives inside it.
-        test::X11HostWindow host (1200, 900);
-        QoPluginAudioProcessor processor;
-        test::switchEverythingOff (processor);
-        // The Echo page, where the delay card shows its tempo.
-        test::setParameter (processor, ParameterIds::fxVisible, 3.0f);
-        processor.currentPage = 3;
-        test::OpenEditor open (processor);
-        auto& editor = open.get();
-        c.show (editor);
-
-        editor.addToDesktop (0, host.handle());
-        editor.setVisible (true);
-        auto* peer = editor.getPeer();
-        ASSERT_NE (peer, nullptr);
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.isViewable (*peer); }));
-
-        // The editor's window has the focus, and the peer has handed the keyboard focus to the
-        // editor's first child that takes it. A window manager may still be giving the focus
-        // to the newly mapped host: ask until it holds.
-        ASSERT_TRUE (test::pumpMessagesUntil ([&]
-        {
-            if (editor.hasKeyboardFocus (true))
-                return true;
-            host.giveFocusTo (*peer);
-            return false;
-        })) << "the editor never got the keyboard focus";
-
-        // The click: the host's window takes the focus first, and the peer remembers the child
-        // that had the keyboard focus.
-        host.takeFocus();
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! editor.hasKeyboardFocus (true); }));
-
-        auto& clicked = c.clicked (editor);
-        ASSERT_TRUE (clicked.isShowing());
-        host.click (*peer, editor.getLocalPoint (&clicked, clicked.getLocalBounds().getCentre()));
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return c.textEditor (editor) != nullptr; })) << "the click opened no text field";
-
-        host.type (*peer, "ab1");
-        // A field that loses the focus closes and is deleted.
-        const juce::Component::SafePointer<juce::TextEditor> typedInto (c.textEditor (editor));
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return typedInto != nullptr && typedInto->getText() == "ab1"; }, 3000))
-            << (typedInto != nullptr ? "the field holds \"" + typedInto->getText() + "\"" : juce::String ("the field has closed"))
-            << "; the keyboard focus is on "
-            << (juce::Component::getCurrentlyFocusedComponent() == nullptr
-                    ? juce::String ("nothing")
-                    : juce::String (typeid (*juce::Component::getCurrentlyFocusedComponent()).name()));
+        const auto before = host.keyPressesReceived();
+        ASSERT_TRUE (host.pressKeys ({ "space", "Escape" })) << "the keyboard cannot be driven on this display";
+        ASSERT_TRUE (host.pressKeys ({ "s" }, true));
+        // Control, then s, space and Escape.
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return host.keyPressesReceived() >= before + 4; }, 3000))
+            << host.keyPressesReceived() - before << " of 4 key presses reached the host; the keyboard focus is on "
+            << describeFocus();
     }
+}
+
+// In a window of its own (the standalone program's case) nothing changes: a field opened by a
+// click gets the keys typed, and with the field closed the window still takes keys.
+TEST_F (EmbeddedEditorUnderWindowManager, InAWindowOfItsOwnTheEditorKeepsTakingKeys)
+{
+    // Only a connection to the display here: the editor's window is a top-level window.
+    test::X11HostWindow connection (100, 100);
+    QoPluginAudioProcessor processor;
+    test::OpenEditor open (processor);
+    auto& editor = open.get();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return connection.isViewable (*peer); }));
+    ASSERT_FALSE (X11EmbeddedWindow::isEmbedded (*peer));
+
+    auto* topBar = childOf<TopBarComponent> (editor);
+    ASSERT_NE (topBar, nullptr);
+    topBar->onStageModeClicked();
+    auto* stageMode = childOf<StageModeComponent> (editor);
+    ASSERT_NE (stageMode, nullptr);
+    auto& label = stageMode->getSceneLabel();
+    const auto point = editor.getLocalPoint (&label, label.getLocalBounds().getCentre());
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        connection.giveFocusTo (*peer);
+        return connection.hasGivenFocusTo (*peer);
+    })) << "the window never got the focus";
+    connection.movePointerTo (*peer, point);
+    connection.click (*peer, point);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return label.getCurrentTextEditor() != nullptr; })) << "the click opened no text field";
+    ASSERT_TRUE (connection.pressKeys ({ "a", "b", "1" })) << "the keyboard cannot be driven on this display";
+    EXPECT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        auto* textEditor = label.getCurrentTextEditor();
+        return textEditor != nullptr && textEditor->getText() == "ab1";
+    }, 3000)) << "the keyboard focus is on " << describeFocus();
+
+    connection.pressKeys ({ "Return" });
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return label.getCurrentTextEditor() == nullptr; }));
+    test::pumpMessages (100);
+    EXPECT_TRUE (X11EmbeddedWindow::keyEventsSelected (*peer));
+    EXPECT_TRUE (connection.hasGivenFocusTo (*peer));
 }
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "support/X11HostWindow.h"
 
+#include <dlfcn.h>
+
 namespace test
 {
 namespace
@@ -28,6 +30,33 @@ constexpr int keyPressEventType = 2;
     key.time = CurrentTime;
     key.same_screen = True;
     return event;
+}
+
+/** The key symbol a name in X's own spelling stands for; 0 for a name not known here. */
+::KeySym keySymbolNamed (const juce::String& name)
+{
+    if (name.length() == 1 && juce::CharacterFunctions::isLetterOrDigit (name[0]))
+        return (::KeySym) juce::CharacterFunctions::toLowerCase (name[0]);
+
+    static const std::pair<const char*, ::KeySym> named[] = {
+        { "space", 0x20 }, { "Return", 0xff0d }, { "Escape", 0xff1b }, { "Control_L", 0xffe3 },
+    };
+    for (const auto& [keyName, symbol] : named)
+        if (name == keyName)
+            return symbol;
+    return 0;
+}
+
+/** XTestFakeKeyEvent, from the XTEST extension's library, loaded once; null when missing. */
+using FakeKeyEvent = int (*) (::Display*, unsigned int keycode, int isPress, unsigned long delay);
+FakeKeyEvent fakeKeyEvent()
+{
+    static const auto function = []
+    {
+        auto* library = dlopen ("libXtst.so.6", RTLD_LAZY | RTLD_LOCAL);
+        return library != nullptr ? reinterpret_cast<FakeKeyEvent> (dlsym (library, "XTestFakeKeyEvent")) : nullptr;
+    }();
+    return function;
 }
 
 void send (::Display* display, ::XEvent& event, long mask)
@@ -62,6 +91,8 @@ X11HostWindow::X11HostWindow (int width, int height)
         x.xSetWMNormalHints (connection, window, hints);
         x.xFree (hints);
     }
+    // The keys that reach the host's window itself, as a host's window takes them.
+    x.xSelectInput (connection, window, KeyPressMask | KeyReleaseMask);
     x.xMapRaised (connection, window);
     x.xSync (connection, False);
 }
@@ -124,5 +155,82 @@ void X11HostWindow::type (juce::ComponentPeer& peer, const juce::String& text) c
             send (connection, event, eventType == keyPressEventType ? KeyPressMask : KeyReleaseMask);
         }
     }
+}
+
+void X11HostWindow::sendFocusIn (juce::ComponentPeer& peer) const
+{
+    auto* connection = static_cast<::Display*> (display);
+    auto& x = *juce::X11Symbols::getInstance();
+    ::XEvent event {};
+    auto& message = event.xclient;
+    message.type = ClientMessage;
+    message.display = connection;
+    message.window = windowOf (peer);
+    message.message_type = x.xInternAtom (connection, "_XEMBED", False);
+    message.format = 32;
+    message.data.l[0] = CurrentTime;
+    message.data.l[1] = 4; // XEMBED_FOCUS_IN
+    message.data.l[2] = 0; // XEMBED_FOCUS_CURRENT
+    send (connection, event, NoEventMask);
+}
+
+bool X11HostWindow::hasGivenFocusTo (juce::ComponentPeer& peer) const
+{
+    ::Window focused = 0;
+    int revertTo = 0;
+    juce::X11Symbols::getInstance()->xGetInputFocus (static_cast<::Display*> (display), &focused, &revertTo);
+    return focused == windowOf (peer);
+}
+
+void X11HostWindow::movePointerTo (juce::ComponentPeer& peer, juce::Point<int> position) const
+{
+    auto* connection = static_cast<::Display*> (display);
+    juce::X11Symbols::getInstance()->xWarpPointer (connection, None, windowOf (peer), 0, 0, 0, 0, position.x, position.y);
+    juce::X11Symbols::getInstance()->xSync (connection, False);
+}
+
+bool X11HostWindow::pressKeys (const juce::StringArray& keys, bool withControl) const
+{
+    auto* connection = static_cast<::Display*> (display);
+    auto& x = *juce::X11Symbols::getInstance();
+    auto* fake = fakeKeyEvent();
+    if (fake == nullptr)
+        return false;
+
+    const auto keycodeOf = [&] (const juce::String& name) { return (unsigned int) x.xKeysymToKeycode (connection, keySymbolNamed (name)); };
+    for (const auto& key : keys)
+        if (keySymbolNamed (key) == 0 || keycodeOf (key) == 0)
+            return false;
+
+    const auto control = keycodeOf ("Control_L");
+    if (withControl)
+        fake (connection, control, True, CurrentTime);
+
+    for (const auto& key : keys)
+    {
+        fake (connection, keycodeOf (key), True, CurrentTime);
+        fake (connection, keycodeOf (key), False, CurrentTime);
+    }
+
+    if (withControl)
+        fake (connection, control, False, CurrentTime);
+
+    x.xSync (connection, False);
+    return true;
+}
+
+int X11HostWindow::keyPressesReceived()
+{
+    auto* connection = static_cast<::Display*> (display);
+    auto& x = *juce::X11Symbols::getInstance();
+    x.xSync (connection, False);
+    while (x.xPending (connection) > 0)
+    {
+        ::XEvent event {};
+        x.xNextEvent (connection, &event);
+        if (event.type == keyPressEventType && event.xkey.window == window)
+            ++keyPresses;
+    }
+    return keyPresses;
 }
 } // namespace test

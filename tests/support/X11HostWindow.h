@@ -5,8 +5,8 @@
 namespace test
 {
 /** A host's window that embeds an editor's window, as Ardour's plug-in window does (its
-    GTK socket is a plain X window): a top-level X window, and the X input events an
-    embedded peer's window gets there. It talks to the X server through a connection of its
+    GTK socket is a plain X window): a top-level X window, the X input events an embedded
+    peer's window gets there, and the keys that reach the host's window itself. It talks to the X server through a connection of its
     own: a request that waits for the server's answer on the framework's connection would
     take the framework's events off it, where the framework no longer sees them arrive.
     Each call returns once the server has handled it. Message thread. */
@@ -40,9 +40,31 @@ public:
         window as the X server sends what the keyboard types into the focused window. */
     void type (juce::ComponentPeer& peer, const juce::String& text) const;
 
+    /** The message an XEmbed embedder sends the peer's window when its socket gets the
+        focus (XEMBED_FOCUS_IN). */
+    void sendFocusIn (juce::ComponentPeer& peer) const;
+
+    /** True when the peer's window has the X input focus. */
+    bool hasGivenFocusTo (juce::ComponentPeer& peer) const;
+
+    /** Moves the pointer to a point of the peer's window. */
+    void movePointerTo (juce::ComponentPeer& peer, juce::Point<int> position) const;
+
+    /** Presses and releases keys on the keyboard itself (the XTEST extension): the X server
+        sends them where it sends what the user types, to the focused window or the window
+        under the pointer inside it that takes keys, or up to its ancestors if that one takes
+        none. Each key is a key symbol's name ("a", "1", "space", "Return", "Escape");
+        withControl holds the Control key down around them. Returns false when the keyboard
+        cannot be driven here. */
+    bool pressKeys (const juce::StringArray& keys, bool withControl = false) const;
+
+    /** How many key presses have reached the host's window itself so far. */
+    int keyPressesReceived();
+
 private:
     void* display = nullptr;
     unsigned long window = 0;
+    int keyPresses = 0;
 
     JUCE_DECLARE_NON_COPYABLE (X11HostWindow)
 };

@@ -1,4 +1,4 @@
--- Run by tools/ardour/typing.sh through ardour7-lua: makes a session on Ardour's dummy
+-- Run by tools/ardour/gui.sh through ardour7-lua: makes a session on Ardour's dummy
 -- backend with one mono track that has VESKA as its first plug-in, for the GUI to open.
 
 dofile ("tools/ardour/session.lua")
