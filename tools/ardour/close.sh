@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Closes and reopens VESKA's editor window in Ardour 7's GUI, as a user does, and counts
 # whether Ardour survives each close: with the editor opened by gui.sh, each round first
-# does one of three things (nothing; a click on the editor's top bar, no field; a click that
-# opens the Save-as name field), closes the plug-in window through the window manager (as
+# does one of four things (nothing; a click on the editor's top bar, no field, a second
+# before the close or right before it; a click that opens the Save-as name field), closes the plug-in window through the window manager (as
 # its title bar's close button does), checks that Ardour still runs, and opens the window
 # again from the mixer strip. Ardour ends the program on an X error that reaches its
 # handler, so a survived close means none did. Not part of the tests (see gui.sh; needs
@@ -18,10 +18,11 @@ source tools/ardour/gui.sh
 ARDOUR_PID=${PIDS[-1]}
 
 alive() { kill -0 "$ARDOUR_PID" 2>/dev/null; }
-# Waits up to $2 seconds until window $1 is gone.
+# Waits up to $2 seconds until window $1 is gone or hidden (Ardour hides a closed plug-in
+# window and destroys the editor in it).
 gone() {
     for _ in $(seq 1 $(($2 * 10))); do
-        xwininfo -id "$1" >/dev/null 2>&1 || return 0
+        xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
         sleep 0.1
     done
     return 1
@@ -30,10 +31,11 @@ gone() {
 CLOSES=0
 SURVIVED=0
 for round in $(seq 1 "$ROUNDS"); do
-    case $((round % 3)) in
-        1) ;;                          # closed untouched
-        2) click $(at 600 20) ;;       # the top bar, no field
-        0) click $(at 292 42) ;;       # the Save-as field opens
+    case $((round % 4)) in
+        1) ;;                                         # closed untouched
+        2) click $(at 600 20) ;;                      # the top bar, no field
+        3) xdotool mousemove $(at 600 20) click 1 ;;  # the same, closed at once
+        0) click $(at 292 42) ;;                      # the Save-as field opens
     esac
     wmctrl -i -c "$PLUGIN"
     gone "$PLUGIN" 10 || { echo "round $round: the window did not close" >&2; break; }
