@@ -38,10 +38,11 @@ void attachDynamicControlParameters (QoDynamicControl_I& dynamicControl, juce::A
         parameters.addParameterListener (id, &dynamicControl);
 }
 
-void QoDynamicControl_I::setParameterTree (juce::AudioProcessorValueTreeState& parameters)
+void QoDynamicControl_I::setParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::CriticalSection& stateLock)
 {
     parameterTree = &parameters;
     boundParameters = &parameters;
+    ownerStateLock = &stateLock;
 
     // Timers belong to the message thread; starting it here keeps prepareToPlay (which may
     // run on an audio or device thread) away from it. It writes nothing until a target is on.
@@ -123,24 +124,37 @@ void QoDynamicControl_I::parameterChanged (const juce::String& parameterID, floa
     }
 }
 
+void QoDynamicControl_I::timerCallback()
+{
+    if (ownerStateLock == nullptr)
+        return;
+
+    // Never waits on the message thread: a host call holding the state is waited out by
+    // skipping this tick.
+    const juce::ScopedTryLock lock (*ownerStateLock);
+    if (lock.isLocked())
+        updateTargets();
+}
+
 void QoDynamicControl_I::updateTargets()
 {
-    if (parameterTree == nullptr || ! detector.enabled.load() || ! isEnabled())
+    if (parameterTree == nullptr || ! isEnabled())
         return;
 
     const auto amount = juce::jlimit (0.0f, 1.0f, detector.getLeadAmount());
 
     for (int band = 0; band < numTargets; ++band)
     {
-        if (! targetEnabled[(size_t) band].load())
+        if (! RawParameter::isOn (parameterTree->getRawParameterValue (ParameterIds::isDynOn (band))))
             continue;
 
         auto* parameter = parameterTree->getParameter (targetIds[(size_t) band]);
         if (parameter == nullptr)
             continue;
 
-        const auto rhythm = rhythmValues[(size_t) band].load();
-        const auto value = rhythm + (leadValues[(size_t) band].load() - rhythm) * amount;
+        const auto rhythm = RawParameter::get (parameterTree->getRawParameterValue (ParameterIds::dynRhytmVal (band)));
+        const auto lead = RawParameter::get (parameterTree->getRawParameterValue (ParameterIds::dynLeadVal (band)));
+        const auto value = rhythm + (lead - rhythm) * amount;
 
         // Every target's range is linear, so this is (v − min) / (max − min): the two volume
         // targets go from −12 … 12 dB to 0 … 1, the others are 0 … 1 already.

@@ -9,7 +9,9 @@
 
 /** Moves up to ten level settings between a rhythm value and a lead value by how hard the
     guitar is played. The detector runs on the audio thread; every 33 ms a message-thread timer
-    writes rhythm + (lead − rhythm) · amount into each enabled target as a host gesture. */
+    writes rhythm + (lead − rhythm) · amount into each enabled target as a host gesture, with
+    the owner's state lock held: a tick that finds it taken (a host restoring the state) writes
+    nothing and the next tick works from what the host left. */
 class QoDynamicControl_I final : public juce::AudioProcessorValueTreeState::Listener,
                                  private juce::Timer
 {
@@ -22,9 +24,10 @@ public:
     /** Takes a new rate (Hz) and reloads every band setting from the parameters. Audio stopped. */
     void prepare (double sampleRate);
 
-    /** Hands over the parameter tree through which the targets are moved, and starts the
-        33 ms timer. Message thread. */
-    void setParameterTree (juce::AudioProcessorValueTreeState& parameters);
+    /** Hands over the parameter tree through which the targets are moved and the lock its
+        owner holds while it changes the state as a whole, and starts the 33 ms timer. Both
+        outlive this object. Message thread. */
+    void setParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::CriticalSection& stateLock);
 
     /** Analyses the input before the low cut and the input gain. Audio thread. */
     void analyse (const float* samples, float inputGain, int numSamples) noexcept;
@@ -40,7 +43,9 @@ public:
     void loadBandSettings();
 
     /** Writes every enabled target once from the current lead amount, as host gestures.
-        Message thread; the timer calls it every 33 ms. */
+        Switches, rhythm and lead values are read from the parameters as they are now, so a
+        state just restored is followed, never undone from values held before it. Message
+        thread, with the state lock held; the timer calls it every 33 ms. */
     void updateTargets();
 
     /** Called by the parameter tree on the setting thread. */
@@ -60,10 +65,11 @@ public:
     std::atomic<float>* dynSmoothValue = nullptr;
 
 private:
-    void timerCallback() override { updateTargets(); }
+    void timerCallback() override;
     void updateDetectorEnabled() noexcept;
 
     juce::AudioProcessorValueTreeState* boundParameters = nullptr;
+    const juce::CriticalSection* ownerStateLock = nullptr;
 };
 
 /** Binds the dynamic control to its parameters. Message thread. */

@@ -11,16 +11,25 @@ bool ProgramRequestQueue::push (int program) noexcept
     if (program <= 0)
         return false;
 
-    auto ticket = writeTicket.load (std::memory_order_relaxed);
+    auto ticket = writeTicket.load (std::memory_order_acquire);
 
     for (;;)
     {
         // The slot is free once the request that used it a lap ago has been taken: the taker
-        // empties a slot before it moves readTicket past it.
-        if (ticket - readTicket.load (std::memory_order_acquire) >= (std::uint64_t) capacity)
+        // empties a slot before it moves readTicket past it. The ticket may be stale by the
+        // time readTicket is read: other threads may have pushed and the taker taken past
+        // it. Such a ticket is read again; only a current one can show a full queue.
+        const auto read = readTicket.load (std::memory_order_acquire);
+        if (ticket < read)
+        {
+            ticket = writeTicket.load (std::memory_order_acquire);
+            continue;
+        }
+
+        if (ticket - read >= (std::uint64_t) capacity)
             return false;
 
-        if (writeTicket.compare_exchange_weak (ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+        if (writeTicket.compare_exchange_weak (ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             break;
     }
 

@@ -11,6 +11,18 @@ namespace
 {
 const juce::String productName { "VESKA" };
 constexpr int pollIntervalMs = 10;
+
+/** The most OSC actions that wait for a host call to end; later ones are dropped. */
+constexpr int maxPendingOscActions = 64;
+
+/** How long a thread that may wait gives the message thread to make room for its program
+    change, in ms, before the change is dropped. */
+constexpr int programHandOverWaitMs = 2000;
+
+// Set by a thread's first block and never cleared. The static TLS model: a plug-in is loaded
+// with dlopen, where a variable of the dynamic model is allocated with malloc at its first
+// use in each thread, which for this one is that thread's first block.
+[[gnu::tls_model ("initial-exec")]] thread_local bool hasProcessedBlock = false;
 } // namespace
 
 //==============================================================================
@@ -43,7 +55,7 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
     bindParameterPointers();
     parameters.addParameterListener (ParameterIds::inputGaindB, this);
     parameters.addParameterListener (ParameterIds::outputGaindB, this);
-    dynamicControl.setParameterTree (parameters);
+    dynamicControl.setParameterTree (parameters, stateLock);
 
     cabinet.setDefaultIr (irFolder.getChildFile ("CHP_AmericanClassic.wav").getFullPathName());
     setActivePreset (getDefaultPresetFile(), true, true);
@@ -93,6 +105,11 @@ bool QoPluginAudioProcessor::isStandalone() noexcept
     return juce::JUCEApplicationBase::isStandaloneApp();
 }
 
+bool QoPluginAudioProcessor::isAudioThread() noexcept
+{
+    return hasProcessedBlock;
+}
+
 bool QoPluginAudioProcessor::isDelayOnHostTempo() const noexcept
 {
     return ! isStandalone() && hasHostTempo.load() && RawParameter::isOn (delay.isDelaySyncOnValue);
@@ -114,20 +131,27 @@ void QoPluginAudioProcessor::setCurrentProgram (int index)
     if (index <= 0 || index > numRemoteActions)
         return;
 
-    // The framework's VST3 wrapper calls this on the thread that sets the host's program
-    // parameter, before that call returns: the host's interface thread. In a plug-in on
-    // Linux that is not the framework's message thread until the host has shown an editor.
-    // Handed over, the change would run on the plug-in's own message thread at some later
-    // time, during or after a state restore the host makes next, and its edits would reach
-    // the host from a thread not its own (the framework's host applies those only at its
-    // next call, after that restore). It runs here, in the host's order; the wrapper tells
-    // the host of the changed values with the next block. Only what cannot run here waits
-    // for the message thread: a call on the audio thread (a preset load reads a file), or
-    // one beside an open editor, whose components hear of changes on the message thread.
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
-    const bool onAudioThread = juce::Thread::getCurrentThreadId() == audioThreadId.load (std::memory_order_relaxed);
+    // A thread that processes blocks never waits for the state lock nor reads a preset: its
+    // change waits for the message thread. That is any thread that has processed a block,
+    // of this instance or another: a host may run one instance's blocks on whichever of its
+    // process threads is free, and call the controller (the framework's VST3 wrapper turns
+    // the program parameter into this call) from inside processing, before this instance's
+    // first block on that thread or its first block at all.
+    if (isAudioThread())
+    {
+        handOverProgram (index);
+        return;
+    }
 
-    if (onMessageThread || (! onAudioThread && getActiveEditor() == nullptr))
+    // The host's interface thread: in a plug-in on Linux it is not the framework's message
+    // thread until the host has shown an editor. Handed over, the change would run on the
+    // plug-in's own message thread at some later time, during or after a state restore the
+    // host makes next, and its edits would reach the host from a thread not its own (the
+    // framework's host applies those only at its next call, after that restore). It runs
+    // here, in the host's order; the wrapper tells the host of the changed values with the
+    // next block. Only a call beside an open editor, whose components hear of changes on the
+    // message thread, waits for the message thread too.
+    if (juce::MessageManager::existsAndIsCurrentThread() || getActiveEditor() == nullptr)
     {
         const juce::ScopedLock lock (stateLock);
         runPendingProgramRequests();
@@ -135,7 +159,27 @@ void QoPluginAudioProcessor::setCurrentProgram (int index)
         return;
     }
 
-    programRequests.push (index);
+    handOverProgram (index);
+}
+
+void QoPluginAudioProcessor::handOverProgram (int index)
+{
+    if (programRequests.push (index))
+        return;
+
+    // Full: requests the message thread has not taken yet, which it does every poll unless
+    // a host call holds the state. An audio thread cannot wait for room, and its change is
+    // dropped; another thread waits a while (the change is the host's, in its order).
+    if (isAudioThread())
+        return;
+
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) programHandOverWaitMs;
+    while (! programRequests.push (index))
+    {
+        if (juce::Time::getMillisecondCounter() >= giveUpAt)
+            return;
+        juce::Thread::sleep (1);
+    }
 }
 
 void QoPluginAudioProcessor::runPendingProgramRequests()
@@ -154,6 +198,7 @@ void QoPluginAudioProcessor::MessageThreadPoller::timerCallback()
         return;
 
     processor.runPendingProgramRequests();
+    processor.runPendingOscActions();
     processor.handleAsyncUpdate();
 }
 
@@ -296,7 +341,7 @@ void QoPluginAudioProcessor::resetStages (ResetScope scope) noexcept
 //==============================================================================
 void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    hasProcessedBlock = true;
 
     // Never turned away, not even while a dispatch runs: the events wait in the hand-off
     // and follow in the next dispatch, so no footswitch press is lost.
@@ -363,7 +408,7 @@ bool QoPluginAudioProcessor::allFinite (const float* samples, int numSamples) no
 
 void QoPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    hasProcessedBlock = true;
 
     // The chain plays the guitar of the first input on both sides, so its bypass does too.
     // A host may feed nothing to the second input: Ardour gives a mono track's guitar to the
@@ -504,6 +549,12 @@ void QoPluginAudioProcessor::handleAsyncUpdate()
     if (! midiHandoff.hasPending())
         return;
 
+    // The poller holds the lock already; any other caller gets the same rule, and the
+    // events wait in the hand-off while a host call holds the state.
+    const juce::ScopedTryLock lock (stateLock);
+    if (! lock.isLocked())
+        return;
+
     isDispatchingMidi.store (true);
 
     if (midiHandoff.take (midiCollector))
@@ -512,7 +563,25 @@ void QoPluginAudioProcessor::handleAsyncUpdate()
     isDispatchingMidi.store (false);
 }
 
-void QoPluginAudioProcessor::oscMessageReceived (const juce::String& addressPattern) { stageMode.handleOscMessage (addressPattern); }
+void QoPluginAudioProcessor::oscMessageReceived (const juce::String& addressPattern)
+{
+    if (pendingOscAddresses.size() < maxPendingOscActions)
+        pendingOscAddresses.add (addressPattern);
+
+    // The message thread never waits for a host call: the poller tries again every tick.
+    const juce::ScopedTryLock lock (stateLock);
+    if (lock.isLocked())
+        runPendingOscActions();
+}
+
+void QoPluginAudioProcessor::runPendingOscActions()
+{
+    juce::StringArray addresses;
+    addresses.swapWith (pendingOscAddresses);
+
+    for (const auto& address : addresses)
+        stageMode.handleOscMessage (address);
+}
 
 void QoPluginAudioProcessor::performRemoteAction (int index)
 {
@@ -520,18 +589,34 @@ void QoPluginAudioProcessor::performRemoteAction (int index)
     stageMode.performRemoteAction (index);
 }
 
-void QoPluginAudioProcessor::loadStageModeFile() { stageMode.loadStageModeFile(); }
-void QoPluginAudioProcessor::writeStageModeFile() { stageMode.writeStageModeFile(); }
-void QoPluginAudioProcessor::setSceneName (const juce::String& text) { stageMode.setCurrentSceneText ("name", text); }
+void QoPluginAudioProcessor::loadStageModeFile()
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.loadStageModeFile();
+}
+
+void QoPluginAudioProcessor::writeStageModeFile()
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.writeStageModeFile();
+}
+
+void QoPluginAudioProcessor::setSceneName (const juce::String& text)
+{
+    const juce::ScopedLock lock (stateLock);
+    stageMode.setCurrentSceneText ("name", text);
+}
 
 void QoPluginAudioProcessor::setSlotName (const juce::String& text, int slot)
 {
+    const juce::ScopedLock lock (stateLock);
     if (slot >= 0 && slot < StageModeDocument::numSlots)
         stageMode.setCurrentSceneText (StageModeDocument::slotNameKey (slot), text);
 }
 
 void QoPluginAudioProcessor::setSlotPreset (const juce::String& presetName, int slot)
 {
+    const juce::ScopedLock lock (stateLock);
     if (slot >= 0 && slot < StageModeDocument::numSlots)
         stageMode.setCurrentSceneText (StageModeDocument::slotPresetKey (slot), presetName);
 }
@@ -564,6 +649,7 @@ void QoPluginAudioProcessor::setParameterWithGesture (const juce::String& parame
 
 void QoPluginAudioProcessor::learnMidiForAction (const juce::MidiMessage& event, int actionIndex)
 {
+    const juce::ScopedLock lock (stateLock);
     stageMode.learnMidiForAction (event, actionIndex);
 }
 
@@ -681,8 +767,12 @@ bool QoPluginAudioProcessor::saveActivePreset()
 
 bool QoPluginAudioProcessor::isActivePresetUnchanged()
 {
-    const juce::ScopedLock lock (stateLock);
-    return presetManager.isActivePresetUnchanged();
+    // Asked by the editor's timer: a host call holding the state is not waited for.
+    const juce::ScopedTryLock lock (stateLock);
+    if (lock.isLocked())
+        presetWasUnchanged = presetManager.isActivePresetUnchanged();
+
+    return presetWasUnchanged;
 }
 
 //==============================================================================

@@ -26,7 +26,21 @@
     the data folders and the stage mode, and drives the chain block by block.
 
     The editor and the standalone panels read and write the public fields below
-    directly, on the message thread. */
+    directly, on the message thread.
+
+    Which thread may change what (the whole rule, with its reasons, is processor/THREADS.md):
+    - An audio thread is any thread that has ever processed a block of any instance
+      (isAudioThread). It never locks, waits, allocates or opens a file: it reads parameter
+      values, hands MIDI and program changes to the message thread, and changes nothing else.
+    - Changes of the state as a whole (restores, saves, preset loads, remote actions, slots,
+      scenes, the stage-mode document, the dynamic control's targets) are made with stateLock
+      held, on whichever thread makes them, so none is ever half done under another.
+    - The host's calls take stateLock and may wait for it; so do the editor's own actions.
+    - The plug-in's own changes (its timers, OSC, MIDI, the stage-mode file) run on the message
+      thread with a try-lock: while a host call holds the state they wait, in order, for a
+      later tick, and then work from what the host left.
+    - Single parameter values are set by anyone (host automation, the editor's controls); the
+      last value set stands. */
 class QoPluginAudioProcessor final : public juce::AudioProcessor,
                                      public juce::AudioProcessorValueTreeState::Listener,
                                      public juce::AsyncUpdater,
@@ -62,10 +76,11 @@ public:
     int getNumPrograms() override;
     int getCurrentProgram() override;
     /** Runs remote action index - 1 (programs 1 … 20; 0 and others do nothing), after any
-        requests still waiting. Any thread: at once on the calling thread, except on the audio
-        thread (the one that last processed a block) and, while an editor is open, on threads
-        other than the message thread: such a request is handed to the message thread, which
-        runs the requests in the order they were made, unless a state restore comes first. */
+        requests still waiting. Any thread: at once on the calling thread, except on an audio
+        thread (isAudioThread) and, while an editor is open, on threads other than the
+        message thread: such a request is handed to the message thread, which runs the
+        requests in the order they were made, unless a state restore comes first. An audio
+        thread never waits here; another thread waits for room while the hand-over is full. */
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -79,10 +94,12 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     /** Runs the action whose OSC address equals the address pattern of a received
-        message (the receiver hands over only well-formed messages). Message thread. */
+        message (the receiver hands over only well-formed messages), after those still
+        waiting; while a host call holds the state, it waits for the poller. Message thread. */
     void oscMessageReceived (const juce::String& addressPattern);
     /** Message thread, from the poll: dispatches every MIDI event waiting in the hand-off,
-        in order, with isDispatchingMidi set meanwhile; does nothing when none waits. */
+        in order, with isDispatchingMidi set meanwhile; does nothing when none waits or a
+        host call holds the state (the events then wait for the next poll). */
     void handleAsyncUpdate() override;
     void logMessage (const juce::String& message) override;
 
@@ -148,6 +165,12 @@ public:
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
 
+    /** True on a thread that has processed a block of any instance (processBlock or
+        processBlockBypassed), ever since: hosts spread one plug-in's blocks over several
+        threads and call the plug-in from them, so such a thread is taken for an audio thread
+        for good. Any thread. */
+    static bool isAudioThread() noexcept;
+
     /** True while the delay takes its tempo from the host rather than from delayBpm: in a
         plug-in, with isDelaySyncOn on, once the host has given a tempo. Any thread. */
     bool isDelayOnHostTempo() const noexcept;
@@ -174,7 +197,8 @@ public:
         written. */
     bool saveActivePreset();
 
-    /** True when the current state still equals the active preset (or it cannot be read). */
+    /** True when the current state still equals the active preset (or it cannot be read).
+        While a host call holds the state, the answer last given, without waiting. */
     bool isActivePresetUnchanged();
 
     //==============================================================================
@@ -284,6 +308,10 @@ private:
     void readHostTransport() noexcept;
     /** Runs the waiting host program changes in order, with stateLock held. */
     void runPendingProgramRequests();
+    /** Runs the waiting OSC actions in order, with stateLock held. */
+    void runPendingOscActions();
+    /** Queues a program change for the message thread (see setCurrentProgram). */
+    void handOverProgram (int index);
 
     static float decibelsToGain (float decibels) noexcept;
 
@@ -296,16 +324,19 @@ private:
     std::vector<float> chainSamples = std::vector<float> (2 * (size_t) QoNoiseGate_I::gainVectorSize, 0.0f);
 
     ProgramRequestQueue programRequests;
-    /** The thread that last ran processBlock: program changes made on it wait for the
-        message thread. */
-    std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr };
+    /** OSC addresses received while a host call held the state, oldest first. Message
+        thread. */
+    juce::StringArray pendingOscAddresses;
+    /** isActivePresetUnchanged's last answer. */
+    std::atomic<bool> presetWasUnchanged { true };
     /** Held by whatever replaces the state as a whole or acts on it (state restores and
-        saves, preset loads, remote actions, the poller's hand-overs), on whichever thread it
-        runs, so no two of them change the parameter tree at once and a restore finds no
-        program change half done. Never taken by the audio thread. */
+        saves, preset loads, remote actions, stage-mode edits, the dynamic control's targets,
+        the poller's hand-overs), on whichever thread it runs, so no two of them change the
+        state at once and a restore finds nothing half done and leaves nothing to undo it.
+        Never taken by an audio thread; the message thread's own work only tries it. */
     juce::CriticalSection stateLock;
 
-    StageModeController stageMode { *this };
+    StageModeController stageMode { *this, stateLock };
     MessageThreadPoller poller { *this };
     PresetManager presetManager { *this };
 

@@ -70,8 +70,8 @@ double tapIntervalToBpm (double milliseconds)
 }
 } // namespace
 
-StageModeController::StageModeController (QoPluginAudioProcessor& owner)
-    : processor (owner), oscReceiver ([this] (const juce::String& address) { processor.oscMessageReceived (address); })
+StageModeController::StageModeController (QoPluginAudioProcessor& owner, const juce::CriticalSection& lock)
+    : processor (owner), stateLock (lock), oscReceiver ([this] (const juce::String& address) { processor.oscMessageReceived (address); })
 {
 }
 
@@ -238,6 +238,12 @@ void StageModeController::updateRetryTimer()
 
 void StageModeController::timerCallback()
 {
+    // A write may take up a changed file: never beside a host call that holds the state,
+    // and never waiting for one on the message thread. The next beat tries again.
+    const juce::ScopedTryLock lock (stateLock);
+    if (! lock.isLocked())
+        return;
+
     if (oscPort > 0 && ! oscReceiver.isConnected())
         oscReceiver.connect (oscPort);
 

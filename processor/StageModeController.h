@@ -17,7 +17,8 @@ class QoPluginAudioProcessor;
 
     It works on the processor's public stage-mode fields (`stageModeDocument`,
     `currentSceneIndex`, `currentSlotIndex`, `oscAddresses`, `midiActionMap`, …), so the
-    editor keeps reading those directly. Message thread. */
+    editor keeps reading those directly. Called with the owner's state lock held: on the
+    message thread, or on a host's thread for a host program. */
 class StageModeController final : private juce::Timer
 {
 public:
@@ -37,7 +38,10 @@ public:
     /** The text every OSC address starts with. */
     static const char* const oscAddressPrefix;
 
-    explicit StageModeController (QoPluginAudioProcessor& owner);
+    /** stateLock is the lock the owner holds while it changes its state as a whole: the
+        controller's own timer works only while it can take it at once. Both outlive the
+        controller. */
+    StageModeController (QoPluginAudioProcessor& owner, const juce::CriticalSection& stateLock);
 
     ~StageModeController() override;
 
@@ -138,6 +142,7 @@ private:
     juce::File findSlotPreset (const juce::String& presetName) const;
 
     QoPluginAudioProcessor& processor;
+    const juce::CriticalSection& stateLock;
     OscDatagramReceiver oscReceiver;
     /** The stage-mode file's contents as this instance last read or wrote them, when the
         document held stands for them; none while the document held is the default standing

@@ -1,3 +1,6 @@
+#include "processor/ParameterIds.h"
+#include "processor/StageModeController.h"
+#include "processor/StageModeDocument.h"
 #include "processor/StateDocument.h"
 #include "support/DataFolderFixture.h"
 #include "support/MessagePump.h"
@@ -889,5 +892,304 @@ TEST (HostState, aProgramChangeRacingARestoreEndsInOneOrderOrTheOtherNeverAMix)
             std::cout << label << ": restored state " << outcomes[0] << ", program after it " << outcomes[1] << " of "
                       << roundsPerCase << "\n";
         }
+    }
+}
+
+//==============================================================================
+// The one rule for threads: a thread that has processed a block never waits for the state,
+// and the plug-in's own changes (its timers, OSC) never interleave with the host's calls.
+namespace
+{
+/** Calls inside() from within the first change gesture of one parameter made on the thread
+    that creates this: a change stopped halfway, with the state lock held by whoever makes it. */
+class GestureHook final : private juce::AudioProcessorListener
+{
+public:
+    GestureHook (QoPluginAudioProcessor& p, const char* parameterId, std::function<void()> inside)
+        : processor (p), index (p.parameters.getParameter (parameterId)->getParameterIndex()), call (std::move (inside))
+    {
+        processor.addListener (this);
+    }
+
+    ~GestureHook() override { processor.removeListener (this); }
+
+    bool hasRun() const noexcept { return ran; }
+
+private:
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override
+    {
+        if (parameterIndex != index || std::this_thread::get_id() != thread || ran.exchange (true))
+            return;
+        call();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    QoPluginAudioProcessor& processor;
+    const int index;
+    const std::thread::id thread = std::this_thread::get_id();
+    std::function<void()> call;
+    std::atomic<bool> ran { false };
+};
+
+/** A host call under way on the host's interface thread, holding the state lock: a program
+    change (the reverb switch) held in its gesture until released. */
+class HeldHostCall final
+{
+public:
+    explicit HeldHostCall (QoPluginAudioProcessor& processor)
+        : thread ([this, &processor] {
+              const GestureHook hook (processor, "isReverbOn", [this] {
+                  std::unique_lock<std::mutex> lock (mutex);
+                  held = true;
+                  changed.notify_all();
+                  changed.wait_for (lock, std::chrono::seconds (60), [this] { return released; });
+              });
+              processor.setCurrentProgram (16);
+          })
+    {
+    }
+
+    ~HeldHostCall()
+    {
+        release();
+        thread.join();
+    }
+
+    /** True once the call is held; false when it never got there. */
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, std::chrono::seconds (20), [this] { return held; });
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+    std::thread thread;
+};
+
+/** Counts the message thread's timer ticks at an interval: while the test waits for some,
+    every timer of the processor with that interval has had its turns too. */
+struct TickCounter final : juce::Timer
+{
+    explicit TickCounter (int intervalMs) { startTimer (intervalMs); }
+    ~TickCounter() override { stopTimer(); }
+    void timerCallback() override { ++ticks; }
+    int ticks = 0;
+};
+
+bool isOn (QoPluginAudioProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load() != 0.0f;
+}
+
+/** Switches the dynamic control on with one band, the first channel's gain, whose rhythm and
+    lead values are both value: every tick writes value into the gain. */
+void driveGainWithDynamicControl (QoPluginAudioProcessor& processor, float value)
+{
+    test::setParameter (processor, "isDynControlOn", 1.0f);
+    for (int band = 0; band < QoDynamicControl_I::numTargets; ++band)
+        test::setParameter (processor, ParameterIds::isDynOn (band).toRawUTF8(), band == 0 ? 1.0f : 0.0f);
+    test::setParameter (processor, "dynRhytmVal_0", value);
+    test::setParameter (processor, "dynLeadVal_0", value);
+}
+} // namespace
+
+TEST (HostState, aProgramChangeOnAThreadThatHasProcessedABlockNeverWaitsAndRunsLater)
+{
+    // Hosts run one plug-in's blocks on whichever process thread is free, and make program
+    // changes from inside processing, also before an instance's first block: a thread that
+    // has processed a block of any instance never waits for the state (here held by a host
+    // call on its interface thread) nor loads a preset; the change runs on the message thread.
+    struct Case
+    {
+        const char* name;
+        std::function<void (QoPluginAudioProcessor& processor, QoPluginAudioProcessor& other)> processBlocks;
+    };
+
+    const auto block = [] (QoPluginAudioProcessor& p, bool bypassed) {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (bypassed)
+            p.processBlockBypassed (buffer, midi);
+        else
+            p.processBlock (buffer, midi);
+    };
+    const Case cases[] = {
+        { "another instance's block", [&] (auto&, auto& other) { block (other, false); } },
+        { "another instance's bypassed block", [&] (auto&, auto& other) { block (other, true); } },
+        { "this instance's block, its last one on another thread",
+          [&] (auto& processor, auto&) {
+              block (processor, false);
+              std::thread ([&] { block (processor, false); }).join();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::freshDataFolder();
+        test::PreparedProcessor prepared, other;
+        auto& processor = prepared.processor;
+        const bool delayBefore = isOn (processor, "isDelayOn");
+
+        HeldHostCall hostCall (processor);
+        ASSERT_TRUE (hostCall.waitUntilHeld()) << c.name;
+
+        std::atomic<bool> returned { false };
+        std::thread audio ([&] {
+            c.processBlocks (processor, other.processor);
+            processor.setCurrentProgram (15); // the delay switch
+            returned = true;
+        });
+
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return returned.load(); }, 10000)) << c.name << ": waited for the state";
+        EXPECT_EQ (isOn (processor, "isDelayOn"), delayBefore) << c.name << ": ran beside the host's call";
+
+        hostCall.release();
+        audio.join();
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return isOn (processor, "isDelayOn") != delayBefore; }))
+            << c.name << ": the change is lost";
+    }
+}
+
+TEST (HostState, whileAHostCallHoldsTheStateThePluginsOwnChangesWaitAndThenRun)
+{
+    // The plug-in's own changes on the message thread (OSC, its timers) never run beside a
+    // host call that holds the state, and are not lost: they run once it has ended.
+    const auto savedRetryInterval = StageModeController::retryIntervalMs;
+    StageModeController::retryIntervalMs = 20;
+
+    struct Case
+    {
+        const char* name;
+        int tickIntervalMs;   // 0: the change is made at once, no timer
+        std::function<void (QoPluginAudioProcessor&)> prepare;
+        std::function<void (QoPluginAudioProcessor&)> start;
+        std::function<bool (QoPluginAudioProcessor&)> hasRun;
+    };
+
+    const auto slotName = [] (QoPluginAudioProcessor& p) {
+        return StageModeDocument::getSceneText (p.stageModeDocument, 0, StageModeDocument::slotNameKey (0));
+    };
+    bool delayBefore = false;
+
+    const Case cases[] = {
+        { "an OSC action", 0, [&] (auto& p) { delayBefore = isOn (p, "isDelayOn"); },
+          [] (auto& p) { p.oscMessageReceived (p.oscAddresses[14]); },
+          [&] (auto& p) { return isOn (p, "isDelayOn") != delayBefore; } },
+        { "the dynamic control's timer", QoDynamicControl_I::timerIntervalMs,
+          [] (auto& p) {
+              test::setParameter (p, "gain_1", 0.41f);
+              driveGainWithDynamicControl (p, 0.99f);
+              test::setParameter (p, "gain_1", 0.41f);
+          },
+          [] (auto&) {}, [] (auto& p) { return std::abs (p.parameters.getRawParameterValue ("gain_1")->load() - 0.99f) < 1.0e-4f; } },
+        { "the stage-mode file's retry timer", StageModeController::retryIntervalMs,
+          [] (auto& p) {
+              // A folder in the file's place: the edit is held and written again every beat.
+              test::stageModeFile().deleteFile();
+              ASSERT_TRUE (test::stageModeFile().createDirectory());
+              p.setSceneName ("Mine");
+              ASSERT_TRUE (p.hasUnwrittenStageModeEdits());
+          },
+          [] (auto&) {
+              // The user puts a file back, another instance's: the next write takes it up.
+              ASSERT_TRUE (test::stageModeFile().deleteRecursively());
+              ASSERT_TRUE (test::stageModeFile().replaceWithText (test::defaultStageModeText().replace ("\"SLOT 1\"", "\"Theirs\"")));
+          },
+          [&] (auto& p) { return slotName (p) == "Theirs"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::freshDataFolder();
+        QoPluginAudioProcessor processor;
+        c.prepare (processor);
+        ASSERT_FALSE (c.hasRun (processor)) << c.name;
+
+        {
+            HeldHostCall hostCall (processor);
+            ASSERT_TRUE (hostCall.waitUntilHeld()) << c.name;
+            c.start (processor);
+
+            if (c.tickIntervalMs > 0)
+            {
+                const TickCounter counter (c.tickIntervalMs);
+                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return counter.ticks >= 4; }, 20000)) << c.name;
+            }
+            EXPECT_FALSE (c.hasRun (processor)) << c.name << ": ran beside the host's call";
+        }
+
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return c.hasRun (processor); })) << c.name << ": never ran after it";
+    }
+
+    StageModeController::retryIntervalMs = savedRetryInterval;
+}
+
+TEST (HostState, aRestoreWhileThePluginsOwnChangeIsUnderWayEndsWithExactlyTheRestoredState)
+{
+    // A host restores the state on its own thread just as the plug-in changes it on the
+    // message thread (a dynamic-control tick, an OSC action): the restore comes after the
+    // change, never inside it, so nothing of the change is left over the restored state.
+    struct Case
+    {
+        const char* name;
+        const char* changedParameter;
+        std::function<void (QoPluginAudioProcessor&)> start;
+    };
+    const Case cases[] = {
+        { "a dynamic-control tick", "gain_1", [] (auto&) {} },
+        { "an OSC action", "isDelayOn", [] (auto& p) { p.oscMessageReceived (p.oscAddresses[14]); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::freshDataFolder();
+        QoPluginAudioProcessor processor;
+        test::setParameter (processor, "isDynControlOn", 0.0f);
+        test::setParameter (processor, "gain_1", 0.41f);
+        const auto saved = stateOf (processor);
+        const Snapshot restored (processor);
+
+        driveGainWithDynamicControl (processor, 0.99f);
+        if (std::string (c.changedParameter) != "gain_1")
+            test::setParameter (processor, "isDynControlOn", 0.0f);
+
+        // Inside the change, the restore gets the time it needs to finish, if it can.
+        std::atomic<bool> restoreDone { false };
+        std::thread host;
+        const GestureHook hook (processor, c.changedParameter, [&] {
+            host = std::thread ([&] {
+                restore (processor, saved);
+                restoreDone = true;
+            });
+            const auto end = juce::Time::getMillisecondCounter() + 1500;
+            while (! restoreDone && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (1);
+        });
+
+        c.start (processor);
+        const bool bothRan = test::pumpMessagesUntil ([&] { return hook.hasRun() && restoreDone; }, 20000);
+        if (host.joinable())
+            host.join();
+        ASSERT_TRUE (bothRan) << c.name;
+
+        // A few more ticks: the dynamic control now works from the restored state.
+        const TickCounter counter (QoDynamicControl_I::timerIntervalMs);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return counter.ticks >= 4; }, 20000)) << c.name;
+
+        const Snapshot result (processor);
+        EXPECT_TRUE (result == restored) << c.name << ": " << result.differencesFrom (restored);
     }
 }

@@ -1,35 +1,48 @@
 #include <gtest/gtest.h>
 #include "processor/ProgramRequestQueue.h"
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
 
-TEST (ProgramRequestQueue, requestsFromSeveralThreadsAtOnceAllArriveEachThreadsInItsOrder)
+TEST (ProgramRequestQueue, requestsFromSeveralThreadsAtOnceAllArriveInOrderAndNoneIsRefusedWhileThereIsRoom)
 {
     // Four threads push while one takes: none lost, none twice, each thread's in its order.
+    // Each thread keeps at most seven requests waiting, so the queue never holds more than 28
+    // of its 32: a push refused here was refused with room to spare, and would have been
+    // lost by a caller that cannot wait.
     constexpr int numThreads = 4;
-    constexpr int perThread = 2000;
+    constexpr int perThread = 50000;
+    constexpr int maxWaitingPerThread = 7;
+    static_assert (numThreads * maxWaitingPerThread < ProgramRequestQueue::capacity);
+
     ProgramRequestQueue queue;
     std::atomic<bool> go { false };
+    std::atomic<int> refusals { 0 };
+    std::array<std::atomic<int>, numThreads> taken {};
     std::vector<std::thread> threads;
 
     for (int t = 0; t < numThreads; ++t)
     {
-        threads.emplace_back ([&queue, &go, t] {
+        threads.emplace_back ([&, t] {
             while (! go)
                 std::this_thread::yield();
-            // Program numbers encode thread and position; a full queue is waited out.
+            // Program numbers encode thread and position.
             for (int i = 0; i < perThread; ++i)
-                while (! queue.push (1 + t * perThread + i))
+            {
+                while (i - taken[(size_t) t].load() >= maxWaitingPerThread)
                     std::this_thread::yield();
+                while (! queue.push (1 + t * perThread + i))
+                    ++refusals;
+            }
         });
     }
 
     std::vector<int> next (numThreads, 0);
-    int taken = 0;
+    int takenInAll = 0;
     go = true;
-    while (taken < numThreads * perThread)
+    while (takenInAll < numThreads * perThread)
     {
         const auto program = queue.pop();
         if (program == 0)
@@ -44,11 +57,13 @@ TEST (ProgramRequestQueue, requestsFromSeveralThreadsAtOnceAllArriveEachThreadsI
         ASSERT_LT (thread, numThreads);
         ASSERT_EQ (position, next[(size_t) thread]) << "thread " << thread;
         ++next[(size_t) thread];
-        ++taken;
+        ++taken[(size_t) thread];
+        ++takenInAll;
     }
 
     for (auto& thread : threads)
         thread.join();
+    EXPECT_EQ (refusals.load(), 0) << "pushes refused while the queue had room";
     EXPECT_EQ (queue.pop(), 0);
     EXPECT_FALSE (queue.hasPending());
 }
