@@ -37,7 +37,10 @@ public:
         window with the X input focus and its ancestors whenever its window gains or loses
         the focus, and about its window's ancestors, all of which a host may destroy at any
         time. A failed query answers as the framework expects of a window that is gone
-        (nothing found). Does nothing once done, or without X. */
+        (nothing found). Puts trapped versions of these functions in the framework's table of
+        the Xlib functions it loaded (X11Symbols), which all its requests go through; they
+        cost no extra request, as each waits for the server's answer anyway. Does nothing
+        once done, or without X. */
     static void guardFrameworkQueries();
 
 private:

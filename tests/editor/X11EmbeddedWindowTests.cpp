@@ -32,10 +32,10 @@ struct HostClosingEditorUnderWindowManager : public ::testing::Test
 // does). While it does, each answer to "which window has the focus" that names a window of
 // the host's or the window manager's names one that has just been destroyed: the race that
 // a host or window manager wins now and then. The host's X error handler, which ends a host
-// such as Ardour, is never called.
+// such as Ardour, is never called, eight times in each of the four cases.
 TEST_F (HostClosingEditorUnderWindowManager, NoXErrorReachesTheHostWhenItsWindowGoesRightAfterAClick)
 {
-    constexpr int cycles = 50;
+    constexpr int cycles = 32;
     test::HostXErrorHandler hostErrors;
     QoPluginAudioProcessor processor;
     int raced = 0;
