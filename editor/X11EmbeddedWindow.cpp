@@ -4,6 +4,8 @@
 
 #include "X11EmbeddedWindow.h"
 
+#include "editor/X11ErrorTrap.h"
+
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 namespace
@@ -28,6 +30,7 @@ PeerWindow windowOf (juce::ComponentPeer& peer)
     if (system == nullptr || system->getDisplay() == nullptr)
         return {};
 
+    X11ErrorTrap::guardFrameworkQueries();
     return { system->getDisplay(), (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()) };
 }
 
@@ -125,6 +128,7 @@ bool X11EmbeddedWindow::isEmbedded (juce::ComponentPeer& peer)
         return false;
 
     ScopedXLock lock;
+    const X11ErrorTrap trap (own.display, X11ErrorTrap::Ending::lastRequestAnswered);
     if (parentOf (own.display, own.window) == 0)
         return false;
 
@@ -148,6 +152,7 @@ bool X11EmbeddedWindow::hasFocus (juce::ComponentPeer& peer)
         return false;
 
     ScopedXLock lock;
+    const X11ErrorTrap trap (own.display, X11ErrorTrap::Ending::lastRequestAnswered);
     const auto focused = focusWindow (own.display);
     return focused != 0 && isWithin (own.display, focused, own.window);
 }
@@ -159,6 +164,7 @@ bool X11EmbeddedWindow::hostHasFocus (juce::ComponentPeer& peer)
         return false;
 
     ScopedXLock lock;
+    const X11ErrorTrap trap (own.display, X11ErrorTrap::Ending::lastRequestAnswered);
     const auto focused = focusWindow (own.display);
     const auto topLevel = topLevelAround (own.display, own.window);
     return focused != 0 && topLevel != 0 && isWithin (own.display, focused, topLevel)
@@ -172,6 +178,7 @@ void X11EmbeddedWindow::selectKeyEvents (juce::ComponentPeer& peer, bool shouldB
         return;
 
     ScopedXLock lock;
+    const X11ErrorTrap trap (own.display);
     ::XWindowAttributes attributes {};
     if (X11Symbols::getInstance()->xGetWindowAttributes (own.display, own.window, &attributes) == 0)
         return;
@@ -180,7 +187,6 @@ void X11EmbeddedWindow::selectKeyEvents (juce::ComponentPeer& peer, bool shouldB
     if (mask != attributes.your_event_mask)
     {
         X11Symbols::getInstance()->xSelectInput (own.display, own.window, mask);
-        X11Symbols::getInstance()->xFlush (own.display);
     }
 }
 
@@ -191,6 +197,7 @@ bool X11EmbeddedWindow::keyEventsSelected (juce::ComponentPeer& peer)
         return false;
 
     ScopedXLock lock;
+    const X11ErrorTrap trap (own.display, X11ErrorTrap::Ending::lastRequestAnswered);
     ::XWindowAttributes attributes {};
     return X11Symbols::getInstance()->xGetWindowAttributes (own.display, own.window, &attributes) != 0
            && (attributes.your_event_mask & keyEventMask) == keyEventMask;
@@ -203,14 +210,20 @@ void X11EmbeddedWindow::giveFocusToHost (juce::ComponentPeer& peer)
         return;
 
     ScopedXLock lock;
+    const X11ErrorTrap trap (own.display);
     const auto topLevel = topLevelAround (own.display, own.window);
-    // The host's window is the peer window's ancestor: it exists, and it can be seen while
-    // the peer's window can, so that giving it the focus raises no error.
+    // The host's window is the peer window's ancestor, and can be seen while the peer's
+    // window can; the host may still close or destroy it before the server reads the
+    // requests below, and the trap keeps that error from the host.
     if (topLevel == 0 || ! isViewable (own.display, own.window))
         return;
 
+    // When the host closes its window, the focus goes nowhere that can vanish (the window
+    // manager's frame around the host's window, where RevertToParent leaves it, goes soon
+    // after): the framework asks about the focused window and its ancestors whenever its
+    // window gains or loses the focus, which it does while the host closes its window.
     auto& x = *X11Symbols::getInstance();
-    x.xSetInputFocus (own.display, topLevel, RevertToParent, CurrentTime);
+    x.xSetInputFocus (own.display, topLevel, RevertToPointerRoot, CurrentTime);
 
     // A toolkit that takes the focus this way (GTK, Qt) moves it on to a window of its own
     // choice, such as GTK's focus window, which gets the keys wherever the pointer is.
@@ -227,8 +240,6 @@ void X11EmbeddedWindow::giveFocusToHost (juce::ComponentPeer& peer)
         message.data.l[1] = CurrentTime;
         x.xSendEvent (own.display, topLevel, False, NoEventMask, &event);
     }
-
-    x.xFlush (own.display);
 }
 
 void X11EmbeddedWindow::handleQueuedEvents (juce::ComponentPeer& peer)

@@ -7,7 +7,9 @@
     connection to the X server (the connection whose events the peer receives: which key
     events reach a window is chosen per connection). Every call does nothing, or answers
     false, for a peer that is not such an embedded window, and on a system without X.
-    Message thread. */
+    The host may close or destroy its windows at any time: no error of a request made here,
+    nor of the framework's own queries about windows, reaches the host's X error handler
+    (see X11ErrorTrap). Message thread. */
 class X11EmbeddedWindow final
 {
 public:
@@ -35,8 +37,9 @@ public:
 
     /** Hands the X input focus to the host's top-level window, as the window manager does
         when it focuses that window: the window is told to take the focus (WM_TAKE_FOCUS)
-        where it asks for that, and gets the focus itself. Only when the peer's window has
-        the focus and can be seen. */
+        where it asks for that, and gets the focus itself. When that window closes, the focus
+        goes back to the root (PointerRoot), not to a window that may vanish next. Only when
+        the peer's window has the focus and can be seen. */
     static void giveFocusToHost (juce::ComponentPeer& peer);
 
     /** Has the framework handle the events that its own requests took off the connection

@@ -20,13 +20,7 @@
 
 namespace
 {
-/** The first direct child of parent of type T; null when there is none. */
-template <typename T>
-T* childOf (juce::Component& parent)
-{
-    const auto children = test::childrenOfType<T> (parent);
-    return children.empty() ? nullptr : children.front();
-}
+using test::childOf;
 
 juce::String describeFocus()
 {

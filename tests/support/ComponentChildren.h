@@ -17,6 +17,14 @@ std::vector<T*> childrenOfType (juce::Component& parent)
     return found;
 }
 
+/** The first direct child of parent of type T; null when there is none. */
+template <typename T>
+T* childOf (juce::Component& parent)
+{
+    const auto children = childrenOfType<T> (parent);
+    return children.empty() ? nullptr : children.front();
+}
+
 /** Paints a component into a small image: panels whose paint recolours their children
     are brought up to date this way. */
 inline void paintOnce (juce::Component& component)

@@ -4,6 +4,10 @@
 
 #include "support/X11HostWindow.h"
 
+#include "support/MessagePump.h"
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <dlfcn.h>
 
 namespace test
@@ -172,6 +176,71 @@ void X11HostWindow::sendFocusIn (juce::ComponentPeer& peer) const
     message.data.l[1] = 4; // XEMBED_FOCUS_IN
     message.data.l[2] = 0; // XEMBED_FOCUS_CURRENT
     send (connection, event, NoEventMask);
+}
+
+void X11HostWindow::sendFocusOut (juce::ComponentPeer& peer) const
+{
+    auto* connection = static_cast<::Display*> (display);
+    ::XEvent event {};
+    auto& message = event.xclient;
+    message.type = ClientMessage;
+    message.display = connection;
+    message.window = windowOf (peer);
+    message.message_type = juce::X11Symbols::getInstance()->xInternAtom (connection, "_XEMBED", False);
+    message.format = 32;
+    message.data.l[0] = CurrentTime;
+    message.data.l[1] = 5; // XEMBED_FOCUS_OUT
+    send (connection, event, NoEventMask);
+}
+
+void X11HostWindow::close() const
+{
+    auto* connection = static_cast<::Display*> (display);
+    auto& x = *juce::X11Symbols::getInstance();
+    x.xUnmapWindow (connection, window);
+    x.xSync (connection, False);
+}
+
+unsigned long X11HostWindow::vanishedWindow() const
+{
+    auto* connection = static_cast<::Display*> (display);
+    auto& x = *juce::X11Symbols::getInstance();
+    ::XSetWindowAttributes attributes {};
+    const auto gone = x.xCreateWindow (connection, x.xDefaultRootWindow (connection), 0, 0, 1, 1, 0, CopyFromParent,
+                                       InputOutput, nullptr, 0, &attributes);
+    x.xDestroyWindow (connection, gone);
+    x.xSync (connection, False);
+    return gone;
+}
+
+bool X11HostWindow::waitUntilTheFrameworkCaughtUp (int timeoutMilliseconds)
+{
+    auto* framework = juce::XWindowSystem::getInstance()->getDisplay();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        // Everything the server has sent the framework's connection so far is in Xlib's
+        // queue once the server has answered it; the framework's event loop, which waits
+        // for the connection to become readable, is handed the queue directly.
+        int queued = 0, connection = -1;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xSync (framework, False);
+            queued = juce::X11Symbols::getInstance()->xEventsQueued (framework, QueuedAlready);
+            connection = juce::X11Symbols::getInstance()->xConnectionNumber (framework);
+        }
+        if (queued > 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+
+        auto handledMessages = false;
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+            handledMessages = true;
+
+        if (queued == 0 && ! handledMessages)
+            return true;
+    }
+    return false;
 }
 
 bool X11HostWindow::hasGivenFocusTo (juce::ComponentPeer& peer) const

@@ -44,6 +44,24 @@ public:
         focus (XEMBED_FOCUS_IN). */
     void sendFocusIn (juce::ComponentPeer& peer) const;
 
+    /** The message an XEmbed embedder sends the peer's window when its socket loses the
+        focus (XEMBED_FOCUS_OUT), as GTK's does when the host's window closes. */
+    void sendFocusOut (juce::ComponentPeer& peer) const;
+
+    /** Closes the host's window as a host closes its plug-in window: the window is hidden
+        (unmapped) and the window manager lets go of it, with the peer's window still in
+        it. */
+    void close() const;
+
+    /** The number of a window that this connection made and destroyed: a window that no
+        longer exists. */
+    unsigned long vanishedWindow() const;
+
+    /** Waits until the framework has handled every X event that the requests made so far
+        on any connection (each call here returns once the server has handled it) caused on
+        its own connection, and the messages that handling posted. False when that does not happen within the time given. */
+    static bool waitUntilTheFrameworkCaughtUp (int timeoutMilliseconds = 5000);
+
     /** True when the peer's window has the X input focus. */
     bool hasGivenFocusTo (juce::ComponentPeer& peer) const;
 
