@@ -67,14 +67,17 @@ public:
     const std::string& getHome() const noexcept { return homeFolder; }
 
     /** Every path below the temporary folder (links not followed), relative to it, byte
-        for byte and sorted: what a test compares to see what was made there. */
+        for byte and sorted: what a test compares to see what was made there. The cache that
+        the desktop's libraries keep in any home folder (~/.cache) is left out. */
     std::vector<std::string> everythingMade() const
     {
         std::vector<std::string> paths;
         std::error_code error;
+        const auto cache = homeFolder + "/.cache";
         for (std::filesystem::recursive_directory_iterator entry (folder, error), end; ! error && entry != end;
              entry.increment (error))
-            paths.push_back (entry->path().lexically_relative (folder).string());
+            if (entry->path().string().rfind (cache, 0) != 0)
+                paths.push_back (entry->path().lexically_relative (folder).string());
 
         std::sort (paths.begin(), paths.end());
         return paths;
