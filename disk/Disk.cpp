@@ -1,5 +1,6 @@
 #include "Disk.h"
 #include "RegularFileInputStream.h"
+#include "StrictUtf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,12 +16,13 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 const char* const Disk::temporaryPrefix = ".VESKA-";
 
 namespace
 {
-/** As many links as the system follows before it gives up (ELOOP). */
+/** As many links as the system follows in one path before it gives up (ELOOP). */
 constexpr int maximumLinkHops = 40;
 constexpr size_t copyChunkBytes = 65536;
 constexpr int temporaryNameAttempts = 64;
@@ -45,63 +47,137 @@ std::string childOf (const std::string& folder, const std::string& name)
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-/** The place a write of path replaces or makes, with links followed hop by hop as the
-    system follows them: each hop's folder is made real first (realpath), and a relative
-    link text is read against that real folder. None, with error set, when the place is not
-    a regular file or a free name in an existing folder. */
-std::optional<std::string> resolveForWriting (std::string path, int& error)
+/** The names of path, in order; a path ending in "/" gets a last "." (it names a folder). */
+std::vector<std::string> namesOf (const std::string& path)
 {
-    for (int hop = 0; hop <= maximumLinkHops; ++hop)
+    std::vector<std::string> names;
+    for (size_t start = 0; start < path.size();)
     {
-        auto [folder, name] = splitPath (path);
+        const auto slash = std::min (path.find ('/', start), path.size());
+        if (slash > start)
+            names.push_back (path.substr (start, slash - start));
+        start = slash + 1;
+    }
 
-        // A name that can only be a folder ("x/", "x/.", "x/..").
-        if (name.empty() || name == "." || name == "..")
-        {
-            error = EISDIR;
-            return std::nullopt;
-        }
+    if (! path.empty() && path.back() == '/')
+        names.emplace_back (".");
 
-        char realFolder[PATH_MAX];
-        if (::realpath (folder.c_str(), realFolder) == nullptr)
+    return names;
+}
+
+/** The place a write of path replaces or makes, found name by name as the system finds it:
+    each link's text is read against the real folder the link sits in, a ".." leaves that
+    real folder, and every link followed on the way, in a folder's name or at the end,
+    counts against one budget of maximumLinkHops, as the system counts them for one path.
+    None, with error set, when the place is not a regular file or a free name in an
+    existing folder. */
+std::optional<std::string> resolveForWriting (const std::string& path, int& error)
+{
+    std::string folder = "/";
+    if (path.empty() || path.front() != '/')
+    {
+        char workingFolder[PATH_MAX];
+        if (::getcwd (workingFolder, sizeof (workingFolder)) == nullptr)
         {
             error = errno;
             return std::nullopt;
         }
+        folder = workingFolder;
+    }
 
-        const auto place = childOf (realFolder, name);
+    // The names still to walk, the next one last.
+    auto pending = namesOf (path);
+    std::reverse (pending.begin(), pending.end());
+    int linksFollowed = 0;
+
+    if (pending.empty())
+    {
+        error = EISDIR;
+        return std::nullopt;
+    }
+
+    while (! pending.empty())
+    {
+        const auto name = std::move (pending.back());
+        pending.pop_back();
+        const bool isLast = pending.empty();
+
+        // A name that can only be a folder ("x/", "x/.", "x/..") ends nothing to write.
+        if (name == "." || name == "..")
+        {
+            if (isLast)
+            {
+                error = EISDIR;
+                return std::nullopt;
+            }
+            if (name == "..")
+                folder = splitPath (folder).first;
+            continue;
+        }
+
+        const auto place = childOf (folder, name);
         struct stat status {};
         if (::lstat (place.c_str(), &status) != 0)
         {
-            if (errno == ENOENT)
+            error = errno;
+            if (error == ENOENT && isLast)
                 return place; // a free name: the write makes the file there
 
-            error = errno;
+            return std::nullopt;
+        }
+
+        if (S_ISLNK (status.st_mode))
+        {
+            if (++linksFollowed > maximumLinkHops)
+            {
+                error = ELOOP;
+                return std::nullopt;
+            }
+
+            char text[PATH_MAX];
+            const auto length = ::readlink (place.c_str(), text, sizeof (text) - 1);
+            if (length <= 0)
+            {
+                error = length == 0 ? ENOENT : errno;
+                return std::nullopt;
+            }
+
+            const std::string linkText (text, (size_t) length);
+            if (linkText.front() == '/')
+                folder = "/";
+
+            auto names = namesOf (linkText);
+            if (names.empty())
+                names.emplace_back ("."); // a link to "/"
+            pending.insert (pending.end(), names.rbegin(), names.rend());
+            continue;
+        }
+
+        if (S_ISDIR (status.st_mode))
+        {
+            if (isLast)
+            {
+                error = EISDIR;
+                return std::nullopt;
+            }
+            folder = place;
+            continue;
+        }
+
+        if (! isLast)
+        {
+            error = ENOTDIR;
             return std::nullopt;
         }
 
         if (S_ISREG (status.st_mode))
             return place;
 
-        if (! S_ISLNK (status.st_mode))
-        {
-            error = S_ISDIR (status.st_mode) ? EISDIR : EINVAL;
-            return std::nullopt;
-        }
-
-        char text[PATH_MAX];
-        const auto length = ::readlink (place.c_str(), text, sizeof (text) - 1);
-        if (length <= 0)
-        {
-            error = length == 0 ? ENOENT : errno;
-            return std::nullopt;
-        }
-
-        const std::string linkText (text, (size_t) length);
-        path = linkText.front() == '/' ? linkText : childOf (realFolder, linkText);
+        error = EINVAL; // a named pipe, a device or a socket
+        return std::nullopt;
     }
 
-    error = ELOOP;
+    error = EISDIR;
     return std::nullopt;
 }
 
@@ -137,6 +213,42 @@ bool writeAll (int descriptor, const char* bytes, size_t size)
     return true;
 }
 
+/** Gives the new file the old one's permissions. The set-user-ID, set-group-ID and sticky
+    bits only while the new file has the old one's owner and group (the same user replacing
+    their own file, or root): on a file of another owner they would lend the writer's rights
+    to whoever runs it. */
+bool keepPermissions (int descriptor, const struct stat& old)
+{
+    struct stat now {};
+    if (::fstat (descriptor, &now) != 0)
+        return false;
+
+    auto mode = old.st_mode & 0777;
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid)
+        mode |= old.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
+
+    return ::fchmod (descriptor, mode) == 0;
+}
+
+/** Puts the folder's entries (a rename just made) on the disk: 0, or the errno of a sync
+    that failed. A folder that cannot be opened to be synced (one that may be written but
+    not read) or on a file system that syncs no folders counts as synced: nothing more can
+    be done for it. */
+int syncFolder (const std::string& folder)
+{
+    const auto descriptor = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == EACCES || errno == EPERM ? 0 : errno;
+
+    auto error = ::fsync (descriptor) == 0 ? 0 : errno;
+    ::close (descriptor);
+
+    if (error == EINVAL || error == EROFS || error == ENOTSUP)
+        error = 0;
+
+    return error;
+}
+
 /** Makes a temporary file beside the resolved place, has writeContents fill it, puts it
     on the disk and renames it over the place. Removes it on any failure. */
 juce::Result replace (const juce::File& file, const std::function<bool (int descriptor)>& writeContents)
@@ -167,7 +279,9 @@ juce::Result replace (const juce::File& file, const std::function<bool (int desc
     if (descriptor < 0)
         return failure (juce::String (folder) + " has no free temporary name", EEXIST);
 
-    bool ok = writeContents (descriptor) && (! replacesFile || ::fchmod (descriptor, old.st_mode & 0777) == 0)
+    // The permissions are set once the bytes are in: a write by anyone but root clears the
+    // set-user-ID and set-group-ID bits.
+    bool ok = writeContents (descriptor) && (! replacesFile || keepPermissions (descriptor, old))
               && ::fsync (descriptor) == 0;
     error = errno;
     if (::close (descriptor) != 0 && ok)
@@ -182,11 +296,17 @@ juce::Result replace (const juce::File& file, const std::function<bool (int desc
         error = errno;
     }
 
-    if (ok)
-        return juce::Result::ok();
+    if (! ok)
+    {
+        ::unlink (temporary.c_str());
+        return failure (wanted + " was not written", error);
+    }
 
-    ::unlink (temporary.c_str());
-    return failure (wanted + " was not written", error);
+    // Until its folder is on the disk, a power cut can bring the old file back.
+    if (const auto folderError = syncFolder (folder); folderError != 0)
+        return failure (wanted + " was written, but its folder could not be put on the disk", folderError);
+
+    return juce::Result::ok();
 }
 
 /** Renames from to to unless to exists: answers 0, or errno (EEXIST when it exists). */
@@ -346,6 +466,28 @@ juce::File Disk::writeTarget (const juce::File& file)
     int error = 0;
     const auto place = resolveForWriting (file.getFullPathName().toStdString(), error);
     return place.has_value() ? juce::File (juce::String::fromUTF8 (place->c_str())) : juce::File();
+}
+
+bool Disk::isInside (const juce::File& file, const juce::File& folder)
+{
+    std::string prefix (folder.getFullPathName().toRawUTF8());
+    if (prefix.empty())
+        return false;
+    if (prefix.back() != '/')
+        prefix += '/';
+
+    const std::string path (file.getFullPathName().toRawUTF8());
+    if (path.size() <= prefix.size() || path.compare (0, prefix.size(), prefix) != 0)
+        return false;
+
+    const auto below = "/" + path.substr (prefix.size()) + "/";
+    return below.find ("/../") == std::string::npos && below.find ("/./") == std::string::npos;
+}
+
+bool Disk::isHeldExactly (const juce::File& file)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    return StrictUtf8::isValid (path, std::strlen (path));
 }
 
 bool Disk::isRegularFile (const juce::File& file)

@@ -10,7 +10,9 @@
     rules.
 
     - Links are resolved as the system resolves them: each hop's text against the real
-      folder the link sits in, so the file written is always the file a read opens.
+      folder the link sits in, with at most 40 links followed for the whole path (in its
+      folders' names and at its end alike), so the file written is always the file a read
+      opens, and a place a read cannot open (too many links) is never written.
     - Only regular files are read or replaced. A place that holds a folder, a named pipe or
       a device, directly or through links, or links leading round in a circle, is refused:
       nothing there is opened for writing, renamed or replaced.
@@ -58,7 +60,14 @@ public:
 
     /** Replaces the file (through links, see above) with size bytes in one step. Fails,
         leaving everything as it was, when the place is refused, its folder is missing or
-        may not be written, or the disk is full. The old file's permissions are kept. */
+        may not be written, or the disk is full. The new file has the old one's permission
+        bits (read, write, execute); its set-user-ID, set-group-ID and sticky bits too when
+        it has the old file's owner and group (the owner, or root, replacing the file), and
+        never otherwise. The folder is put on the disk after the rename as well: when that
+        fails (an I/O error), the new file is in place but may not outlast a power cut, and
+        the write answers a failure, so that the caller keeps what it wrote and tries again.
+        A folder that may not be read, or a file system that syncs no folders, counts as
+        synced. */
     static juce::Result writeAtomically (const juce::File& file, const void* data, size_t size);
 
     /** Copies a regular file of at most maximumBytes over target as writeAtomically does
@@ -79,6 +88,19 @@ public:
         link as the system does. Empty when that is not a regular file or a free name in an
         existing folder (a folder, a pipe, a device, a loop, a missing folder). */
     static juce::File writeTarget (const juce::File& file);
+
+    /** True when file's path names something below folder's: folder's path, "/", then one
+        name or more, none of them "." or "..". The paths' bytes are compared as they are,
+        whatever they hold, so a name that is not UTF-8 cannot lead the comparison astray.
+        Opens nothing and follows no link. */
+    static bool isInside (const juce::File& file, const juce::File& folder);
+
+    /** True when file's path is well-formed UTF-8 (see StrictUtf8), so that the framework's
+        path functions (a file's folder, a file in a folder, comparisons), which take a
+        path for Unicode text, find what the disk holds. A path from a home folder named in
+        another encoding (a Latin-1 "José") is not: the framework's folder of such a path
+        can be the path itself. */
+    static bool isHeldExactly (const juce::File& file);
 
     /** True when file is a regular file, following links. Opens nothing. */
     static bool isRegularFile (const juce::File& file);

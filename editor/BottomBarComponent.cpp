@@ -39,6 +39,17 @@ BottomBarComponent::BottomBarComponent (QoPluginAudioProcessor& p)
         addAndMakeVisible (label);
     }
 
+    if (processor.dataFolderNotice.isNotEmpty())
+    {
+        dataFolderNotice.setText (processor.dataFolderNotice, juce::dontSendNotification);
+        dataFolderNotice.setJustificationType (juce::Justification::centred);
+        dataFolderNotice.setColour (juce::Label::textColourId, AccentOrange);
+        dataFolderNotice.setMinimumHorizontalScale (0.5f);
+        dataFolderNotice.setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (dataFolderNotice);
+        versionLabel.setVisible (false);
+    }
+
     for (auto& meter : meters)
         addAndMakeVisible (meter);
 
@@ -160,6 +171,8 @@ void BottomBarComponent::resized()
     const auto versionY = scaled (0.86f, H);
     versionLabel.setBounds (0, versionY, W, H - versionY);
     setFontIfChanged (versionLabel, juce::Font (0.55f * (float) versionLabel.getHeight(), juce::Font::plain));
+    dataFolderNotice.setBounds (versionLabel.getBounds());
+    setFontIfChanged (dataFolderNotice, versionLabel.getFont());
 
     meters[0].setBounds (m, my, mw, mh);
     meters[1].setBounds (m, my + mh + mg, mw, mh);
@@ -227,13 +240,15 @@ void BottomBarComponent::saveScreenshot()
     if (editor == nullptr)
         return;
 
+    // A Desktop path the framework cannot hold exactly (not UTF-8) would lead its path
+    // functions elsewhere: no screenshot then.
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-    if (desktop == juce::File())
+    if (desktop == juce::File() || ! Disk::isHeldExactly (desktop))
         return;
 
     const auto name = processor.getName() + "_screenshot_" + juce::String (juce::Time::currentTimeMillis());
     const auto file = desktop.getChildFile (name).withFileExtension (".png");
-    if (! file.isAChildOf (desktop))
+    if (! Disk::isInside (file, desktop))
         return;
 
     const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.5f);

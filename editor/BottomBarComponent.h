@@ -12,7 +12,8 @@ class QoPluginAudioProcessor;
 
 /** The strip along the bottom of the editor: input and output gain knobs with their
     captions, four peak meters, the noise-gate, low-cut and high-cut switches with their
-    sliders, the maker name and the version. An invisible button over the maker name saves
+    sliders, the maker name and the version (in its place, while the program runs without
+    its data folder, the reason). An invisible button over the maker name saves
     a PNG screenshot of the editor to the Desktop while Ctrl is held.
 
     Every control is bound to its parameter, so automation, presets and remote actions move
@@ -36,8 +37,8 @@ public:
 
     /** While Ctrl is held: renders the enclosing editor at 2.5 times its size with rounded,
         transparent corners and writes it as "VESKA_screenshot_<ms since 1970>.png" on the
-        Desktop. Without Ctrl, outside an editor, or when the file cannot be opened it does
-        nothing and reports nothing. */
+        Desktop. Without Ctrl, outside an editor, with a Desktop path that is not UTF-8, or
+        when the file cannot be opened it does nothing and reports nothing. */
     void saveScreenshot();
 
     /** Interval of the meter timer in milliseconds. */
@@ -49,6 +50,9 @@ public:
 
     juce::Label makerLabel, inputLabel, outputLabel, versionLabel;
     std::array<juce::Label*, 4> labels { &makerLabel, &inputLabel, &outputLabel, &versionLabel };
+    /** The processor's dataFolderNotice, in orange on the version's line (in its place),
+        shown only while the program runs without its data folder. */
+    juce::Label dataFolderNotice;
 
     juce::ToggleButton gateToggle, lowCutToggle, highCutToggle;
     std::array<juce::ToggleButton*, 3> toggles { &lowCutToggle, &highCutToggle, &gateToggle };

@@ -46,7 +46,7 @@ juce::File resolvedFile (const juce::File& file)
 
 bool isSameOrInside (const juce::File& file, const juce::File& folder)
 {
-    return file == folder || file.isAChildOf (folder);
+    return file == folder || Disk::isInside (file, folder);
 }
 
 /** Copies a folder with everything in it. Linked sub-folders are not followed, so a link
@@ -259,7 +259,7 @@ void CabComponent::manageMenuItemChosen (int result)
 
 bool CabComponent::isInsideIrRoot (const juce::File& file) const
 {
-    if (file.getFullPathName().isEmpty() || ! file.isAChildOf (irRoot))
+    if (file.getFullPathName().isEmpty() || ! Disk::isInside (file, irRoot))
         return false;
 
     // The folder that holds the file must really lie in the IR folder, also when a link
@@ -324,7 +324,7 @@ void CabComponent::importIr (const juce::File& item)
     // Already imported, or a folder that holds the IR folder (which would be copied into itself).
     const auto resolvedItem = resolvedFile (item);
     const auto resolvedRoot = resolvedFile (irRoot);
-    if (isSameOrInside (item, irRoot) || isSameOrInside (resolvedItem, resolvedRoot) || resolvedRoot.isAChildOf (resolvedItem))
+    if (isSameOrInside (item, irRoot) || isSameOrInside (resolvedItem, resolvedRoot) || Disk::isInside (resolvedRoot, resolvedItem))
         return;
 
     const bool isFolder = item.isDirectory();

@@ -29,8 +29,8 @@ StageModeComponent::StageModeComponent (QoPluginAudioProcessor& processorToUse)
       settingsButton (IconGlyphs::audioSettings),
       previousSceneButton (IconGlyphs::previous),
       nextSceneButton (IconGlyphs::next),
-      factoryFolder (processorToUse.presetFolder.getChildFile ("Factory")),
-      userFolder (processorToUse.presetFolder.getChildFile ("User"))
+      factoryFolder (processorToUse.inPresetFolder ("Factory")),
+      userFolder (processorToUse.inPresetFolder ("User"))
 {
     slotColours.fill (CompCardColour);
     stripColours.fill (BackgroundColour);
@@ -101,7 +101,11 @@ StageModeComponent::StageModeComponent (QoPluginAudioProcessor& processorToUse)
         addAndMakeVisible (box);
     }
 
-    unsavedNotice.setText ("Changes not saved: StageMode.json cannot be written. Trying again.", juce::dontSendNotification);
+    // Without a data folder nothing is ever written: the line says why, all the time.
+    unsavedNotice.setText (processor.dataFolderNotice.isNotEmpty()
+                               ? processor.dataFolderNotice
+                               : juce::String ("Changes not saved: StageMode.json cannot be written. Trying again."),
+                           juce::dontSendNotification);
     unsavedNotice.setJustificationType (juce::Justification::centred);
     unsavedNotice.setColour (juce::Label::textColourId, AccentOrange);
     unsavedNotice.setMinimumHorizontalScale (0.5f);
@@ -139,7 +143,7 @@ void StageModeComponent::stageModeChanged()
     for (int k = 0; k < numSlots; ++k)
         slotToggles[(size_t) k].setToggleState (k == processor.currentSlotIndex, juce::dontSendNotification);
 
-    unsavedNotice.setVisible (processor.hasUnwrittenStageModeEdits());
+    unsavedNotice.setVisible (processor.dataFolderNotice.isNotEmpty() || processor.hasUnwrittenStageModeEdits());
     repaint();
 }
 

@@ -34,8 +34,8 @@ TopBarComponent::TopBarComponent (QoPluginAudioProcessor& processor)
     : audioProcessor (processor),
       productFont (juce::Font (DisplayTypeface.get()).withHeight (14.0f))
 {
-    factoryFolder = audioProcessor.presetFolder.getChildFile ("Factory");
-    userFolder = audioProcessor.presetFolder.getChildFile ("User");
+    factoryFolder = audioProcessor.inPresetFolder ("Factory");
+    userFolder = audioProcessor.inPresetFolder ("User");
 
     productLabel.setText ("VESKA", juce::dontSendNotification);
     productLabel.setJustificationType (juce::Justification::horizontallyCentred);

@@ -19,6 +19,11 @@ juce::Time DefaultContentInstaller::releaseReferenceTime()
 
 void DefaultContentInstaller::install (const Folders& folders)
 {
+    // The framework's folder of a path it cannot hold exactly can be the path itself, and
+    // the folders made on the way would be others than the user's.
+    if (folders.dataFolder == juce::File() || ! Disk::isHeldExactly (folders.dataFolder))
+        return;
+
     createFolderIfMissing (folders.dataFolder);
     createFolderIfMissing (folders.presetFolder);
 
@@ -26,7 +31,7 @@ void DefaultContentInstaller::install (const Folders& folders)
     // A link that leads nowhere yet (a synced folder not there) is the player's too: the
     // stage mode runs on the built-in default and its first edit is written through it.
     if (! folders.stageModeFile.exists() && ! folders.stageModeFile.isSymbolicLink()
-        && folders.stageModeFile.isAChildOf (folders.dataFolder))
+        && Disk::isInside (folders.stageModeFile, folders.dataFolder))
     {
         folders.stageModeFile.getParentDirectory().createDirectory();
         Disk::writeAtomically (folders.stageModeFile, BinaryData::StageMode_json, BinaryData::StageMode_jsonSize);
@@ -69,7 +74,7 @@ bool DefaultContentInstaller::installResource (const juce::File& target, const c
 {
     // A link the user put in a default file's place is the user's: it is never written
     // through nor replaced.
-    if (! target.isAChildOf (dataFolder) || target.isSymbolicLink())
+    if (! Disk::isInside (target, dataFolder) || ! Disk::isHeldExactly (target) || target.isSymbolicLink())
         return false;
 
     if (target.exists() && target.getLastModificationTime() >= releaseReferenceTime())

@@ -16,7 +16,9 @@
     Every file is written by Disk::writeAtomically, so a failed write (a full disk)
     never leaves a truncated file that a later run would count as current. No folder
     that holds anything is ever removed, a link put in a default file's place is left
-    alone, and nothing outside the data folder is touched. */
+    alone, and nothing outside the data folder is touched. A data folder whose path is not
+    held exactly (Disk::isHeldExactly: not UTF-8) gets nothing: no folder is made and no
+    file written anywhere. */
 class DefaultContentInstaller final
 {
 public:

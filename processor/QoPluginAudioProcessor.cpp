@@ -4,8 +4,11 @@
 #include "DefaultContentInstaller.h"
 #include "StageModeDocument.h"
 #include "StateDocument.h"
+#include "../disk/Disk.h"
 #include "../dsp/RawParameter.h"
 #include "../editor/QoPluginAudioProcessorEditor.h"
+
+#include <iostream>
 
 namespace
 {
@@ -32,10 +35,7 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "STATE", createParameterLayout())
 {
-    dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (productName);
-    irFolder = dataFolder.getChildFile ("IRs");
-    presetFolder = dataFolder.getChildFile ("Presets");
-    stageModeFile = presetFolder.getChildFile ("StageMode.json");
+    setUpDataFolders();
 
     actionIds = { "next_scene", "prev_scene", "slot_1", "slot_2", "slot_3", "slot_4", "slot_5", "slot_6",
                   "next_slot", "prev_slot", "tuner", "compressor", "overdrive", "amp_ch", "delay", "reverb",
@@ -57,7 +57,8 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
     parameters.addParameterListener (ParameterIds::outputGaindB, this);
     dynamicControl.setParameterTree (parameters, stateLock);
 
-    cabinet.setDefaultIr (irFolder.getChildFile ("CHP_AmericanClassic.wav").getFullPathName());
+    cabinet.setDefaultIr (irFolder == juce::File() ? juce::String()
+                                                   : irFolder.getChildFile ("CHP_AmericanClassic.wav").getFullPathName());
     setActivePreset (getDefaultPresetFile(), true, true);
 
     poller.startTimer (pollIntervalMs);
@@ -93,6 +94,26 @@ void QoPluginAudioProcessor::logMessage (const juce::String&) {}
 juce::AudioProcessorEditor* QoPluginAudioProcessor::createEditor()
 {
     return new QoPluginAudioProcessorEditor (*this);
+}
+
+void QoPluginAudioProcessor::setUpDataFolders()
+{
+    // The framework takes a path for Unicode text: one it cannot hold exactly (a home folder
+    // named in Latin-1) would lead its path functions to other places, or round in a circle.
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (! Disk::isHeldExactly (documents))
+    {
+        dataFolderNotice = "Nothing is saved: the path of your Documents folder is not UTF-8 text.";
+        std::cerr << "VESKA: the data folder in " << documents.getFullPathName().toRawUTF8()
+                  << " cannot be used: its path is not UTF-8 text. VESKA runs without it: presets, impulse "
+                  << "responses and the stage-mode file are neither read nor written." << std::endl;
+        return;
+    }
+
+    dataFolder = documents.getChildFile (productName);
+    irFolder = dataFolder.getChildFile ("IRs");
+    presetFolder = dataFolder.getChildFile ("Presets");
+    stageModeFile = presetFolder.getChildFile ("StageMode.json");
 }
 
 void QoPluginAudioProcessor::installDefaultContent()
@@ -738,7 +759,13 @@ void QoPluginAudioProcessor::roundSwitchValues()
 //==============================================================================
 juce::File QoPluginAudioProcessor::getDefaultPresetFile() const
 {
-    return presetFolder.getChildFile ("Default.xml");
+    return inPresetFolder ("Default.xml");
+}
+
+juce::File QoPluginAudioProcessor::inPresetFolder (const juce::String& name) const
+{
+    // The framework's child of no folder is a place in the root folder.
+    return presetFolder == juce::File() ? juce::File() : presetFolder.getChildFile (name);
 }
 
 void QoPluginAudioProcessor::setActivePreset (const juce::File& file, bool load, bool clearSlot)

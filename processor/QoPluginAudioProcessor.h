@@ -162,6 +162,11 @@ public:
         and impulse responses (see DefaultContentInstaller). Runs at every construction. */
     void installDefaultContent();
 
+    /** Sets the data folders from the user's Documents folder; when its path cannot be held
+        exactly (Disk::isHeldExactly), leaves them empty, sets dataFolderNotice and says so
+        on stderr. Once, from the constructor. */
+    void setUpDataFolders();
+
     /** True in the standalone program, false in the plug-ins. */
     static bool isStandalone() noexcept;
 
@@ -178,8 +183,11 @@ public:
     //==============================================================================
     // Presets (message thread; see PresetManager)
 
-    /** presetFolder / "Default.xml". */
+    /** presetFolder / "Default.xml"; none without a data folder. */
     juce::File getDefaultPresetFile() const;
+
+    /** presetFolder / name ("Factory", "User", "Default.xml"); none without a data folder. */
+    juce::File inPresetFolder (const juce::String& name) const;
 
     /** Makes an existing preset file the active one (a missing file or a folder changes
         nothing), optionally clearing the stage-mode slot and loading it. isLoadingState
@@ -244,11 +252,15 @@ public:
         from its own thread, so any thread. */
     std::atomic<bool> isLoadingState { false };
 
-    // Data folders
+    // Data folders: Documents / "VESKA", its "IRs" and "Presets", and "Presets/StageMode.json".
+    // All four are empty while the program runs without them (see dataFolderNotice).
     juce::File dataFolder;
     juce::File irFolder;
     juce::File presetFolder;
     juce::File stageModeFile;
+    /** Why the program runs without its data folder, as the editor shows it; empty while it
+        has one. */
+    juce::String dataFolderNotice;
 
     // Stage mode and remote control
     juce::var stageModeDocument;

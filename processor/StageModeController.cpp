@@ -343,7 +343,7 @@ juce::File StageModeController::findSlotPreset (const juce::String& presetName) 
     // Factory presets come first, so a user preset of the same name never hides one.
     for (const auto* folderName : { "Factory", "User" })
     {
-        const auto folder = processor.presetFolder.getChildFile (folderName);
+        const auto folder = processor.inPresetFolder (folderName);
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
             if (file.getFileExtension().equalsIgnoreCase (".xml") && file.getFileNameWithoutExtension() == presetName)
                 return file;

@@ -189,19 +189,7 @@ juce::String StateDocument::relativeStoredPath (const juce::File& file, const ju
 
 bool StateDocument::isInside (const juce::File& file, const juce::File& folder)
 {
-    // One comparison of the texts: the framework's own test recurses once per path element.
-    auto prefix = folder.getFullPathName();
-    if (prefix.isEmpty())
-        return false;
-    if (! prefix.endsWithChar ('/'))
-        prefix << '/';
-
-    const auto path = file.getFullPathName();
-    if (path.length() <= prefix.length() || ! path.startsWith (prefix))
-        return false;
-
-    const auto below = "/" + path.substring (prefix.length()) + "/";
-    return ! below.contains ("/../") && ! below.contains ("/./");
+    return Disk::isInside (file, folder);
 }
 
 juce::File StateDocument::counterpartInside (const juce::File& folder, const juce::String& storedPath)

@@ -86,7 +86,7 @@ public:
     static juce::String relativeStoredPath (const juce::File& file, const juce::File& folder);
 
     /** True when file lies below folder at any depth (not folder itself), told from the
-        path texts in one comparison: no "." or ".." on the way. */
+        path texts in one comparison: no "." or ".." on the way (Disk::isInside). */
     static bool isInside (const juce::File& file, const juce::File& folder);
 
     /** For a stored full path from another home folder (copied, moved, another computer):

@@ -1,13 +1,16 @@
 #include "CustomStandaloneFilterWindow.h"
 #include "X11DesktopWindow.h"
 
+#include "disk/NumberForm.h"
 #include "processor/QoPluginAudioProcessor.h"
 #include "processor/constants/LookConstants.h"
+
+#include <cstring>
 
 //==============================================================================
 CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
                                                             juce::PropertySet* settingsToUse)
-    : juce::StandaloneFilterWindow (title, backgroundColour, settingsToUse, false, {}, nullptr, {}, false),
+    : juce::StandaloneFilterWindow (title, backgroundColour, withPlaceInRange (settingsToUse), false, {}, nullptr, {}, false),
       placement (*this, savedPlaceIn (settingsToUse))
 {
     // The framework's window has made its own content and editor by now. Ours replaces
@@ -68,13 +71,61 @@ CustomStandaloneFilterWindow::MainContentComponent* CustomStandaloneFilterWindow
     return dynamic_cast<MainContentComponent*> (getContentComponent());
 }
 
+namespace
+{
+/** A saved coordinate read once, by the program's own number reader (the framework's wraps
+    round past the range of int), and taken within what the X server holds: the framework
+    adds the window's size to it, which must not overflow. Empty when it is no number. */
+std::optional<int> savedCoordinate (const juce::PropertySet& settings, const char* key)
+{
+    const auto text = settings.getValue (key).trim();
+    const auto* utf8 = text.toRawUTF8();
+    const auto value = NumberForm::readDecimal (utf8, utf8 + std::strlen (utf8));
+    if (! value.has_value())
+        return std::nullopt;
+
+    return (int) juce::jlimit ((double) WindowPlacement::smallestCoordinate,
+                               (double) WindowPlacement::largestCoordinate, *value);
+}
+} // namespace
+
 std::optional<juce::Point<int>> CustomStandaloneFilterWindow::savedPlaceIn (const juce::PropertySet* settings)
 {
     // Only a place that is there counts as saved: any number, -100 included, is a place.
     if (settings == nullptr || ! settings->containsKey ("windowX") || ! settings->containsKey ("windowY"))
         return std::nullopt;
 
-    return juce::Point<int> (settings->getIntValue ("windowX"), settings->getIntValue ("windowY"));
+    const auto x = savedCoordinate (*settings, "windowX");
+    const auto y = savedCoordinate (*settings, "windowY");
+    if (! x.has_value() || ! y.has_value())
+        return std::nullopt;
+
+    return juce::Point<int> (*x, *y);
+}
+
+juce::PropertySet* CustomStandaloneFilterWindow::withPlaceInRange (juce::PropertySet* settings)
+{
+    // The framework's window reads the place itself, before this one can.
+    if (settings == nullptr)
+        return settings;
+
+    for (const auto* key : { "windowX", "windowY" })
+    {
+        if (! settings->containsKey (key))
+            continue;
+
+        if (const auto coordinate = savedCoordinate (*settings, key))
+        {
+            if (settings->getValue (key) != juce::String (*coordinate))
+                settings->setValue (key, *coordinate);
+        }
+        else
+        {
+            settings->removeValue (key);
+        }
+    }
+
+    return settings;
 }
 
 juce::BorderSize<int> CustomStandaloneFilterWindow::getNativeFrame() const

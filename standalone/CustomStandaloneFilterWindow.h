@@ -158,8 +158,16 @@ public:
     /** How long the window tries to get its frame where it belongs, in milliseconds. */
     static constexpr int placementTimeLimitMs = WindowPlacement::placementTimeLimitMs;
 
-    /** The place "windowX"/"windowY" of settings hold; empty unless both are there. */
+    /** The place "windowX"/"windowY" of settings hold, each number taken at the nearest end
+        of the range an X server holds (WindowPlacement::smallestCoordinate …
+        largestCoordinate), fractions cut off; empty unless both are there and numbers. */
     static std::optional<juce::Point<int>> savedPlaceIn (const juce::PropertySet* settings);
+
+    /** Writes the saved place back into settings as savedPlaceIn takes it (each coordinate
+        a whole number within the X server's range) and removes a coordinate that is no
+        number, so that the framework's window, which reads the place before this one can,
+        reads the same; answers settings. */
+    static juce::PropertySet* withPlaceInRange (juce::PropertySet* settings);
 
     /** Sets the title, also as the UTF-8 name that window lists read (see X11DesktopWindow). */
     void setName (const juce::String& newName) override;

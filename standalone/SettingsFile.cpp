@@ -11,6 +11,17 @@ SettingsFile::SettingsFile (const juce::PropertiesFile::Options& optionsToUse)
       file (optionsToUse.getDefaultFile()),
       options (optionsToUse)
 {
+    // A path the framework cannot hold exactly (a home folder named in Latin-1) names, in
+    // its hands, other folders than the user's: nothing there is read, made or written.
+    if (! Disk::isHeldExactly (file))
+    {
+        inMemoryOnly = true;
+        std::cerr << "VESKA: the settings file " << file.getFullPathName().toRawUTF8() << " cannot be used: its path "
+                  << "is not UTF-8 text. VESKA starts with default settings and does not save them in this run."
+                  << std::endl;
+        return;
+    }
+
     const auto contents = SettingsFileCheck::readFile (file);
     if (const auto settings = SettingsFileCheck::read (contents))
     {

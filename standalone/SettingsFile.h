@@ -13,7 +13,9 @@
     starts from empty settings. When it cannot be moved (a read-only folder), could not be
     read (no descriptor left, an I/O error) or is not a regular file (a folder, a pipe), it
     is left as it is: the settings live in memory only for this run, are never written
-    over the file, and the program says so on stderr. Message thread. */
+    over the file, and the program says so on stderr. So it is when the file's path is not
+    UTF-8 (a home folder named in another encoding, see Disk::isHeldExactly): nothing is
+    read or written then. Message thread. */
 class SettingsFile final : public juce::PropertySet, private juce::Timer
 {
 public:

@@ -90,6 +90,10 @@ public:
     /** The steps of placement, in order (see the class's description). */
     enum class State { waitingForFrame, learningWhereMovesLand, movingToPlace, placed };
 
+    /** The range of a coordinate on an X server (16 bits, signed). */
+    static constexpr int smallestCoordinate = -32768;
+    static constexpr int largestCoordinate = 32767;
+
     /** How often the window looks, in milliseconds, while placement is under way. */
     static constexpr int checkIntervalMs = 20;
     /** How long placement tries to get the frame where it belongs, in milliseconds. */

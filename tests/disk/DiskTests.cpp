@@ -5,6 +5,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/NoDescriptorsLeft.h"
 #include "support/PrivateMount.h"
+#include "support/ScopedSyncRecorder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,13 +145,81 @@ TEST (Disk, aWriteReplacesTheFileAReadOpensThroughEveryKindOfLink)
 
     EXPECT_FALSE (hasTemporaryFiles (home));
 
-    // The permissions of the file replaced are kept.
+    // The permissions of the file replaced are kept, the set-user-ID and set-group-ID bits
+    // of one's own file included.
     const auto own = home.getChildFile ("sync/plain.json");
-    ASSERT_EQ (::chmod (own.getFullPathName().toRawUTF8(), 0600), 0);
-    ASSERT_TRUE (write (own, "again").wasOk());
-    struct stat status {};
-    ASSERT_EQ (::stat (own.getFullPathName().toRawUTF8(), &status), 0);
-    EXPECT_EQ (status.st_mode & 0777, 0600u);
+    for (const mode_t mode : { 0600, 04755, 02750, 06711 })
+    {
+        SCOPED_TRACE (mode);
+        ASSERT_EQ (::chmod (own.getFullPathName().toRawUTF8(), mode), 0);
+        ASSERT_TRUE (write (own, "again").wasOk());
+        struct stat status {};
+        ASSERT_EQ (::stat (own.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_EQ (status.st_mode & 07777, mode);
+    }
+}
+
+// The system follows at most 40 links in one path, those in its folders' names included: a
+// file it reaches within them is read and written, one beyond them is neither.
+TEST (Disk, aPathIsFollowedThroughAsManyLinksAsTheSystemFollowsAndNoMore)
+{
+    const Scratch scratch;
+    const auto source = scratch.root.getChildFile ("source.json");
+    ASSERT_TRUE (source.replaceWithText ("copied"));
+    struct Case { int folderLinks; bool reached; };
+    for (const auto& c : { Case { 39, true }, Case { 40, false } })
+    {
+        SCOPED_TRACE (c.folderLinks);
+        const auto chain = scratch.folder ("chain");
+        const auto target = scratch.folder ("chain/real").getChildFile ("target.json");
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        ASSERT_TRUE (makeLink (target.getSiblingFile ("file.json"), "target.json"));
+        for (int k = 0; k < c.folderLinks; ++k)
+            ASSERT_TRUE (makeLink (chain.getChildFile ("d" + juce::String (k)),
+                                   (k + 1 < c.folderLinks ? "d" + juce::String (k + 1) : juce::String ("real")).toRawUTF8()));
+
+        const auto place = chain.getChildFile ("d0/file.json");
+        const auto before = everythingIn (chain);
+        const auto read = Disk::readWhole (place, 100);
+        EXPECT_EQ (read.wasRead(), c.reached);
+        EXPECT_EQ (read.error, c.reached ? 0 : ELOOP);
+        EXPECT_EQ (Disk::writeTarget (place) == target, c.reached);
+        EXPECT_EQ (write (place, "new").wasOk(), c.reached);
+        EXPECT_EQ (Disk::copy (source, place).wasOk(), c.reached);
+        if (c.reached)
+            EXPECT_EQ (target.loadFileAsString(), "copied");
+        else
+            EXPECT_EQ (everythingIn (chain), before) << "nothing changed";
+
+        EXPECT_FALSE (hasTemporaryFiles (chain));
+        chain.deleteRecursively();
+    }
+}
+
+// "Saved" means on the disk: after the rename the folder is synced too, or a power cut can
+// bring the old file back. A folder that cannot be synced leaves the new file in place, and
+// the write answers a failure, so that its caller keeps what it wrote and tries again.
+TEST (Disk, aReplacedFileIsOnTheDiskWithItsFolderBeforeTheWriteSucceeds)
+{
+    const Scratch scratch;
+    const auto folder = scratch.folder ("synced");
+    const auto file = folder.getChildFile ("file.json");
+    ASSERT_TRUE (file.replaceWithText ("old"));
+    const auto folderPath = Disk::writeTarget (file).getParentDirectory().getFullPathName().toStdString();
+
+    {
+        const test::ScopedSyncRecorder syncs;
+        ASSERT_TRUE (write (file, "new").wasOk());
+        const auto synced = syncs.syncedPaths();
+        ASSERT_EQ (synced.size(), 2u);
+        EXPECT_EQ (synced[0].rfind (folderPath + "/" + Disk::temporaryPrefix, 0), 0u) << "the bytes first: " << synced[0];
+        EXPECT_EQ (synced[1], folderPath) << "then the folder, once the new name is in it";
+    }
+
+    const test::ScopedSyncRecorder failingSyncs (folderPath, EIO);
+    EXPECT_TRUE (write (file, "newer").failed());
+    EXPECT_EQ (file.loadFileAsString(), "newer");
+    EXPECT_FALSE (hasTemporaryFiles (folder));
 }
 
 // A folder (a user's ~/Music), a named pipe or a device at the place, directly or through

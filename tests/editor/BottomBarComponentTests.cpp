@@ -5,6 +5,9 @@
 #include "processor/constants/LookConstants.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
+#include "support/ScopedPrivateHome.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -316,4 +319,32 @@ TEST_F (BottomBarTest, ScreenshotWithCtrlWritesOnePngOnTheDesktop)
     loose.saveScreenshot();
     EXPECT_EQ (screenshotsOn (desktop).size(), 1);
     file.deleteFile();
+}
+
+// A home folder named in Latin-1 (a path the framework cannot hold as it is): the bar says,
+// in orange in the version's place, why nothing is saved, and takes no screenshot, neither
+// on that Desktop nor where the framework's reading of its name would lead.
+TEST (BottomBarWithoutDataFolder, SaysWhyInOrangeAndSavesNoScreenshot)
+{
+    const test::ScopedPrivateHome home ("veska-latin1-home", "Jos\xe9");
+    ASSERT_TRUE (home.isValid());
+    ASSERT_EQ (::mkdir ((home.getHome() + "/Desktop").c_str(), 0700), 0);
+    const auto before = home.everythingMade();
+
+    {
+        QoPluginAudioProcessor processor;
+        TestEditor editor (processor);
+        auto& bar = editor.bar;
+        ASSERT_TRUE (processor.dataFolderNotice.isNotEmpty());
+        EXPECT_TRUE (bar.dataFolderNotice.isVisible());
+        EXPECT_EQ (bar.dataFolderNotice.getText(), processor.dataFolderNotice);
+        EXPECT_EQ (bar.dataFolderNotice.findColour (juce::Label::textColourId), AccentOrange);
+        EXPECT_EQ (bar.dataFolderNotice.getBounds(), bar.versionLabel.getBounds());
+        EXPECT_FALSE (bar.versionLabel.isVisible());
+
+        bar.modifierKeysChanged (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+        bar.saveScreenshot();
+    }
+
+    EXPECT_EQ (home.everythingMade(), before);
 }

@@ -1,5 +1,6 @@
 #include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
+#include "support/ScopedPrivateHome.h"
 #include "support/StageModeFiles.h"
 #include "editor/StageModeComponent.h"
 #include "processor/StageModeDocument.h"
@@ -338,6 +339,22 @@ TEST_F (StageModePanel, editsThatCannotBeWrittenShowALineUnderTheTilesUntilTheyA
     EXPECT_FALSE (notice.isVisible());
     EXPECT_EQ (storedSceneText (0, "slot_3_name"), "KEPT");
     EXPECT_EQ (storedSceneText (0, "name"), "SAVED");
+}
+
+// Without a data folder (a home folder named in Latin-1) nothing is ever written: the line
+// says why from the start.
+TEST (StageModePanelWithoutDataFolder, theLineSaysWhyNothingIsSaved)
+{
+    const test::ScopedPrivateHome home ("veska-latin1-home", "J\xfcrgen");
+    ASSERT_TRUE (home.isValid());
+    QoPluginAudioProcessor processor;
+    StageModeComponent panel (processor);
+    panel.setSize (800, 600);
+    panel.stageModeChanged();
+
+    ASSERT_TRUE (processor.dataFolderNotice.isNotEmpty());
+    EXPECT_TRUE (panel.getUnsavedNotice().isVisible());
+    EXPECT_EQ (panel.getUnsavedNotice().getText(), processor.dataFolderNotice);
 }
 
 // StageMode.json a link to a folder (a user's music folder): an edit typed in the panel is

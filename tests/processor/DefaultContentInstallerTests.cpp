@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "processor/DefaultContentInstaller.h"
 #include "processor/QoPluginAudioProcessor.h"
+#include "support/ScopedPrivateHome.h"
 
 #include <sys/stat.h>
 
@@ -108,6 +109,44 @@ TEST (DefaultContentInstaller, FirstConstructionOnAFreshAccountInstallsTheTreeUn
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     EXPECT_EQ (processor.dataFolder, documents.getChildFile ("VESKA"));
     expectDefaultTree ({ processor.dataFolder, processor.irFolder, processor.presetFolder, processor.stageModeFile });
+}
+
+// A home folder named in Latin-1, as older systems have them: a path the framework cannot
+// hold as it is (its folder of such a path can be the path itself). The plug-in starts
+// without its data folder, says why, and makes nothing anywhere: not in that home, nor
+// in the folders the framework would make of its name.
+TEST (DefaultContentInstaller, AHomeFolderWhoseNameIsNotUtf8GetsNothingAndThePlugInRunsWithoutIt)
+{
+    for (const std::string name : { "Jos\xe9", "J\xfcrgen", "\xff" })
+    {
+        SCOPED_TRACE (juce::String::toHexString (name.data(), (int) name.size()));
+        const test::ScopedPrivateHome home ("veska-latin1-home", name);
+        ASSERT_TRUE (home.isValid());
+        const auto before = home.everythingMade();
+
+        {
+            QoPluginAudioProcessor processor;
+            EXPECT_EQ (processor.dataFolder, juce::File());
+            EXPECT_EQ (processor.stageModeFile, juce::File());
+            EXPECT_EQ (processor.getDefaultPresetFile(), juce::File());
+            EXPECT_EQ (processor.inPresetFolder ("User"), juce::File()) << "not a folder in the root folder";
+            EXPECT_TRUE (processor.dataFolderNotice.contains ("not UTF-8")) << processor.dataFolderNotice;
+
+            // Edits are held, never written anywhere.
+            processor.setSceneName ("Gig");
+            EXPECT_TRUE (processor.hasUnwrittenStageModeEdits());
+            EXPECT_FALSE (processor.saveActivePreset()) << "no preset is active";
+
+            // The installer itself refuses such a folder. (A String made from a std::string
+            // would make the name UTF-8, changing it: the framework keeps a char* as it is.)
+            const auto path = home.getHome() + "/Documents/VESKA";
+            const juce::File documents (juce::CharPointer_UTF8 (path.c_str()));
+            DefaultContentInstaller::install ({ documents, documents.getChildFile ("IRs"), documents.getChildFile ("Presets"),
+                                                documents.getChildFile ("Presets/StageMode.json") });
+        }
+
+        EXPECT_EQ (home.everythingMade(), before);
+    }
 }
 
 TEST_F (DefaultContentInstallerTest, CurrentFilesStayAndOlderOrMissingOnesAreWrittenAgain)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <iostream>
 #include <poll.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -82,7 +83,10 @@ float inputGain (juce::AudioProcessor& processor)
 class RunningProgram final
 {
 public:
-    explicit RunningProgram (const juce::File& homeFolder, const juce::String& display = {}) : home (homeFolder)
+    /** logFolder: where the log is kept; the home folder when none is given. */
+    explicit RunningProgram (const juce::File& homeFolder, const juce::String& display = {},
+                             const juce::File& logFolder = {})
+        : home (homeFolder), logs (logFolder == juce::File() ? homeFolder : logFolder)
     {
         std::vector<std::string> variables;
         for (auto** variable = environ; *variable != nullptr; ++variable)
@@ -166,10 +170,10 @@ public:
         }, timeoutMs);
     }
 
-    juce::File logFile() const { return home.getChildFile ("program.log"); }
+    juce::File logFile() const { return logs.getChildFile ("program.log"); }
 
 private:
-    juce::File home;
+    juce::File home, logs;
     pid_t pid = 0;
 };
 
@@ -491,6 +495,58 @@ TEST_F (StandaloneApplication, aShutdownCtrlCOrAClosingTerminalSavesWhatClosingT
 
         home.deleteRecursively();
     }
+}
+
+// A home folder named in Latin-1, as older systems have them (a path the framework cannot
+// hold as it is): the program starts, runs without its data folder and its settings file,
+// says so, and ends as asked, having made nothing, neither there nor anywhere its reading
+// of the name would lead.
+TEST_F (StandaloneApplication, aHomeFolderWhoseNameIsNotUtf8NeitherStopsTheProgramNorGetsWritten)
+{
+    const auto hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    const auto logs = juce::File::createTempFile ("veska-latin1-logs");
+    ASSERT_TRUE (logs.createDirectory());
+
+    for (const std::string name : { "Jos\xe9", "J\xfcrgen", "\xff" })
+    {
+        SCOPED_TRACE (juce::String::toHexString (name.data(), (int) name.size()));
+        std::string folder = "/tmp/veska-latin1-program-XXXXXX";
+        ASSERT_NE (mkdtemp (folder.data()), nullptr);
+        const auto home = folder + "/" + name;
+        ASSERT_EQ (mkdir (home.c_str(), 0700), 0);
+        {
+            // From a char* the framework keeps the name's bytes; from a std::string it would
+            // make them UTF-8.
+            RunningProgram program (juce::File (juce::CharPointer_UTF8 (home.c_str())), {}, logs);
+            ASSERT_TRUE (program.isStarted());
+            ASSERT_TRUE (program.waitUntilItHandles ({ SIGTERM }, 60000)) << program.logFile().loadFileAsString();
+            if (hasDisplay)
+            {
+                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::showsWindowOfProcess (program.processId()); }, 60000))
+                    << program.logFile().loadFileAsString();
+            }
+
+            program.send (SIGTERM);
+            const auto status = program.waitForExit (60000);
+            ASSERT_TRUE (status.has_value()) << "still running; " << program.logFile().loadFileAsString();
+            EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0)
+                << "ended by a signal or with an error; " << program.logFile().loadFileAsString();
+
+            const auto log = program.logFile().loadFileAsString();
+            EXPECT_TRUE (log.contains ("the data folder") && log.contains ("not UTF-8")) << log;
+            EXPECT_TRUE (log.contains ("the settings file") && log.contains ("not UTF-8")) << log;
+        }
+
+        // The desktop's settings library (dconf) keeps a cache in any home folder.
+        std::vector<std::string> made;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator (folder))
+            if (entry.path().string().rfind (home + "/.cache", 0) != 0)
+                made.push_back (entry.path().string());
+        EXPECT_EQ (made, std::vector<std::string> { home }) << "only the home folder";
+        std::filesystem::remove_all (folder);
+    }
+
+    logs.deleteRecursively();
 }
 
 // The quit needs the message thread. Here it is stuck on an X server that stopped answering,

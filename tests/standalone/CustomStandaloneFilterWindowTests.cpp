@@ -300,6 +300,34 @@ TEST_F (MainWindow, withoutAWindowManagerPlacementEndsWithinItsTimeLimit)
     EXPECT_EQ (window->getPosition(), position);
 }
 
+// An X server holds coordinates of 16 bits. A place beyond them (a hand-edited settings file)
+// is taken at the nearest end of that range, as any number out of its range is, and the
+// window is then kept on the screen: near the end of int, the framework's arithmetic on the
+// window's rectangle overflows. A place that is no number is none.
+TEST_F (MainWindow, aPlaceBeyondWhatTheXServerHoldsIsTakenAtTheNearestEndOfItsRange)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    struct Case { const char* text; std::optional<int> taken; };
+    const Case cases[] = {
+        { "2147483647", 32767 },  { "-2147483648", -32768 }, { "99999999999999999999", 32767 },
+        { "32768", 32767 },       { "-32769", -32768 },      { "40.7", 40 },
+        { "west", std::nullopt }, { "", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        settings.setValue ("windowX", c.text);
+        settings.setValue ("windowY", c.text);
+        const auto taken = c.taken.has_value() ? std::optional<juce::Point<int>> ({ *c.taken, *c.taken }) : std::nullopt;
+        EXPECT_EQ (Window::savedPlaceIn (&settings), taken);
+
+        auto window = makeWindow();
+        EXPECT_TRUE (area.contains (window->getBounds())) << window->getBounds().toString();
+    }
+}
+
 // Only a place that is not there counts as none: -100, a number like any other, once meant
 // "none saved" and centred the window, while -99 and -101 were kept on the screen.
 TEST_F (MainWindow, onlyAnAbsentPlaceCentresTheWindowAndAnyNumberIsAPlace)
