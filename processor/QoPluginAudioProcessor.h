@@ -179,7 +179,9 @@ public:
         written (see PresetManager::saveActivePreset). */
     bool saveActivePreset();
 
-    /** True when the current state still equals the active preset (or it cannot be read). */
+    /** True when the current state still equals the active preset, or there is no preset
+        file to compare with; false while it cannot be read or is damaged (see
+        PresetManager::isActivePresetUnchanged). */
     bool isActivePresetUnchanged();
 
     //==============================================================================
