@@ -101,7 +101,7 @@ StageModeComponent::StageModeComponent (QoPluginAudioProcessor& processorToUse)
         addAndMakeVisible (box);
     }
 
-    unsavedNotice.setText ("Changes not saved: StageMode.json cannot be written. Trying again.", juce::dontSendNotification);
+    unsavedNotice.setText (unsavedText, juce::dontSendNotification);
     unsavedNotice.setJustificationType (juce::Justification::centred);
     unsavedNotice.setColour (juce::Label::textColourId, AccentOrange);
     unsavedNotice.setMinimumHorizontalScale (0.5f);
@@ -139,7 +139,10 @@ void StageModeComponent::stageModeChanged()
     for (int k = 0; k < numSlots; ++k)
         slotToggles[(size_t) k].setToggleState (k == processor.currentSlotIndex, juce::dontSendNotification);
 
-    unsavedNotice.setVisible (processor.hasUnwrittenStageModeEdits());
+    // The panel covers the top bar's line: a slot whose preset did not load is told here.
+    const juce::String notice = processor.hasUnwrittenStageModeEdits() ? juce::String (unsavedText) : processor.getPresetProblem();
+    unsavedNotice.setText (notice, juce::dontSendNotification);
+    unsavedNotice.setVisible (notice.isNotEmpty());
     repaint();
 }
 

@@ -182,11 +182,16 @@ TEST (TextFit, buttonLabelMenuTooltipAndHeaderTextsFitTheirPlacesAtTheSmallestDe
                             (float) (label.getWidth() - border.getRight()));
             }
 
-            // The stage-mode panel's line for edits that could not be written, under the tiles.
+            // The stage-mode panel's line under the tiles: edits that could not be written, or
+            // a slot's preset that did not load.
             auto& notice = stageMode.getUnsavedNotice();
             const auto noticeBorder = notice.getLookAndFeel().getLabelBorderSize (notice);
-            expectFits (test::recordText (notice), notice.getText(), (float) noticeBorder.getLeft(),
-                        (float) (notice.getWidth() - noticeBorder.getRight()));
+            for (const auto* text : { StageModeComponent::unsavedText, PresetManager::notReadText, PresetManager::damagedText })
+            {
+                notice.setText (text, juce::dontSendNotification);
+                expectFits (test::recordText (notice), text, (float) noticeBorder.getLeft(),
+                            (float) (notice.getWidth() - noticeBorder.getRight()));
+            }
 
             // Pop-up menus with the longest names of the factory content.
             auto factory = subMenuNamed (*topBar.presetBox.getRootMenu(), "Factory");
