@@ -4,6 +4,7 @@
 
 #include <BinaryData.h>
 
+#include <cerrno>
 #include <cmath>
 
 namespace
@@ -77,22 +78,27 @@ CabIrSelection::~CabIrSelection()
     delete retired.exchange (nullptr);
 }
 
-std::optional<CabIrSelection::IrSource> CabIrSelection::decode (const juce::String& fullPath)
+CabIrSelection::Decoded CabIrSelection::decode (const juce::String& fullPath)
 {
     // Read by a reader that looks at nothing but the format and the data: nothing else
     // ever parses the file.
     if (fullPath.isEmpty() || ! juce::File::isAbsolutePath (fullPath))
-        return std::nullopt;
+        return {};
 
+    // As the disk layer tells them apart: nothing there, or something that is no regular
+    // file, is refused; a failed open or read says nothing about the file.
     RegularFileInputStream input ((juce::File (fullPath)));
     if (! input.openedOk())
-        return std::nullopt;
+        return { std::nullopt, ! input.isNotRegularFile() && input.getOpenError() != ENOENT };
 
     auto samples = IrWavReader::read (input);
-    if (! samples.has_value())
-        return std::nullopt;
+    if (input.hadReadError())
+        return { std::nullopt, true };
 
-    return IrSource { std::move (samples->buffer), samples->sampleRate, false };
+    if (! samples.has_value())
+        return {};
+
+    return { IrSource { std::move (samples->buffer), samples->sampleRate, false }, false };
 }
 
 CabIrSelection::IrSource CabIrSelection::embeddedDefault()
@@ -113,18 +119,25 @@ CabIrSelection::IrSource CabIrSelection::embeddedDefault()
 
 bool CabIrSelection::isUsableIrFile (const juce::File& file)
 {
-    return decode (file.getFullPathName()).has_value();
+    return decode (file.getFullPathName()).source.has_value();
 }
 
 juce::String CabIrSelection::resolveIrPath (const juce::String& fullPath) const
 {
-    return decode (fullPath).has_value() ? fullPath : getDefaultIr();
+    const auto decoded = decode (fullPath);
+    return decoded.source.has_value() || decoded.couldNotRead ? fullPath : getDefaultIr();
 }
 
 juce::String CabIrSelection::getCurrentIr() const
 {
     const std::lock_guard<std::mutex> lock (pathMutex);
     return currentIr;
+}
+
+bool CabIrSelection::isCurrentIrUnread() const
+{
+    const std::lock_guard<std::mutex> lock (pathMutex);
+    return currentIrUnread;
 }
 
 juce::String CabIrSelection::getDefaultIr() const
@@ -164,39 +177,49 @@ void CabIrSelection::setDefaultIr (const juce::String& fullPath)
     auto decoded = decode (fullPath);
 
     const std::lock_guard<std::mutex> lock (builderMutex);
-    source = decoded.has_value() ? std::move (*decoded) : embeddedDefault();
+    source = decoded.source.has_value() ? std::move (*decoded.source) : embeddedDefault();
 
     const std::lock_guard<std::mutex> pathLock (pathMutex);
     defaultIr = fullPath;
     currentIr = fullPath;
+    currentIrUnread = false;
+}
+
+bool CabIrSelection::isCurrent (const juce::String& path, bool unread) const
+{
+    const std::lock_guard<std::mutex> lock (pathMutex);
+    return path == currentIr && unread == currentIrUnread;
 }
 
 void CabIrSelection::setIrFile (const juce::String& fullPath)
 {
-    if (fullPath == getCurrentIr())
+    // A choice that could not be read is read again: it may be there by now.
+    if (isCurrent (fullPath, false))
         return;
 
     // The file is read without a lock: a reader or another choice does not wait for it.
     auto chosen = decode (fullPath);
     const auto defaultPath = getDefaultIr();
-    const auto chosenPath = chosen.has_value() ? fullPath : defaultPath;
-    if (chosenPath == getCurrentIr())
+    const bool unread = chosen.couldNotRead;
+    const auto chosenPath = chosen.source.has_value() || unread ? fullPath : defaultPath;
+    if (isCurrent (chosenPath, unread))
         return;
 
-    if (! chosen.has_value())
+    if (! chosen.source.has_value())
         chosen = decode (defaultPath);
 
     {
         const std::lock_guard<std::mutex> lock (builderMutex);
 
         // Another thread may have chosen the same file meanwhile.
-        if (chosenPath == getCurrentIr())
+        if (isCurrent (chosenPath, unread))
             return;
 
-        source = chosen.has_value() ? std::move (*chosen) : embeddedDefault();
+        source = chosen.source.has_value() ? std::move (*chosen.source) : embeddedDefault();
         {
             const std::lock_guard<std::mutex> pathLock (pathMutex);
             currentIr = chosenPath;
+            currentIrUnread = unread;
         }
 
         if (preparedRate > 0.0)

@@ -28,7 +28,12 @@
     audio, audio in a form the cabinet does not read, samples that are not finite numbers,
     or nothing but zeros) is treated as missing: the default file is chosen instead, and
     when that is unusable too the default response compiled into the program plays, so the
-    cabinet always filters. */
+    cabinet always filters.
+
+    A file that could not be read at all (no descriptor left, no permission, an I/O error,
+    links in a circle) may be perfectly good: it stays the choice, named by getCurrentIr
+    and so by every state and preset saved, while the default plays in its place
+    (isCurrentIrUnread); choosing it again tries it again. */
 class CabIrSelection final
 {
 public:
@@ -43,7 +48,9 @@ public:
     void setDefaultIr (const juce::String& fullPath);
 
     /** Chooses the impulse response by full path. The same text as the current one changes
-        nothing; otherwise an unusable file selects the default. Decodes the file and, once
+        nothing, unless it could not be read (it is then read again); otherwise an unusable
+        file selects the default, and one that cannot be read is kept as the choice while the
+        default plays. Decodes the file and, once
         prepared, builds the engine for it (a few milliseconds for the longest response),
         arms the hand-off to the audio thread and calls the change callback. Any thread but
         the audio thread (the message thread, a host's thread restoring its state), several
@@ -51,12 +58,18 @@ public:
     void setIrFile (const juce::String& fullPath);
 
     /** The full path setIrFile would make current for this path: the path itself when it
-        names a usable impulse response, else the default. Reads the file. */
+        names a usable impulse response or one that could not be read, else the default.
+        Reads the file. */
     juce::String resolveIrPath (const juce::String& fullPath) const;
 
-    /** Full path of the impulse response in use (after the fallback). Any thread but the
-        audio thread; never waits for a choice being built. */
+    /** Full path of the impulse response in use (after the fallback), or of the chosen one
+        that could not be read. Any thread but the audio thread; never waits for a choice
+        being built. */
     juce::String getCurrentIr() const;
+
+    /** True while the current choice could not be read and the default plays in its place.
+        Any thread but the audio thread. */
+    bool isCurrentIrUnread() const;
 
     /** Full path of the default impulse response. Any thread but the audio thread. */
     juce::String getDefaultIr() const;
@@ -118,7 +131,15 @@ private:
         bool embedded = false;
     };
 
-    static std::optional<IrSource> decode (const juce::String& fullPath);
+    /** What reading a file gave: its response, or none, and then whether the file could
+        not be read at all (rather than being read and refused). */
+    struct Decoded
+    {
+        std::optional<IrSource> source;
+        bool couldNotRead = false;
+    };
+
+    static Decoded decode (const juce::String& fullPath);
     static IrSource embeddedDefault();
 
     std::unique_ptr<PartitionedConvolution> makeEngine() const;
@@ -131,6 +152,8 @@ private:
     void processPiece (float* samples, int numSamples) noexcept;
 
     void notifyChange();
+    /** True when path is the current choice, unread or not as given. */
+    bool isCurrent (const juce::String& path, bool unread) const;
 
     // Taken by every thread that chooses or prepares, never by the audio thread.
     mutable std::mutex builderMutex;
@@ -143,6 +166,7 @@ private:
     // change together.
     mutable std::mutex pathMutex;
     juce::String defaultIr, currentIr;
+    bool currentIrUnread = false;
 
     std::mutex callbackMutex;
     std::function<void()> onChange;

@@ -126,6 +126,12 @@ CabComponent::CabComponent (QoPluginAudioProcessor& p)
 
     addAndMakeVisible (irComboBox);
 
+    notice.setJustificationType (juce::Justification::centred);
+    notice.setColour (juce::Label::textColourId, AccentOrange);
+    notice.setMinimumHorizontalScale (1.0f);
+    notice.setInterceptsMouseClicks (false, false);
+    addChildComponent (notice);
+
     const auto menuBackground = BackgroundColour;
     lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, menuBackground);
     lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, menuBackground.brighter (0.1f));
@@ -187,6 +193,13 @@ void CabComponent::rebuildIrList()
     }
 }
 
+void CabComponent::showNotice (const juce::String& text)
+{
+    notice.setText (text, juce::dontSendNotification);
+    notice.setVisible (text.isNotEmpty());
+    repaint();
+}
+
 int CabComponent::selectCurrentIr() const
 {
     const auto current = processor.cabinet.getCurrentIr();
@@ -199,9 +212,11 @@ int CabComponent::selectCurrentIr() const
 
 void CabComponent::showCurrentIr()
 {
-    const auto id = selectCurrentIr();
+    const bool unread = processor.cabinet.isCurrentIrUnread();
+    const auto id = unread ? 0 : selectCurrentIr();
     if (id != irComboBox.getSelectedId())
         irComboBox.setSelectedId (id, juce::dontSendNotification);
+    showNotice (unread ? unreadText : "");
 
     // An IR that is not in the list (a host state's file from elsewhere) is still named, so
     // the box always says what plays; it is no item, so choosing and stepping stay as they are.
@@ -353,13 +368,12 @@ void CabComponent::importIr (const juce::File& item)
         return;
 
     irRoot.createDirectory();
-    if (isFolder)
-        copyFolder (item, destination);
-    else
-        Disk::copy (item, destination);
+    const bool copied = isFolder ? copyFolder (item, destination) : Disk::copy (item, destination).wasOk();
 
     rebuildIrList();
     showCurrentIr();
+    if (! copied)
+        showNotice (notImportedText);
 }
 
 //==============================================================================
@@ -379,6 +393,9 @@ void CabComponent::paint (juce::Graphics& g)
         button->setColour (juce::TextButton::textColourOffId, buttonColour);
         button->setColour (juce::TextButton::textColourOnId, buttonColour.darker (0.05f));
     }
+
+    if (notice.isVisible())
+        return;
 
     g.setColour (cabOn ? cardColour : BackgroundColour);
     g.setFont (glyphFont.withHeight (0.9f * (float) glyphBounds.getHeight()));
@@ -405,4 +422,9 @@ void CabComponent::resized()
     const int sideWidth = (int) ((width - glyphSide) * 0.5f * 0.8f);
     previousButton.setBounds (0, glyphBounds.getY(), sideWidth, (int) glyphSide);
     nextButton.setBounds (getWidth() - sideWidth, glyphBounds.getY(), sideWidth, (int) glyphSide);
+
+    // Between Previous and Next, over the glyph's rows, in a few lines.
+    notice.setBounds (previousButton.getRight(), glyphBounds.getY(), juce::jmax (0, nextButton.getX() - previousButton.getRight()),
+                      glyphBounds.getHeight());
+    notice.setFont (juce::Font (juce::jlimit (0.1f, 10000.0f, glyphSide * 0.15f), juce::Font::plain));
 }

@@ -16,7 +16,9 @@
 
     The card selects through the processor's CabIrSelection and follows it through
     CabIrSelection::setOnChange while it exists, so a preset or state load moves the list.
-    Nothing outside the IR folder is ever written or deleted. Message thread. */
+    In place of the glyph it says, in orange, when the chosen IR could not be read (the
+    default plays; choosing it again tries again) and when an import could not copy
+    everything. Nothing outside the IR folder is ever written or deleted. Message thread. */
 class CabComponent final : public CardComponent,
                            public juce::ComboBox::Listener
 {
@@ -59,8 +61,13 @@ public:
     /** Copies a WAV file, or a folder with everything in it, into the IR folder under a
         name no entry there has yet; then lists the folder again. The IR in use stays
         selected. Items inside the IR folder, folders that hold it, and files that are not
-        WAV files are refused. */
+        WAV files are refused. A copy that fails shows notImportedText. */
     void importIr (const juce::File& item);
+
+    /** What the card shows while the chosen IR could not be read. */
+    static constexpr const char* unreadText = "Could not read this IR: the default plays.";
+    /** What the card shows when an import could not copy every file. */
+    static constexpr const char* notImportedText = "Not imported: a file could not be copied.";
 
     juce::File irRoot;
     /** The file behind each item: item id k shows entry k - 1. */
@@ -77,14 +84,18 @@ public:
     const juce::String cabGlyph;
     PopupLookAndFeel popupLookAndFeel;
     juce::PopupMenu manageMenu;
+    /** In the glyph's place, while there is something to say; hidden otherwise. */
+    juce::Label notice;
 
 private:
     /** True when file lies inside the IR folder (at any depth, its folders resolved
         through links), so that deleting it cannot touch anything outside. */
     bool isInsideIrRoot (const juce::File& file) const;
     /** Selects the item of the IR in use without a change notification; when it is not in
-        the list, the empty box shows its name. */
+        the list, or could not be read, the empty box shows its name (so choosing its item
+        reads it again), and the notice says when it could not be read. */
     void showCurrentIr();
+    void showNotice (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CabComponent)
 };

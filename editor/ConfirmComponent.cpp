@@ -14,7 +14,7 @@ ConfirmComponent::ConfirmComponent()
         onConfirm();
         setVisible (false);
     };
-    backButton.onClick = [this] { setVisible (false); };
+    backButton.onClick = [this] { back(); };
 
     setWantsKeyboardFocus (true);
     // Escape closes the panel, also in a host, where only the editor's key takers get keys.
@@ -29,6 +29,22 @@ ConfirmComponent::~ConfirmComponent()
 
 void ConfirmComponent::setPresetToDelete (const juce::File& file)
 {
+    ask ("DELETE PRESET", "DELETE", file);
+}
+
+void ConfirmComponent::setPresetToReplace (const juce::File& file)
+{
+    ask ("REPLACE PRESET", "REPLACE", file);
+}
+
+void ConfirmComponent::back()
+{
+    setVisible (false);
+    onBack();
+}
+
+void ConfirmComponent::ask (const juce::String& question, const juce::String& confirmText, const juce::File& file)
+{
     // The name is cut from the path text itself, with either separator, so a path written
     // on another system shows its name too; only a dot after the last separator ends it.
     const auto path = file.getFullPathName();
@@ -36,7 +52,8 @@ void ConfirmComponent::setPresetToDelete (const juce::File& file)
     const auto lastDot = path.lastIndexOfChar ('.');
     const auto name = lastDot >= nameStart ? path.substring (nameStart, lastDot) : path.substring (nameStart);
 
-    message = "DELETE PRESET \"" + name.toUpperCase() + "\" ?";
+    message = question + " \"" + name.toUpperCase() + "\" ?";
+    okButton.setButtonText (confirmText);
     presetFile = file;
     repaint();
     setVisible (true);
@@ -53,7 +70,7 @@ bool ConfirmComponent::keyPressed (const juce::KeyPress& key)
     if (key != juce::KeyPress::escapeKey)
         return false;
 
-    setVisible (false);
+    back();
     return true;
 }
 

@@ -48,6 +48,12 @@ juce::File PresetFileName::childFile (const juce::File& folder, const juce::Stri
     return child;
 }
 
+bool PresetFileName::isTooLong (const juce::String& baseName, const juce::String& extension)
+{
+    const auto base = sanitised (baseName);
+    return base.isNotEmpty() && (int) sanitised (base + extension).getNumBytesAsUTF8() > maximumFileNameBytes;
+}
+
 int PresetFileName::maximumNameBytes (const juce::String& extension)
 {
     return maximumFileNameBytes - (int) extension.getNumBytesAsUTF8();

@@ -39,6 +39,10 @@ public:
     static juce::File childFile (const juce::File& folder, const juce::String& baseName,
                                  const juce::String& extension);
 
+    /** True when the name is usable but, made safe, takes more than maximumFileNameBytes
+        with extension: childFile refuses it for its length alone. */
+    static bool isTooLong (const juce::String& baseName, const juce::String& extension);
+
     /** True when the file's extension is ".xml" in any letter case. */
     static bool hasPresetExtension (const juce::File& file);
 };

@@ -102,9 +102,7 @@ StageModeComponent::StageModeComponent (QoPluginAudioProcessor& processorToUse)
     }
 
     // Without a data folder nothing is ever written: the line says why, all the time.
-    unsavedNotice.setText (processor.dataFolderNotice.isNotEmpty()
-                               ? processor.dataFolderNotice
-                               : juce::String ("Changes not saved: StageMode.json cannot be written. Trying again."),
+    unsavedNotice.setText (processor.dataFolderNotice.isNotEmpty() ? processor.dataFolderNotice : juce::String (unsavedText),
                            juce::dontSendNotification);
     unsavedNotice.setJustificationType (juce::Justification::centred);
     unsavedNotice.setColour (juce::Label::textColourId, AccentOrange);
@@ -143,7 +141,12 @@ void StageModeComponent::stageModeChanged()
     for (int k = 0; k < numSlots; ++k)
         slotToggles[(size_t) k].setToggleState (k == processor.currentSlotIndex, juce::dontSendNotification);
 
-    unsavedNotice.setVisible (processor.dataFolderNotice.isNotEmpty() || processor.hasUnwrittenStageModeEdits());
+    // The panel covers the top bar's line: a slot whose preset did not load is told here.
+    const juce::String notice = processor.dataFolderNotice.isNotEmpty() ? processor.dataFolderNotice
+                                : processor.hasUnwrittenStageModeEdits() ? juce::String (unsavedText)
+                                                                         : processor.getPresetProblem();
+    unsavedNotice.setText (notice, juce::dontSendNotification);
+    unsavedNotice.setVisible (notice.isNotEmpty());
     repaint();
 }
 

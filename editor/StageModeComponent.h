@@ -16,7 +16,8 @@
 
     Everything shown comes from the processor's stage-mode document for the current scene;
     edits go back through the processor, which rewrites the stage-mode file; while that
-    file cannot be written, a line under the tiles says so. The panel
+    file cannot be written, a line under the tiles says so, and otherwise why the preset
+    of a slot chosen did not load (the slot that plays stays lit). The panel
     listens to the processor for its whole life, so it follows scene and slot changes from
     MIDI, OSC and host programs even while hidden. Message thread. */
 class StageModeComponent final : public juce::Component,
@@ -86,6 +87,9 @@ public:
     int getFactoryCount() const noexcept { return factoryCount; }
     int getUserCount() const noexcept { return userCount; }
     juce::Label& getUnsavedNotice() noexcept { return unsavedNotice; }
+
+    /** What the line under the tiles says while edits cannot be written. */
+    static constexpr const char* unsavedText = "Changes not saved: StageMode.json cannot be written. Trying again.";
 
 private:
     static void centreEditorText (juce::Label&);

@@ -92,10 +92,20 @@ TopBarComponent::TopBarComponent (QoPluginAudioProcessor& processor)
         audioSettingsButton.onClick = [this] { onAudioSettingsClicked(); };
     }
 
+    presetNotice.setJustificationType (juce::Justification::centredTop);
+    presetNotice.setColour (juce::Label::textColourId, AccentOrange);
+    presetNotice.setInterceptsMouseClicks (false, false);
+    addChildComponent (presetNotice);
+    showPresetProblem();
+
     addChildComponent (confirmDialog);
     addChildComponent (saveAsDialog);
+    // Above the save-as dialog, which stays open beneath it with the name.
+    addChildComponent (replaceDialog);
     confirmDialog.onConfirm = [this] { deletePresetConfirmed(); };
     saveAsDialog.onSave = [this] { return saveAsConfirmed(); };
+    replaceDialog.onConfirm = [this] { replacePresetConfirmed(); };
+    replaceDialog.onBack = [this] { saveAsDialog.nameEditor.grabKeyboardFocus(); };
 
     exportButton.setVisible (false);
 
@@ -174,22 +184,34 @@ void TopBarComponent::comboBoxChanged (juce::ComboBox* box)
     if (id <= 0)
         return;
 
-    if (id == 1)
-    {
-        audioProcessor.setActivePreset (audioProcessor.getDefaultPresetFile(), true, true);
-        return;
-    }
-
     const auto k = id - 2;
-    const auto file = k < factoryCount ? factoryFiles[k] : userFiles[k - factoryCount];
+    const auto file = id == 1 ? audioProcessor.getDefaultPresetFile()
+                              : k < factoryCount ? factoryFiles[k] : userFiles[k - factoryCount];
 
-    if (file.existsAsFile())
-        audioProcessor.setActivePreset (file, true, true);
+    const auto loaded = audioProcessor.setActivePreset (file, true, true);
+    showPresetProblem();
+
+    // The item chosen is not what plays: the browser goes back to the preset that does,
+    // marked as it was.
+    if (loaded.failed())
+    {
+        presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+        timerCallback();
+    }
 }
 
 void TopBarComponent::stageModeChanged()
 {
     presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+    showPresetProblem();
+}
+
+void TopBarComponent::showPresetProblem()
+{
+    const auto problem = audioProcessor.getPresetProblem();
+    if (problem != presetNotice.getText())
+        presetNotice.setText (problem, juce::dontSendNotification);
+    presetNotice.setVisible (problem.isNotEmpty());
 }
 
 void TopBarComponent::stepPreset (int delta)
@@ -209,6 +231,9 @@ void TopBarComponent::stepPreset (int delta)
 
 void TopBarComponent::timerCallback()
 {
+    // A host program may have chosen a slot whose preset did not load.
+    showPresetProblem();
+
     const auto text = presetBox.getText();
 
     if (audioProcessor.isActivePresetUnchanged())
@@ -284,8 +309,15 @@ void TopBarComponent::resized()
     stageModeButton.setBounds (stageX, (int) ((float) (height - rowBottom) * 0.2f + (float) rowBottom),
                                width - edge - stageX, (int) ((float) (height - rowBottom) * 0.6f));
 
+    // Below the browser, as wide as its row of buttons.
+    const auto noticeY = boxY + side;
+    presetNotice.setBounds (saveAsButton.getX(), noticeY, searchButton.getRight() - saveAsButton.getX(), height - noticeY);
+    presetNotice.setBorderSize ({ 1, 0, 1, 0 });
+    presetNotice.setFont (juce::Font (juce::jlimit (0.1f, 10000.0f, (float) side * 0.55f), juce::Font::plain));
+
     confirmDialog.setBounds (0, 0, width, height);
     saveAsDialog.setBounds (0, 0, width, height);
+    replaceDialog.setBounds (0, 0, width, height);
 }
 
 //==============================================================================
@@ -304,6 +336,7 @@ void TopBarComponent::saveActivePresetClicked()
         presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
 
     showSaveResult (saved);
+    showPresetProblem();
 }
 
 void TopBarComponent::showSaveResult (bool saved)
@@ -360,13 +393,34 @@ void TopBarComponent::deletePresetConfirmed()
 bool TopBarComponent::saveAsConfirmed()
 {
     // The typed name becomes one file directly inside the User folder, or nothing at all.
-    const auto file = PresetFileName::childFile (userFolder, saveAsDialog.nameEditor.getText(), PresetFileName::presetExtension);
+    const auto name = saveAsDialog.nameEditor.getText();
+    const auto file = PresetFileName::childFile (userFolder, name, PresetFileName::presetExtension);
     if (file == juce::File())
     {
-        saveAsDialog.showNotSaved (unusableNameText);
+        saveAsDialog.showNotSaved (PresetFileName::isTooLong (name, PresetFileName::presetExtension) ? tooLongNameText
+                                                                                                    : unusableNameText);
         return false;
     }
 
+    // Another preset of that name is only replaced once the user says so.
+    if (Disk::isRegularFile (file))
+    {
+        replaceDialog.setPresetToReplace (file);
+        return false;
+    }
+
+    return saveAsTo (file);
+}
+
+void TopBarComponent::replacePresetConfirmed()
+{
+    // Exactly the file the question named, whatever the field holds by now.
+    if (saveAsTo (replaceDialog.presetFile))
+        saveAsDialog.setVisible (false);
+}
+
+bool TopBarComponent::saveAsTo (const juce::File& file)
+{
     // A failed save leaves the browser alone: rebuilt, it would drop the marker on unsaved
     // settings, and its pending change would load the active preset over them.
     if (! audioProcessor.savePresetTo (file))
@@ -378,6 +432,7 @@ bool TopBarComponent::saveAsConfirmed()
     audioProcessor.setActivePreset (file, false, false);
     rebuildPresetList();
     presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+    showPresetProblem();
     return true;
 }
 
@@ -415,9 +470,11 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
 
         if (StateDocument::isInside (file, factoryFolder) || StateDocument::isInside (file, userFolder))
         {
-            audioProcessor.setActivePreset (file, true, true);
-            presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
-            loadedAny = true;
+            if (audioProcessor.setActivePreset (file, true, true))
+            {
+                presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+                loadedAny = true;
+            }
             continue;
         }
 
@@ -450,14 +507,12 @@ void TopBarComponent::importPresetFiles (const juce::Array<juce::File>& results)
         const auto copied = Disk::copy (file, target, StateDocument::maximumFileBytes).wasOk();
 
         if (copied && results.size() == 1)
-        {
-            audioProcessor.setActivePreset (target, true, true);
-            loadedAny = true;
-        }
+            loadedAny = audioProcessor.setActivePreset (target, true, true).wasOk();
     }
 
     rebuildPresetList();
     presetBox.setSelectedId (findPresetItemId(), juce::dontSendNotification);
+    showPresetProblem();
 
     // When nothing was loaded (a cancelled search, several files copied) a marked box stays
     // marked: the rebuild's pending change then finds no item, instead of reloading the

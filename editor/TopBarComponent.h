@@ -13,9 +13,11 @@
     buttons (save as, save, previous, next, delete, search) and, on the right, the buttons of
     the user manual, the dynamic-control panel, the stage mode and (standalone only) the audio
     settings. It marks the browser's text with "*" while the settings differ from the active
-    preset, owns the delete and save-as dialogs, and copies imported preset files into the
-    User folder. The processor reads and writes every preset; the top bar only decides which
-    file and when. Message thread. */
+    preset, owns the delete, save-as and replace dialogs, and copies imported preset files
+    into the User folder. Below the browser, in orange, it says why the last preset chosen
+    (here, by a stage-mode slot or a host program) did not load, or why Save was refused.
+    The processor reads and writes every preset; the top bar only decides which file and
+    when. Message thread. */
 class TopBarComponent final : public juce::Component,
                               public juce::ComboBox::Listener,
                               public QoPluginAudioProcessor::StageModeListener,
@@ -28,10 +30,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Loads the preset of the chosen item, when its file exists. */
+    /** Loads the preset of the chosen item. When it does not load (gone, unreadable,
+        damaged) the browser shows the active preset again, with its marker, and the reason
+        below. */
     void comboBoxChanged (juce::ComboBox* box) override;
 
-    /** Shows the active preset's item after a stage-mode slot loaded it. */
+    /** Shows the active preset's item after a stage-mode slot loaded it, or why it did not. */
     void stageModeChanged() override;
 
     /** Adds or removes the modified marker; every 1000 ms. */
@@ -80,13 +84,22 @@ public:
 
     /** Saves the current settings as a User preset named by the save-as dialog, made safe as
         a file name, makes it active and shows it in the browser; returns true then. A name
-        that cannot be a file's, or a file that could not be written (a full disk, a
-        read-only folder, a folder in its place), changes nothing else: the dialog shows why
-        and stays open, and false is returned. The save-as dialog's action. */
+        that cannot be a file's or is too long for one, or a file that could not be written
+        (a full disk, a read-only folder, a folder in its place), changes nothing else: the
+        dialog shows why and stays open, and false is returned. When a preset of that name
+        exists, the replace dialog asks first and false is returned: REPLACE saves over
+        exactly that file (replacePresetConfirmed), BACK returns to the name. The save-as
+        dialog's action. */
     bool saveAsConfirmed();
+
+    /** Saves over the file the replace dialog names, as saveAsConfirmed saves a new one,
+        and closes the save-as dialog once it is written. The replace dialog's action. */
+    void replacePresetConfirmed();
 
     /** What the save-as dialog shows when its name cannot be a preset file's name. */
     static constexpr const char* unusableNameText = "Not saved: this name cannot be a file name.";
+    /** What the save-as dialog shows when its name is too long for a file name. */
+    static constexpr const char* tooLongNameText = "Not saved: this name is too long for a file name.";
     /** What the save-as dialog shows when the preset file could not be written. */
     static constexpr const char* notWrittenText = "Not saved: the preset could not be written.";
 
@@ -126,6 +139,11 @@ public:
 
     ConfirmComponent confirmDialog;
     SaveAsComponent saveAsDialog;
+    ConfirmComponent replaceDialog;
+
+    /** Why the last preset chosen did not load, or Save was refused (see
+        QoPluginAudioProcessor::getPresetProblem); hidden while there is nothing to say. */
+    juce::Label presetNotice;
 
     /** The user guide shipped with the program or plug-in (see UserGuide), as a file URL;
         empty when none was found, and then the button does nothing. */
@@ -138,6 +156,10 @@ public:
 private:
     void setUpIconButton (juce::TextButton& button, const juce::String& tooltip);
     void showSaveResult (bool saved);
+    /** Shows the processor's preset problem below the browser, or hides the line. */
+    void showPresetProblem();
+    /** Writes the settings to file and makes it the active preset (see saveAsConfirmed). */
+    bool saveAsTo (const juce::File& file);
     /** The glyph's colour, and the same darker by 0.05 while pressed. */
     static void setButtonColour (juce::TextButton& button, juce::Colour colour);
 

@@ -10,6 +10,18 @@ namespace
 {
 /** Two parameter values closer than this count as equal for the modified marker. */
 constexpr double unchangedTolerance = 0.01;
+
+/** A file read whole, or found larger than the reader takes: one its reader judged. */
+bool wasJudged (Disk::Read::Outcome outcome)
+{
+    return outcome == Disk::Read::Outcome::read || outcome == Disk::Read::Outcome::tooLarge;
+}
+
+/** Nothing there to read, or something that is no regular file. */
+bool wasAbsent (Disk::Read::Outcome outcome)
+{
+    return outcome == Disk::Read::Outcome::missing || outcome == Disk::Read::Outcome::notRegularFile;
+}
 } // namespace
 
 const juce::String PresetManager::versionText { "1.4.2" };
@@ -22,25 +34,43 @@ PresetManager::~PresetManager()
 }
 
 //==============================================================================
-void PresetManager::setActivePreset (const juce::File& file, bool load, bool clearSlot)
+juce::Result PresetManager::setActivePreset (const juce::File& file, bool load, bool clearSlot)
 {
-    if (! Disk::isRegularFile (file))
-        return;
+    if (load)
+    {
+        // Nothing changes before the preset's document is in hand: a preset that did not
+        // load never becomes the one Save writes over.
+        const bool wasLoadingState = processor.isLoadingState.load();
+        processor.isLoadingState = true;
 
-    processor.isLoadingState = true;
-    processor.activePresetFile = file;
+        if (const auto loaded = loadPresetFile (file); loaded.failed())
+        {
+            processor.isLoadingState = wasLoadingState;
+            loadProblem = loaded.getErrorMessage();
+            return loaded;
+        }
+
+        loadProblem.clear();
+    }
+    else
+    {
+        if (! Disk::isRegularFile (file))
+            return juce::Result::fail (goneText);
+
+        processor.isLoadingState = true;
+        processor.activePresetFile = file;
+        loadProblem.clear();
+    }
 
     if (clearSlot)
         processor.currentSlotIndex = -1;
-
-    if (load)
-        loadActivePreset();
 
     // A member timer rather than a free-standing delayed call: it dies with the processor,
     // so it can never fire into an instance a host has already deleted. A second preset
     // made active within the guard extends it.
     loadingGuardStartMs = juce::Time::getMillisecondCounterHiRes();
     startTimer (loadingGuardMs);
+    return juce::Result::ok();
 }
 
 void PresetManager::timerCallback()
@@ -132,16 +162,26 @@ juce::String PresetManager::presetIrPath (const juce::String& storedIrId) const
 //==============================================================================
 bool PresetManager::loadActivePreset()
 {
+    return loadPresetFile (processor.activePresetFile).wasOk();
+}
+
+juce::Result PresetManager::loadPresetFile (const juce::File& file)
+{
     auto& parameters = processor.parameters;
 
     try
     {
-        const auto& file = processor.activePresetFile;
         const auto stamp = stampOf (file);
-        auto document = StateDocument::readFile (file, parameters);
+        auto outcome = Disk::Read::Outcome::failed;
+        auto document = StateDocument::readFile (file, parameters, outcome);
         if (document == nullptr)
-            return false;
+        {
+            // Only a file that was read whole is known to be damaged; one that could not be
+            // read may be perfectly good.
+            return juce::Result::fail (wasJudged (outcome) ? damagedText : wasAbsent (outcome) ? goneText : notReadText);
+        }
 
+        processor.activePresetFile = file;
         if (stamp.has_value())
             takeSnapshot (file, *stamp, document.get());
 
@@ -168,14 +208,29 @@ bool PresetManager::loadActivePreset()
         if (auto* editor = processor.getActiveEditor())
             editor->repaint();
 
-        return true;
+        return juce::Result::ok();
     }
     catch (...)
     {
         // The reset runs on the audio thread at its next block, never beside it.
         processor.requestDspReset();
-        return false;
+        return juce::Result::fail (damagedText);
     }
+}
+
+juce::Result PresetManager::saveActivePreset()
+{
+    // A host's restore names its preset without reading it: a file that cannot be read now
+    // holds what was never seen here, and is not replaced blindly. A damaged one was read
+    // (saving mends it), and a missing one is made again.
+    const auto& file = processor.activePresetFile;
+    if (Disk::readWhole (file, StateDocument::maximumFileBytes).outcome == Disk::Read::Outcome::failed)
+    {
+        loadProblem = notSavedUnreadText;
+        return juce::Result::fail (notSavedUnreadText);
+    }
+
+    return savePresetTo (file);
 }
 
 juce::Result PresetManager::savePresetTo (const juce::File& file)
@@ -196,7 +251,11 @@ juce::Result PresetManager::savePresetTo (const juce::File& file)
 
     // Replaced only once the new text is complete, so a failed or short write (a full disk)
     // never destroys the preset that was there; a link is written through.
-    return Disk::writeAtomically (file, block.getData(), block.getSize());
+    const auto written = Disk::writeAtomically (file, block.getData(), block.getSize());
+    if (written.wasOk())
+        loadProblem.clear();
+
+    return written;
 }
 
 std::optional<PresetManager::FileStamp> PresetManager::stampOf (const juce::File& file)
@@ -238,10 +297,23 @@ bool PresetManager::isActivePresetUnchanged()
         return true;
 
     if (snapshot.file != file || snapshot.stamp != *stamp)
-        takeSnapshot (file, *stamp, StateDocument::readFile (file, processor.parameters).get());
+    {
+        auto outcome = Disk::Read::Outcome::failed;
+        const auto document = StateDocument::readFile (file, processor.parameters, outcome);
+        if (! wasJudged (outcome))
+        {
+            // Not kept, so the next question reads again. Gone meanwhile: nothing to compare
+            // with. Not readable: what the file holds is not known, so not claimed unchanged.
+            snapshot = {};
+            return wasAbsent (outcome);
+        }
 
+        takeSnapshot (file, *stamp, document.get());
+    }
+
+    // A damaged file does not hold the current state either.
     if (! snapshot.readable)
-        return true;
+        return false;
 
     auto& parameters = processor.parameters;
 

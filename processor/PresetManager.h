@@ -24,13 +24,39 @@ public:
 
     /** Makes an existing regular file the active preset: sets isLoadingState for 200 ms,
         clears the stage-mode slot when clearSlot, loads it when load. A missing file, a
-        folder or anything else that is not a regular file (a named pipe) changes nothing. */
-    void setActivePreset (const juce::File& file, bool load, bool clearSlot);
+        folder or anything else that is not a regular file (a named pipe) changes nothing.
+
+        With load, the file becomes active only once its document was read and applied: a
+        file that could not be read (no descriptor left, no permission, an I/O error) or was
+        read and found damaged changes nothing at all (the active preset, the sound, the
+        slot), and the failure answers with the reason the editor shows (see loadProblem).
+        Without load (a host's restore naming its preset, a file just saved) the file is
+        only named. */
+    juce::Result setActivePreset (const juce::File& file, bool load, bool clearSlot);
 
     /** Loads the active preset into the parameters, keeping the five set-up parameters, and
         selects its impulse response. A missing or damaged file changes nothing. Returns
         true when a document was applied. */
     bool loadActivePreset();
+
+    /** Writes the current state over the active preset, as savePresetTo. Refused, with
+        nothing written, while the active preset's file exists but cannot be read: what it
+        holds was never seen here (a host's restore only names it), so it is not replaced
+        blindly. */
+    juce::Result saveActivePreset();
+
+    /** Why the last preset chosen to be loaded was not (one of the texts below), or why the
+        last Save was refused; empty once a preset was made active or saved. Changed and
+        read only under the processor's state lock (a host's restore names its preset from
+        its own thread). */
+    const juce::String& getLoadProblem() const noexcept { return loadProblem; }
+
+    /** What the editor shows when a chosen preset could not be read, or was read and found
+        damaged, and so did not load; and when Save was refused for an unreadable preset. */
+    static constexpr const char* notReadText = "Not loaded: the preset could not be read.";
+    static constexpr const char* damagedText = "Not loaded: the preset is damaged.";
+    static constexpr const char* goneText = "Not loaded: the preset is no longer there.";
+    static constexpr const char* notSavedUnreadText = "Not saved: the preset could not be read.";
 
     /** Writes the current state as a preset file (Disk::writeAtomically: a failed write
         leaves the file that was there). Answers the failure, with why, when the file could
@@ -40,7 +66,9 @@ public:
 
     /** True when the current parameters (all but the five set-up ones, within 0.01) and the
         impulse response equal the active preset as a load would apply it; also true when
-        the active preset cannot be read. In the plug-ins the tempo is left out while tempo
+        there is no regular file to compare with (none active, deleted, a pipe in its place).
+        False when the file is there but could not be read or is damaged: the current state
+        is then not known to be in it. In the plug-ins the tempo is left out while tempo
         sync is on, since it is then the host's. The file is read again only when its size,
         times or identity changed since it was last read. */
     bool isActivePresetUnchanged();
@@ -74,6 +102,9 @@ public:
     static constexpr int loadingGuardMs = 200;
 
 private:
+    /** Reads file and, when it holds a preset, makes it the active one and applies it. */
+    juce::Result loadPresetFile (const juce::File& file);
+
     /** Identity, size and times of a regular file (device, inode, size, modification and
         change time in nanoseconds). */
     using FileStamp = std::array<juce::int64, 5>;
@@ -100,6 +131,7 @@ private:
 
     QoPluginAudioProcessor& processor;
     PresetSnapshot snapshot;
+    juce::String loadProblem;
     /** When the running loading guard started (Time::getMillisecondCounterHiRes). */
     std::atomic<double> loadingGuardStartMs { 0.0 };
 };

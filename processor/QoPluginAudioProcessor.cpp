@@ -768,10 +768,16 @@ juce::File QoPluginAudioProcessor::inPresetFolder (const juce::String& name) con
     return presetFolder == juce::File() ? juce::File() : presetFolder.getChildFile (name);
 }
 
-void QoPluginAudioProcessor::setActivePreset (const juce::File& file, bool load, bool clearSlot)
+juce::Result QoPluginAudioProcessor::setActivePreset (const juce::File& file, bool load, bool clearSlot)
 {
     const juce::ScopedLock lock (stateLock);
-    presetManager.setActivePreset (file, load, clearSlot);
+    return presetManager.setActivePreset (file, load, clearSlot);
+}
+
+juce::String QoPluginAudioProcessor::getPresetProblem() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return presetManager.getLoadProblem();
 }
 
 void QoPluginAudioProcessor::loadActivePreset()
@@ -789,7 +795,7 @@ juce::Result QoPluginAudioProcessor::savePresetTo (const juce::File& file)
 bool QoPluginAudioProcessor::saveActivePreset()
 {
     const juce::ScopedLock lock (stateLock);
-    return presetManager.savePresetTo (activePresetFile);
+    return presetManager.saveActivePreset().wasOk();
 }
 
 bool QoPluginAudioProcessor::isActivePresetUnchanged()

@@ -191,8 +191,13 @@ public:
 
     /** Makes an existing preset file the active one (a missing file or a folder changes
         nothing), optionally clearing the stage-mode slot and loading it. isLoadingState
-        stays set for 200 ms. */
-    void setActivePreset (const juce::File& file, bool load, bool clearSlot);
+        stays set for 200 ms. A preset to be loaded that could not be read, or is damaged,
+        changes nothing and answers why (see PresetManager::setActivePreset). */
+    juce::Result setActivePreset (const juce::File& file, bool load, bool clearSlot);
+
+    /** Why the last preset chosen to be loaded did not load, or the last Save was refused;
+        empty once a preset loaded or was saved. Message thread. */
+    juce::String getPresetProblem() const;
 
     /** Loads activePresetFile; the five set-up parameters keep their values. */
     void loadActivePreset();
@@ -202,11 +207,13 @@ public:
     juce::Result savePresetTo (const juce::File& file);
 
     /** Writes the current state over activePresetFile. Returns false when nothing was
-        written. */
+        written (see PresetManager::saveActivePreset). */
     bool saveActivePreset();
 
-    /** True when the current state still equals the active preset (or it cannot be read).
-        While a host call holds the state, the answer last given, without waiting. */
+    /** True when the current state still equals the active preset, or there is no preset
+        file to compare with; false while it cannot be read or is damaged (see
+        PresetManager::isActivePresetUnchanged). While a host call
+        holds the state, the answer last given, without waiting. */
     bool isActivePresetUnchanged();
 
     //==============================================================================

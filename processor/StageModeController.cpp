@@ -321,6 +321,7 @@ void StageModeController::performRemoteAction (int index)
 
 void StageModeController::selectSlot (int slot)
 {
+    const auto previousSlot = processor.currentSlotIndex;
     processor.currentSlotIndex = slot;
 
     const auto presetName = StageModeDocument::getSceneText (processor.stageModeDocument, processor.currentSceneIndex,
@@ -328,11 +329,17 @@ void StageModeController::selectSlot (int slot)
     if (presetName.isNotEmpty())
     {
         const auto defaultPreset = processor.getDefaultPresetFile();
+        auto loaded = juce::Result::ok();
 
         if (presetName == defaultPreset.getFileNameWithoutExtension())
-            processor.setActivePreset (defaultPreset, true, false);
+            loaded = processor.setActivePreset (defaultPreset, true, false);
         else if (const auto file = findSlotPreset (presetName); file != juce::File())
-            processor.setActivePreset (file, true, false);
+            loaded = processor.setActivePreset (file, true, false);
+
+        // The previous preset still plays: its slot stays the one shown. The listeners are
+        // told all the same, so the editor shows why.
+        if (loaded.failed())
+            processor.currentSlotIndex = previousSlot;
     }
 
     notifyListeners();

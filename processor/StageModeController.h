@@ -94,7 +94,8 @@ public:
     void performRemoteAction (int index);
 
     /** Makes slot 0 … 5 of the current scene current and loads its preset; -1 clears the
-        slot. Notifies the stage-mode listeners in every case. */
+        slot. A preset that does not load (unreadable, damaged) leaves the slot that was
+        current. Notifies the stage-mode listeners in every case. */
     void selectSlot (int slot);
 
     /** Next scene (64 wraps to 1), no slot; loads nothing. */

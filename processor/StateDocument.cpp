@@ -122,7 +122,16 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
 std::unique_ptr<juce::XmlElement> StateDocument::readFile (const juce::File& file,
                                                            const juce::AudioProcessorValueTreeState& parameters)
 {
+    Disk::Read::Outcome outcome;
+    return readFile (file, parameters, outcome);
+}
+
+std::unique_ptr<juce::XmlElement> StateDocument::readFile (const juce::File& file,
+                                                           const juce::AudioProcessorValueTreeState& parameters,
+                                                           Disk::Read::Outcome& outcome)
+{
     const auto contents = Disk::readWhole (file, maximumFileBytes);
+    outcome = contents.outcome;
     if (! contents.wasRead())
         return nullptr;
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../disk/Disk.h"
+
 /** Reading and writing of the state document: the parameter tree's XML inside the binary
     block ("VC2!", a 32-bit little-endian length, the UTF-8 text, a zero byte) that the host
     state and the preset files share, and the file paths stored in it.
@@ -56,6 +58,13 @@ public:
         is not a regular file or is larger than a block of maximumTextBytes. Never blocks. */
     static std::unique_ptr<juce::XmlElement> readFile (const juce::File& file,
                                                        const juce::AudioProcessorValueTreeState& parameters);
+
+    /** As readFile, and tells how the file was read: no document after Outcome::read or
+        Outcome::tooLarge is a file that was read and refused (damaged); after any other
+        outcome the file could not be read at all. */
+    static std::unique_ptr<juce::XmlElement> readFile (const juce::File& file,
+                                                       const juce::AudioProcessorValueTreeState& parameters,
+                                                       Disk::Read::Outcome& outcome);
 
     /** The block of a document. */
     static void write (const juce::XmlElement& document, juce::MemoryBlock& destination);

@@ -131,6 +131,52 @@ TEST (CabIrSelection, anUnusablePathSelectsTheDefaultAndTheSamePathChangesNothin
     }
 }
 
+// A file that could not be read (here links leading round in a circle; a host out of file
+// descriptors or an I/O error alike) may be a good one: it stays the choice while the
+// default plays, and is read again when chosen again. Only a file that was read and
+// refused gives way to the default.
+TEST (CabIrSelection, aChoiceThatCouldNotBeReadStaysTheChoiceWhileTheDefaultPlaysAndIsReadAgain)
+{
+    IrFiles files;
+    const auto mine = files.folder.getChildFile ("Mine.wav");
+    const auto loopEnd = files.folder.getChildFile ("Loop.wav");
+    ASSERT_TRUE (mine.createSymbolicLink (loopEnd, true));
+    ASSERT_TRUE (loopEnd.createSymbolicLink (mine, true));
+
+    CabIrSelection cabinet;
+    cabinet.setDefaultIr (files.defaultIr.getFullPathName());
+    cabinet.prepare (rate, blockSize);
+    cabinet.setIrFile (files.otherIr.getFullPathName());
+    int changes = 0;
+    cabinet.setOnChange ([&changes] { ++changes; });
+
+    cabinet.setIrFile (mine.getFullPathName());
+    EXPECT_EQ (cabinet.getCurrentIr(), mine.getFullPathName());
+    EXPECT_TRUE (cabinet.isCurrentIrUnread());
+    EXPECT_EQ (cabinet.resolveIrPath (mine.getFullPathName()), mine.getFullPathName());
+    EXPECT_EQ (changes, 1);
+    processBlocks (cabinet, crossFadeBlocks + 1);
+    EXPECT_EQ (peakPositionOfImpulseResponse (cabinet), 10) << "the default plays";
+
+    cabinet.setIrFile (mine.getFullPathName());
+    EXPECT_EQ (changes, 1) << "still unreadable: nothing changed";
+
+    // Readable now: chosen again, it plays.
+    mine.deleteFile();
+    test::writeImpulseWav (mine, 30);
+    cabinet.setIrFile (mine.getFullPathName());
+    EXPECT_EQ (cabinet.getCurrentIr(), mine.getFullPathName());
+    EXPECT_FALSE (cabinet.isCurrentIrUnread());
+    EXPECT_EQ (changes, 2);
+    processBlocks (cabinet, crossFadeBlocks + 1);
+    EXPECT_EQ (peakPositionOfImpulseResponse (cabinet), 30);
+
+    // Read and refused: the default, as ever.
+    cabinet.setIrFile (files.textFile.getFullPathName());
+    EXPECT_EQ (cabinet.getCurrentIr(), files.defaultIr.getFullPathName());
+    EXPECT_FALSE (cabinet.isCurrentIrUnread());
+}
+
 TEST (CabIrSelection, theFirstBlockAfterPrepareIsAlreadyFiltered)
 {
     IrFiles files;

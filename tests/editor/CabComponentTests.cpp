@@ -6,7 +6,9 @@
 #include "support/ComponentChildren.h"
 #include "support/DataFolderFixture.h"
 #include "support/FifoGuard.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
+#include "support/NoDescriptorsLeft.h"
 #include "support/ProcessorFixture.h"
 
 #include <thread>
@@ -322,6 +324,50 @@ TEST_F (CabCard, importCopiesOnlyRegularFilesAndNeverWaitsOnAPipe)
     EXPECT_TRUE (root.getChildFile ("Pack").getChildFile ("p1.wav").hasIdenticalContentTo (pack.getChildFile ("p1.wav")));
     EXPECT_FALSE (root.getChildFile ("Pack").getChildFile ("Pipe.wav").exists());
     EXPECT_FALSE (pipes.hadToRelease());
+}
+
+// An IR chosen while it cannot be read (no descriptor left, as in a host out of them) stays
+// named in the box, the card says so in the glyph's place, and choosing its item reads it.
+TEST_F (CabCard, anIrThatCouldNotBeReadIsNamedAndSaidSoAndChoosingItReadsItAgain)
+{
+    CabComponent card (processor);
+    card.setSize (210, 154);
+    {
+        const test::ScopedNoDescriptorsLeft none;
+        processor.cabinet.setIrFile (a.getFullPathName());
+    }
+    ASSERT_TRUE (processor.cabinet.isCurrentIrUnread());
+    EXPECT_EQ (card.irComboBox.getSelectedId(), 0) << "so that choosing its item is a choice";
+    EXPECT_EQ (card.irComboBox.getTextWhenNothingSelected(), "a");
+    EXPECT_TRUE (card.notice.isVisible());
+    EXPECT_EQ (card.notice.getText(), juce::String (CabComponent::unreadText));
+    EXPECT_EQ (card.notice.getBounds(), juce::Rectangle<int> (53, 42, 104, 77)) << "between Previous and Next";
+
+    card.irComboBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_FALSE (processor.cabinet.isCurrentIrUnread());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), a.getFullPathName());
+    EXPECT_EQ (card.irComboBox.getSelectedId(), 1);
+    EXPECT_FALSE (card.notice.isVisible());
+}
+
+// An import that cannot copy (here a full disk) says so; the IR in use stays selected.
+TEST_F (CabCard, anImportThatCouldNotCopyIsShown)
+{
+    CabComponent card (processor);
+    const auto source = outside.getChildFile ("Big.wav");
+    test::writeImpulseWav (source, 30, 4096);
+    {
+        test::ScopedFileSizeLimit fullDisk (64);
+        card.importIr (source);
+    }
+    EXPECT_FALSE (root.getChildFile ("Big.wav").exists());
+    EXPECT_TRUE (card.notice.isVisible());
+    EXPECT_EQ (card.notice.getText(), juce::String (CabComponent::notImportedText));
+    EXPECT_EQ (card.irComboBox.getSelectedId(), 3);
+
+    card.importIr (source);
+    EXPECT_TRUE (root.getChildFile ("Big.wav").hasIdenticalContentTo (source));
+    EXPECT_FALSE (card.notice.isVisible()) << "a later import that copies answers it";
 }
 
 TEST_F (CabCard, paintDimsTheListButtonsAndGlyphWhileTheCabinetIsOff)

@@ -28,18 +28,36 @@ TEST (PresetDialogs, theDeleteQuestionNamesThePresetWithoutItsLastExtension)
 TEST (PresetDialogs, deleteConfirmsAndBackOnlyHides)
 {
     ConfirmComponent dialog;
-    int confirmed = 0;
+    int confirmed = 0, backs = 0;
     dialog.onConfirm = [&] { ++confirmed; };
+    dialog.onBack = [&] { ++backs; };
 
     dialog.setPresetToDelete (juce::File ("/presets/User/A.xml"));
     dialog.backButton.onClick();
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (confirmed, 0);
+    EXPECT_EQ (backs, 1);
 
     dialog.setPresetToDelete (juce::File ("/presets/User/A.xml"));
     dialog.okButton.onClick();
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (confirmed, 1);
+    EXPECT_EQ (backs, 1);
+}
+
+// The same dialog asks before a save replaces a preset, and asks to delete again after.
+TEST (PresetDialogs, theReplaceQuestionNamesThePresetAndItsButtonSaysReplace)
+{
+    ConfirmComponent dialog;
+    dialog.setPresetToReplace (juce::File ("/presets/User/Clean Lead.xml"));
+    EXPECT_EQ (dialog.message, "REPLACE PRESET \"CLEAN LEAD\" ?");
+    EXPECT_EQ (dialog.okButton.getButtonText(), "REPLACE");
+    EXPECT_EQ (dialog.presetFile, juce::File ("/presets/User/Clean Lead.xml"));
+    EXPECT_TRUE (dialog.isVisible());
+
+    dialog.setPresetToDelete (juce::File ("/presets/User/Clean Lead.xml"));
+    EXPECT_EQ (dialog.message, "DELETE PRESET \"CLEAN LEAD\" ?");
+    EXPECT_EQ (dialog.okButton.getButtonText(), "DELETE");
 }
 
 TEST (PresetDialogs, saveAsNeedsAtLeastOneCharacterAndReturnActsLikeSave)
@@ -160,14 +178,16 @@ TEST (PresetDialogs, escapeHidesEitherDialogAsBackDoes)
     ASSERT_NE (window.getPeer(), nullptr);
     const auto pressEscape = [&] { window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); };
 
-    int confirmed = 0, saved = 0;
+    int confirmed = 0, saved = 0, backs = 0;
     confirm.onConfirm = [&] { ++confirmed; };
+    confirm.onBack = [&] { ++backs; };
     saveAs.onSave = [&] { ++saved; return true; };
 
     confirm.setPresetToDelete (juce::File ("/presets/User/A.xml"));
     EXPECT_TRUE (confirm.hasKeyboardFocus (true));
     pressEscape();
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! confirm.isVisible(); }));
+    EXPECT_EQ (backs, 1) << "the owner is told, as by BACK";
 
     saveAs.nameEditor.setText ("Lead");
     saveAs.setVisible (true);

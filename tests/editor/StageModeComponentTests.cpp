@@ -318,6 +318,30 @@ TEST_F (StageModePanel, settingsOpensTheTableAndCloseButtonsHideEachOverlay)
     editor.removeChildComponent (&panel);
 }
 
+// A slot whose preset does not load (damaged here) leaves the slot that plays lit, and the
+// line under the tiles, over the top bar's, says why until a preset loads.
+TEST_F (StageModePanel, aSlotWhosePresetDoesNotLoadLeavesTheSlotThatPlaysAndTheLineSaysWhy)
+{
+    click (panel.getSlotToggle (1));
+    const auto playing = processor.activePresetFile;
+    const auto worn = presetFolder ("User").getChildFile ("Worn.xml");
+    ASSERT_TRUE (worn.getParentDirectory().createDirectory());
+    ASSERT_TRUE (worn.replaceWithText ("damaged"));
+    processor.setSlotPreset ("Worn", 3);
+
+    click (panel.getSlotToggle (3));
+    EXPECT_EQ (processor.currentSlotIndex, 1);
+    EXPECT_EQ (togglesOn(), juce::Array<int> { 1 });
+    EXPECT_EQ (processor.activePresetFile, playing);
+    EXPECT_TRUE (panel.getUnsavedNotice().isVisible());
+    EXPECT_EQ (panel.getUnsavedNotice().getText(), juce::String (PresetManager::damagedText));
+
+    click (panel.getSlotToggle (2));
+    EXPECT_EQ (togglesOn(), juce::Array<int> { 2 });
+    EXPECT_FALSE (panel.getUnsavedNotice().isVisible());
+    worn.deleteFile();
+}
+
 TEST_F (StageModePanel, editsThatCannotBeWrittenShowALineUnderTheTilesUntilTheyAre)
 {
     auto& notice = panel.getUnsavedNotice();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/HeadphoneCorrection.h"
+#include "editor/CabComponent.h"
 #include "editor/QoPluginAudioProcessorEditor.h"
 #include "editor/SaveAsComponent.h"
 #include "editor/TopBarComponent.h"
@@ -181,11 +182,16 @@ TEST (TextFit, buttonLabelMenuTooltipAndHeaderTextsFitTheirPlacesAtTheSmallestDe
                             (float) (label.getWidth() - border.getRight()));
             }
 
-            // The stage-mode panel's line for edits that could not be written, under the tiles.
+            // The stage-mode panel's line under the tiles: edits that could not be written, or
+            // a slot's preset that did not load.
             auto& notice = stageMode.getUnsavedNotice();
             const auto noticeBorder = notice.getLookAndFeel().getLabelBorderSize (notice);
-            expectFits (test::recordText (notice), notice.getText(), (float) noticeBorder.getLeft(),
-                        (float) (notice.getWidth() - noticeBorder.getRight()));
+            for (const auto* text : { StageModeComponent::unsavedText, PresetManager::notReadText, PresetManager::damagedText })
+            {
+                notice.setText (text, juce::dontSendNotification);
+                expectFits (test::recordText (notice), text, (float) noticeBorder.getLeft(),
+                            (float) (notice.getWidth() - noticeBorder.getRight()));
+            }
 
             // Pop-up menus with the longest names of the factory content.
             auto factory = subMenuNamed (*topBar.presetBox.getRootMenu(), "Factory");
@@ -367,7 +373,8 @@ TEST (TextFit, theSaveAsBarsReasonsFitBesideItsButtonsAtEverySize)
         EXPECT_GE (notice.getX(), dialog.backButton.getRight());
         EXPECT_LE (notice.getRight(), dialog.getWidth());
 
-        for (const auto* reason : { TopBarComponent::unusableNameText, TopBarComponent::notWrittenText })
+        for (const auto* reason : { TopBarComponent::unusableNameText, TopBarComponent::tooLongNameText,
+                                    TopBarComponent::notWrittenText })
         {
             SCOPED_TRACE (reason);
             dialog.showNotSaved (reason);
@@ -377,6 +384,47 @@ TEST (TextFit, theSaveAsBarsReasonsFitBesideItsButtonsAtEverySize)
             EXPECT_GE (drawn.ink.getY(), -inkTolerance);
             EXPECT_LE (drawn.ink.getBottom(), (float) notice.getHeight() + inkTolerance);
         }
+    }
+}
+
+// Why a preset did not load, on its line below the browser; why the cabinet's IR is not
+// what plays, or an import failed, in the glyph's place on the card.
+TEST (TextFit, thePresetAndCabinetReasonsFitTheirPlacesAtEverySize)
+{
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (TextTypeface.get());
+    QoPluginAudioProcessor processor;
+    TopBarComponent topBar (processor);
+    CabComponent card (processor);
+
+    const auto expectReasonsFit = [] (juce::Label& notice, std::initializer_list<const char*> reasons)
+    {
+        for (const auto* reason : reasons)
+        {
+            notice.setText (reason, juce::dontSendNotification);
+            const auto border = notice.getLookAndFeel().getLabelBorderSize (notice);
+            const auto drawn = test::recordText (notice);
+            EXPECT_EQ ((int) drawn.glyphs.size(), visibleLetters (reason)) << reason;
+            EXPECT_FLOAT_EQ (drawn.narrowestScale, 1.0f) << reason;
+            EXPECT_GE (drawn.ink.getX(), (float) border.getLeft() - inkTolerance) << reason;
+            EXPECT_LE (drawn.ink.getRight(), (float) (notice.getWidth() - border.getRight()) + inkTolerance) << reason;
+            EXPECT_GE (drawn.ink.getY(), -inkTolerance) << reason;
+            EXPECT_LE (drawn.ink.getBottom(), (float) notice.getHeight() + inkTolerance) << reason;
+        }
+    };
+
+    for (const auto size : { EditorSize { 640, 493 }, EditorSize { 806, 620 }, EditorSize { 910, 700 }, EditorSize { 1560, 1200 } })
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        topBar.setSize (size.width, (int) ((float) size.height * 0.1225f));
+        EXPECT_GE (topBar.presetNotice.getY(), topBar.presetBox.getBottom());
+        EXPECT_LE (topBar.presetNotice.getBottom(), topBar.getHeight());
+        expectReasonsFit (topBar.presetNotice, { PresetManager::notReadText, PresetManager::damagedText,
+                                                 PresetManager::goneText, PresetManager::notSavedUnreadText });
+
+        card.setSize ((int) ((float) size.width * 0.23078f), (int) ((float) size.height * 0.22f));
+        EXPECT_GE (card.notice.getX(), card.previousButton.getRight());
+        EXPECT_LE (card.notice.getRight(), card.nextButton.getX());
+        expectReasonsFit (card.notice, { CabComponent::unreadText, CabComponent::notImportedText });
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/FifoGuard.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
+#include "support/NoDescriptorsLeft.h"
 #include "support/ProcessorFixture.h"
 
 #include <optional>
@@ -405,7 +406,7 @@ TEST (TopBar, aSaveAsThatCannotWriteKeepsTheBarOpenWithItsReasonAndChangesNothin
           TopBarComponent::notWrittenText },
         { "a name no file can have", "..", {}, TopBarComponent::unusableNameText },
         { "a name too long for a file, put in from outside the field", juce::String::repeatedString ("a", 238), {},
-          TopBarComponent::unusableNameText },
+          TopBarComponent::tooLongNameText },
     };
 
     for (const auto& c : cases)
@@ -435,6 +436,8 @@ TEST (TopBar, aSaveAsThatCannotWriteKeepsTheBarOpenWithItsReasonAndChangesNothin
             if (c.fullDisk)
                 fullDisk.emplace (64);
             dialog.okButton.onClick();
+            if (f.topBar->replaceDialog.isVisible())
+                f.topBar->replaceDialog.okButton.onClick();
         }
         f.deliverPendingChange();
 
@@ -454,6 +457,133 @@ TEST (TopBar, aSaveAsThatCannotWriteKeepsTheBarOpenWithItsReasonAndChangesNothin
         dialog.backButton.onClick();
         EXPECT_FALSE (dialog.isVisible());
     }
+}
+
+// Save as onto the name of a preset that exists asks first, as Delete does: BACK returns to
+// the name with nothing written, REPLACE saves over exactly that preset.
+TEST (TopBar, saveAsOntoAnExistingPresetAsksBeforeReplacingIt)
+{
+    TopBarFixture f;
+    auto& dialog = f.topBar->saveAsDialog;
+    auto& question = f.topBar->replaceDialog;
+    const auto lead = f.userFolder.getChildFile ("My Lead.xml");
+    const auto savedGain = [&]
+    {
+        const auto document = StateDocument::readFile (lead, f.processor.parameters);
+        return document != nullptr ? StateDocument::findParam (*document, "gain_1")->getDoubleAttribute ("value") : -1.0;
+    };
+    const auto saveAs = [&] (const juce::String& name)
+    {
+        f.topBar->showSaveAsOverlay();
+        dialog.nameEditor.setText (name);
+        dialog.okButton.onClick();
+    };
+
+    test::setParameter (f.processor, "gain_1", 0.32f);
+    saveAs ("My Lead");
+    EXPECT_FALSE (question.isVisible()) << "a new name is not asked about";
+    EXPECT_NEAR (savedGain(), 0.32, 1e-6);
+    f.deliverPendingChange();
+
+    test::setParameter (f.processor, "gain_1", 0.77f);
+    saveAs ("My Lead");
+    EXPECT_TRUE (question.isVisible());
+    EXPECT_EQ (question.message, "REPLACE PRESET \"MY LEAD\" ?");
+    EXPECT_EQ (question.okButton.getButtonText(), "REPLACE");
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_NEAR (savedGain(), 0.32, 1e-6) << "nothing written before the answer";
+
+    question.backButton.onClick();
+    EXPECT_FALSE (question.isVisible());
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.nameEditor.getText(), "My Lead");
+    EXPECT_NEAR (savedGain(), 0.32, 1e-6);
+
+    dialog.okButton.onClick();
+    ASSERT_TRUE (question.isVisible());
+    question.okButton.onClick();
+    EXPECT_FALSE (question.isVisible());
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_NEAR (savedGain(), 0.77, 1e-6);
+    EXPECT_EQ (f.processor.activePresetFile, lead);
+    EXPECT_EQ (f.topBar->presetBox.getText(), "My Lead");
+    EXPECT_EQ (f.userFileNames(), juce::StringArray ("My Lead.xml"));
+}
+
+// A preset chosen that does not load (read and found damaged, or not readable at all, here
+// with no file descriptor left) leaves the browser on the preset that plays, marked as it
+// was, says why below it, and Save then writes the preset that plays, never the other.
+TEST (TopBar, aPresetThatDoesNotLoadLeavesTheBrowserOnThePresetThatPlaysAndSaysWhy)
+{
+    struct Case
+    {
+        const char* what;
+        bool noDescriptors;
+        const char* reason;
+    };
+    const Case cases[] = { { "damaged", false, PresetManager::damagedText },
+                           { "not readable", true, PresetManager::notReadText } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TopBarFixture f ({ "Lead.xml", "Worn.xml" });
+        const auto lead = f.loadFirstUserPresetAndEditIt();
+        const auto worn = f.userFolder.getChildFile ("Worn.xml");
+        if (! c.noDescriptors)
+            worn.replaceWithText ("damaged");
+        juce::MemoryBlock before;
+        worn.loadFileAsData (before);
+        EXPECT_FALSE (f.topBar->presetNotice.isVisible());
+
+        {
+            std::optional<test::ScopedNoDescriptorsLeft> none;
+            if (c.noDescriptors)
+                none.emplace();
+            f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 3, juce::sendNotificationSync);
+        }
+
+        EXPECT_EQ (f.processor.activePresetFile, lead);
+        EXPECT_FLOAT_EQ (test::valueOf (f.processor, "gain_1"), 0.12f);
+        EXPECT_EQ (f.topBar->presetBox.getText(), "*Lead");
+        EXPECT_TRUE (f.topBar->presetNotice.isVisible());
+        EXPECT_EQ (f.topBar->presetNotice.getText(), juce::String (c.reason));
+
+        f.topBar->saveActivePresetClicked();
+        EXPECT_EQ (f.topBar->saveButton.findColour (juce::TextButton::textColourOffId), AccentGreen);
+        EXPECT_FALSE (f.topBar->presetNotice.isVisible()) << "answered by the save";
+        juce::MemoryBlock after;
+        worn.loadFileAsData (after);
+        EXPECT_EQ (after, before);
+        EXPECT_NEAR (StateDocument::findParam (*StateDocument::readFile (lead, f.processor.parameters), "gain_1")
+                         ->getDoubleAttribute ("value"), 0.12, 1e-6);
+    }
+}
+
+// A stage-mode slot (as MIDI, OSC or a host program choose it) whose preset does not load
+// leaves the slot and the preset that play, and the bar says why.
+TEST (TopBar, aSlotWhosePresetDoesNotLoadKeepsTheSlotThatPlaysAndTheBarSaysWhy)
+{
+    TopBarFixture f ({ "Lead.xml", "Worn.xml" });
+    const auto lead = f.userFolder.getChildFile ("Lead.xml");
+    f.userFolder.getChildFile ("Worn.xml").replaceWithText ("damaged");
+    f.processor.setSlotPreset ("Lead", 0);
+    f.processor.setSlotPreset ("Worn", 1);
+
+    f.processor.selectSlot (0);
+    ASSERT_EQ (f.processor.activePresetFile, lead);
+    test::setParameter (f.processor, "gain_1", 0.12f);
+
+    f.processor.selectSlot (1);
+    EXPECT_EQ (f.processor.currentSlotIndex, 0);
+    EXPECT_EQ (f.processor.activePresetFile, lead);
+    EXPECT_FLOAT_EQ (test::valueOf (f.processor, "gain_1"), 0.12f);
+    EXPECT_EQ (f.topBar->presetBox.getSelectedId(), f.topBar->factoryCount + 2);
+    EXPECT_TRUE (f.topBar->presetNotice.isVisible());
+    EXPECT_EQ (f.topBar->presetNotice.getText(), juce::String (PresetManager::damagedText));
+
+    f.processor.selectSlot (0);
+    EXPECT_FALSE (f.topBar->presetNotice.isVisible()) << "gone once a preset loads";
 }
 
 TEST (TopBar, deleteAsksForAListedPresetAndRemovesOnlyItsFile)
@@ -498,14 +628,19 @@ TEST (TopBar, deleteNeverRemovesAFileOutsideTheFactoryAndUserFolders)
         EXPECT_TRUE (named.existsAsFile()) << named.getFullPathName();
     }
 
-    // A chosen item whose file vanished loaded nothing: the active preset is another file,
-    // which is not offered for deletion.
+    // A chosen item whose file vanished loads nothing: the browser goes back to the preset
+    // that plays, and only that one is offered for deletion.
     const auto listed = f.userFolder.getChildFile ("Listed.xml");
     listed.deleteFile();
-    f.processor.setActivePreset (f.folders.factoryFolder.getChildFile ("Jazz_Clean.xml"), true, true);
+    const auto jazz = f.folders.factoryFolder.getChildFile ("Jazz_Clean.xml");
+    f.processor.setActivePreset (jazz, true, true);
     f.topBar->presetBox.setSelectedId (f.topBar->factoryCount + 2, juce::sendNotificationSync);
+    EXPECT_EQ (f.topBar->presetBox.getText(), "Jazz_Clean");
     f.topBar->askDeletePreset();
-    EXPECT_FALSE (f.topBar->confirmDialog.isVisible());
+    EXPECT_TRUE (f.topBar->confirmDialog.isVisible());
+    EXPECT_EQ (f.topBar->confirmDialog.presetFile, jazz);
+    f.topBar->confirmDialog.backButton.onClick();
+    EXPECT_TRUE (jazz.existsAsFile());
 }
 
 TEST (TopBar, deleteRemovesThePresetTheDialogNamesEvenWhenAnotherBecameActive)

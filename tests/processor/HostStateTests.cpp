@@ -4,6 +4,7 @@
 #include "processor/StateDocument.h"
 #include "support/DataFolderFixture.h"
 #include "support/MessagePump.h"
+#include "support/NoDescriptorsLeft.h"
 #include "support/ProcessorFixture.h"
 #include "support/StageModeFiles.h"
 
@@ -603,6 +604,35 @@ TEST (HostState, aStateFromAnotherHomeTakesThisHomesFilesFirst)
     folders.irFolder.getChildFile ("Cabs").deleteRecursively();
     folders.irFolder.getChildFile ("Mine.wav").deleteFile();
     lead.deleteFile();
+}
+
+// A session restored while its impulse response cannot be read (no descriptor left, as in
+// a host out of them) keeps naming it: the default plays meanwhile, and the next restore
+// or choice reads it again.
+TEST (HostState, aSessionRestoredWhileItsImpulseResponseCannotBeReadKeepsNamingIt)
+{
+    const auto folders = test::installShippedContent();
+    const auto mine = folders.irFolder.getChildFile ("MyCab.wav");
+    test::writeImpulseWav (mine, 9);
+    juce::MemoryBlock state;
+    {
+        QoPluginAudioProcessor saved;
+        saved.cabinet.setIrFile (mine.getFullPathName());
+        state = stateOf (saved);
+    }
+
+    QoPluginAudioProcessor processor;
+    {
+        const test::ScopedNoDescriptorsLeft none;
+        restore (processor, state);
+    }
+    EXPECT_TRUE (processor.cabinet.isCurrentIrUnread());
+    EXPECT_EQ (test::documentOf (stateOf (processor))->getStringAttribute ("cab_IRid"), mine.getFullPathName());
+
+    restore (processor, state);
+    EXPECT_FALSE (processor.cabinet.isCurrentIrUnread());
+    EXPECT_EQ (processor.cabinet.getCurrentIr(), mine.getFullPathName());
+    mine.deleteFile();
 }
 
 // Paths longer than the system allows are refused before any work: the framework's test

@@ -3,6 +3,7 @@
 #include "support/FifoGuard.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
+#include "support/NoDescriptorsLeft.h"
 #include "support/ProcessorFixture.h"
 
 #include <cstring>
@@ -307,47 +308,113 @@ TEST (Presets, aPresetNamedUpToTheSystemsLimitIsSavedAndLoadsAgain)
     EXPECT_EQ (f.userFolder.findChildFiles (juce::File::findFiles, false).size(), 2) << "no temporary file is left";
 }
 
-TEST (Presets, badFilesAndFoldersChangeNothing)
+// A preset that does not load is not made active: the sound, the active preset (which
+// Save writes over) and the slot stay as they were, the file stays as it is, and the reason
+// is there for the editor, whether the file was read and found damaged or could not be read
+// at all (no descriptor left, as in a host out of them).
+TEST (Presets, aPresetThatDoesNotLoadChangesNothingAndSaveNeverWritesOverIt)
 {
     PresetFixture f;
-    f.processor.currentSlotIndex = 4;
-    test::setParameter (f.processor, "gain_1", 0.42f);
-    f.processor.isLoadingState = false;
+    const auto playing = f.userFolder.getChildFile ("Playing.xml");
+    f.factory ("Jazz_Clean.xml").copyFileTo (playing);
 
     const auto plainXml = f.userFolder.getChildFile ("Plain.xml");
     plainXml.replaceWithText (documentOfFile (f.factory ("Funky_Clean.xml"))->toString());
-    const auto otherRoot = f.userFolder.getChildFile ("Other.xml");
-    {
-        auto document = documentOfFile (f.factory ("Funky_Clean.xml"));
-        document->setTagName ("OTHER_STATE");
-        const auto block = test::blockOf (*document);
-        otherRoot.replaceWithData (block.getData(), block.getSize());
-    }
+    const auto otherRoot = f.editedPreset ("Funky_Clean.xml", [] (auto& document) { document.setTagName ("OTHER_STATE"); });
+    const auto good = f.userFolder.getChildFile ("Good.xml");
+    f.factory ("Funky_Clean.xml").copyFileTo (good);
 
-    // Made active (they exist) but nothing is loaded from them.
-    for (const auto& file : { plainXml, otherRoot })
+    struct Case
     {
-        f.processor.setActivePreset (file, true, false);
-        EXPECT_EQ (f.processor.activePresetFile, file);
-        EXPECT_FLOAT_EQ (test::valueOf (f.processor, "gain_1"), 0.42f) << file.getFileName();
-        EXPECT_TRUE (f.processor.isActivePresetUnchanged()) << file.getFileName();
-        EXPECT_EQ (f.processor.currentSlotIndex, 4) << "a slot's load keeps the slot";
-    }
+        const char* what;
+        juce::File file;
+        const char* reason;
+        bool noDescriptors = false;
+    };
+    const Case cases[] = {
+        { "text that is no state block", plainXml, PresetManager::damagedText },
+        { "another program's state", otherRoot, PresetManager::damagedText },
+        { "a good preset that could not be read", good, PresetManager::notReadText, true },
+        { "a folder", f.userFolder, PresetManager::goneText },
+        { "nothing there", f.userFolder.getChildFile ("Gone.xml"), PresetManager::goneText },
+        { "no file", juce::File(), PresetManager::goneText },
+    };
 
-    // Not made active at all.
-    f.processor.isLoadingState = false;
-    for (const auto& file : { f.userFolder, f.userFolder.getChildFile ("Gone.xml"), juce::File() })
+    for (const auto& c : cases)
     {
-        f.processor.setActivePreset (file, true, true);
-        EXPECT_EQ (f.processor.activePresetFile, otherRoot) << file.getFullPathName();
-        EXPECT_FALSE (f.processor.isLoadingState);
+        SCOPED_TRACE (c.what);
+        f.processor.setActivePreset (playing, true, true);
+        ASSERT_TRUE (f.processor.getPresetProblem().isEmpty());
+        f.processor.currentSlotIndex = 4;
+        test::setParameter (f.processor, "gain_1", 0.42f);
+        f.processor.isLoadingState = false;
+        juce::MemoryBlock before;
+        c.file.loadFileAsData (before);
+
+        auto loaded = juce::Result::ok();
+        {
+            std::optional<test::ScopedNoDescriptorsLeft> none;
+            if (c.noDescriptors)
+                none.emplace();
+            loaded = f.processor.setActivePreset (c.file, true, true);
+        }
+
+        EXPECT_EQ (loaded.getErrorMessage(), juce::String (c.reason));
+        EXPECT_EQ (f.processor.getPresetProblem(), juce::String (c.reason));
+        EXPECT_EQ (f.processor.activePresetFile, playing);
+        EXPECT_FLOAT_EQ (test::valueOf (f.processor, "gain_1"), 0.42f);
         EXPECT_EQ (f.processor.currentSlotIndex, 4);
+        EXPECT_FALSE (f.processor.isLoadingState);
+
+        ASSERT_TRUE (f.processor.saveActivePreset());
+        EXPECT_TRUE (f.processor.getPresetProblem().isEmpty()) << "a save answers the problem";
+        juce::MemoryBlock after;
+        c.file.loadFileAsData (after);
+        EXPECT_EQ (after.toBase64Encoding(), before.toBase64Encoding()) << "only the preset that plays is saved over";
+        EXPECT_NEAR (StateDocument::findParam (*documentOfFile (playing), "gain_1")->getDoubleAttribute ("value"), 0.42, 1e-6);
     }
+
+    // Once it can be read, it loads.
+    f.processor.setActivePreset (good, true, true);
+    EXPECT_EQ (f.processor.activePresetFile, good);
+    EXPECT_TRUE (f.processor.getPresetProblem().isEmpty());
+    EXPECT_NE (test::valueOf (f.processor, "gain_1"), 0.42f);
 
     // A newer or older version loads all the same.
+    test::setParameter (f.processor, "gain_1", 0.42f);
     const auto newer = f.editedPreset ("Jazz_Clean.xml", [] (auto& document) { document.setAttribute ("verId", "9.9.9"); });
-    f.processor.setActivePreset (newer, true, true);
+    EXPECT_TRUE (f.processor.setActivePreset (newer, true, true));
     EXPECT_NE (test::valueOf (f.processor, "gain_1"), 0.42f);
+}
+
+// A host's restore names its preset without reading it: the name holds, whatever the file
+// can be read now. The modified check never calls a file it could not read, or found
+// damaged, unchanged, and Save never writes blindly over one it could not read.
+TEST (Presets, aPresetOnlyNamedByARestoreIsComparedAndSavedOverOnlyOnceRead)
+{
+    PresetFixture f;
+    const auto mine = f.userFolder.getChildFile ("Mine.xml");
+    f.factory ("Funky_Clean.xml").copyFileTo (mine);
+    f.processor.setActivePreset (mine, true, true);
+    juce::MemoryBlock state;
+    f.processor.getStateInformation (state);
+
+    QoPluginAudioProcessor restored;
+    {
+        const test::ScopedNoDescriptorsLeft none;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (restored.activePresetFile, mine);
+        EXPECT_FALSE (restored.isActivePresetUnchanged()) << "not known to hold the sound";
+        EXPECT_FALSE (restored.saveActivePreset());
+        EXPECT_EQ (restored.getPresetProblem(), juce::String (PresetManager::notSavedUnreadText));
+    }
+    EXPECT_TRUE (restored.isActivePresetUnchanged()) << "read once it can be";
+
+    // Damaged later: the sound is not in it.
+    mine.replaceWithText ("damaged");
+    EXPECT_FALSE (restored.isActivePresetUnchanged());
+    EXPECT_TRUE (restored.saveActivePreset()) << "a damaged file was read: saving mends it";
+    EXPECT_TRUE (restored.isActivePresetUnchanged());
 }
 
 TEST (Presets, theLoadingGuardHoldsItsWhole200Milliseconds)

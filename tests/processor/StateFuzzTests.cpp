@@ -254,9 +254,9 @@ TEST (StateFuzz, deeplyNestedDocumentsAreRefusedByEveryReaderAndChangeNothing)
         EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.42f) << c.name;
 
         userPreset.replaceWithData (block.getData(), block.getSize());
-        processor.setActivePreset (userPreset, true, true);
+        EXPECT_FALSE (processor.setActivePreset (userPreset, true, true)) << c.name;
         EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.42f) << c.name;
-        EXPECT_TRUE (processor.isActivePresetUnchanged()) << c.name;
+        EXPECT_NE (processor.activePresetFile, userPreset) << "not made active: " << c.name;
 
         juce::MemoryBlock afterwards;
         userPreset.loadFileAsData (afterwards);
@@ -369,10 +369,11 @@ TEST (StateFuzz, formsOurDocumentsNeverHoldAreRefusedBeforeTheParser)
         EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.42f);
 
         userPreset.replaceWithData (block.getData(), block.getSize());
+        processor.currentSlotIndex = 3;
         processor.selectSlot (0);
-        EXPECT_EQ (processor.activePresetFile, userPreset);
+        EXPECT_NE (processor.activePresetFile, userPreset) << "not made active";
+        EXPECT_EQ (processor.currentSlotIndex, 3);
         EXPECT_FLOAT_EQ (test::valueOf (processor, "gain_1"), 0.42f);
-        EXPECT_TRUE (processor.isActivePresetUnchanged());
     }
     userPreset.deleteFile();
 
@@ -385,7 +386,8 @@ TEST (StateFuzz, formsOurDocumentsNeverHoldAreRefusedBeforeTheParser)
     {
         const test::HangWatchdog watchdog ("a processor over a hanging default preset");
         QoPluginAudioProcessor fresh;
-        EXPECT_EQ (fresh.activePresetFile, defaultPreset);
+        EXPECT_EQ (fresh.activePresetFile, juce::File()) << "a damaged default is not made active";
+        EXPECT_EQ (fresh.getPresetProblem(), juce::String (PresetManager::damagedText));
     }
     defaultPreset.replaceWithData (shippedDefault.getData(), shippedDefault.getSize());
 }
@@ -423,7 +425,7 @@ TEST (StateFuzz, markupHiddenInOverlongUtf8IsRefusedAsHostStateAndAsTheDefaultPr
         defaultPreset.replaceWithData (block.getData(), block.getSize());
         {
             QoPluginAudioProcessor fresh;
-            EXPECT_EQ (fresh.activePresetFile, defaultPreset);
+            EXPECT_EQ (fresh.activePresetFile, juce::File()) << "a damaged default is not made active";
             EXPECT_FLOAT_EQ (test::valueOf (fresh, "gain_1"), gain->convertFrom0to1 (gain->getDefaultValue()));
         }
         juce::MemoryBlock afterwards;

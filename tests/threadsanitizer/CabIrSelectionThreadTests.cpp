@@ -41,12 +41,18 @@ TEST (CabIrSelectionThreads, twoChoosersAReaderAndTheAudioThreadShareNoDataAndTh
     writeImpulse (second, 20);
     writeImpulse (third, 30);
     folder.getChildFile ("Text.wav").replaceWithText ("not a sound");
+    const auto unreadable = folder.getChildFile ("Loop.wav");
+    unreadable.createSymbolicLink (folder.getChildFile ("LoopBack.wav"), true);
+    folder.getChildFile ("LoopBack.wav").createSymbolicLink (unreadable, true);
 
-    // Usable files, the same text twice in a row, and paths that fall back to the default.
+    // Usable files, the same text twice in a row, paths that fall back to the default, and
+    // one that cannot be read, which stays the choice while the default plays.
     const juce::StringArray choices { second.getFullPathName(), third.getFullPathName(), third.getFullPathName(),
                                       folder.getChildFile ("Text.wav").getFullPathName(),
-                                      folder.getChildFile ("Gone.wav").getFullPathName(), defaultIr.getFullPathName(), juce::String() };
-    const juce::StringArray playable { defaultIr.getFullPathName(), second.getFullPathName(), third.getFullPathName() };
+                                      folder.getChildFile ("Gone.wav").getFullPathName(), defaultIr.getFullPathName(),
+                                      unreadable.getFullPathName(), juce::String() };
+    const juce::StringArray playable { defaultIr.getFullPathName(), second.getFullPathName(), third.getFullPathName(),
+                                       unreadable.getFullPathName() };
 
     CabIrSelection cabinet;
     cabinet.setDefaultIr (defaultIr.getFullPathName());
@@ -112,7 +118,7 @@ TEST (CabIrSelectionThreads, twoChoosersAReaderAndTheAudioThreadShareNoDataAndTh
     for (auto& thread : running)
         thread.join();
 
-    EXPECT_EQ (unknownPaths.load(), 0) << "every path read is one that plays";
+    EXPECT_EQ (unknownPaths.load(), 0) << "every path read is one that plays, or the unreadable choice";
     EXPECT_GT (changesSeen.load(), 0) << "the callback ran";
 
     // The engine that ends up playing is the one for the path the cabinet names: the last
@@ -123,7 +129,9 @@ TEST (CabIrSelectionThreads, twoChoosersAReaderAndTheAudioThreadShareNoDataAndTh
         cabinet.process (silence.data(), blockSize);
 
     const auto current = cabinet.getCurrentIr();
-    EXPECT_EQ (test::peakPositionOfImpulseResponse (cabinet, blockSize), 10 * (playable.indexOf (current) + 1)) << current;
+    const auto playing = cabinet.isCurrentIrUnread() ? 0 : playable.indexOf (current);
+    EXPECT_EQ (cabinet.isCurrentIrUnread(), current == unreadable.getFullPathName());
+    EXPECT_EQ (test::peakPositionOfImpulseResponse (cabinet, blockSize), 10 * (playing + 1)) << current;
 
     folder.deleteRecursively();
 }
