@@ -97,7 +97,7 @@ void QoDynamicControl_I::parameterChanged (const juce::String& parameterID, floa
 {
     if (parameterID == ParameterIds::dynBal)
     {
-        detector.setCrossover (newValue);
+        changes.post (0, newValue);
     }
     else if (parameterID == ParameterIds::dynSmooth)
     {
@@ -121,6 +121,11 @@ void QoDynamicControl_I::parameterChanged (const juce::String& parameterID, floa
             values[(size_t) band].store (newValue);
         }
     }
+}
+
+void QoDynamicControl_I::applyParameterChanges() noexcept
+{
+    changes.take ([this] (int, float balance) { detector.setCrossover (balance); });
 }
 
 void QoDynamicControl_I::updateTargets()

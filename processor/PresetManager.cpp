@@ -163,7 +163,7 @@ bool PresetManager::loadActivePreset()
         parameters.replaceState (juce::ValueTree::fromXml (*document));
         processor.roundSwitchValues();
         processor.cabinet.setIrFile (presetIrPath (document->getStringAttribute ("cab_IRid")));
-        processor.bindParameterPointers();
+        processor.takePageFromState();
 
         if (auto* editor = processor.getActiveEditor())
             editor->repaint();
