@@ -27,7 +27,8 @@ public:
         fade step. Allocates; call while audio is stopped. */
     void prepare (double sampleRate);
 
-    /** Ramps the gain input linearly to value (0 … 1) over 250 ms. Any thread. */
+    /** Ramps the gain input linearly to value (0 … 1) over 250 ms. Audio thread, or with
+        audio stopped. */
     void setGain (float value) noexcept;
 
     /** Ends the gain ramp and clears the input stage; with resetModel also

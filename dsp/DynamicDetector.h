@@ -24,7 +24,8 @@ public:
     /** Takes a new rate (Hz). Audio stopped. */
     void prepare (float newSampleRate) noexcept;
 
-    /** Crossover 700 − 200x Hz and high-band weight 1.5x + 2 from the balance knob, 0 … 1. */
+    /** Crossover 700 − 200x Hz and high-band weight 1.5x + 2 from the balance knob, 0 … 1.
+        Audio thread, or with audio stopped. */
     void setCrossover (float balance) noexcept;
 
     /** W1 = (0.2x + 0.35) · fs and W2 = (1.5x + 0.3) · fs from the smoothing knob, 0 … 1, each

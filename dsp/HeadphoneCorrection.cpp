@@ -127,12 +127,22 @@ HeadphoneCorrection::HeadphoneCorrection() : profiles (makeProfiles())
 
 void HeadphoneCorrection::selectHeadphoneProfile (int index) noexcept
 {
-    if (index <= 0 || index >= (int) profiles.size())
-    {
-        selectedIndex = 0;
-        active = false;
+    selectedIndex.store (index > 0 && index < (int) profiles.size() ? index : 0);
+}
+
+void HeadphoneCorrection::applySelection() noexcept
+{
+    if (const auto index = selectedIndex.load(); index != designedIndex)
+        design (index);
+}
+
+void HeadphoneCorrection::design (int index) noexcept
+{
+    designedIndex = index;
+    active = index != 0;
+
+    if (! active)
         return;
-    }
 
     const auto& profile = profiles[(size_t) index];
     for (int b = 0; b < numBands; ++b)
@@ -144,9 +154,6 @@ void HeadphoneCorrection::selectHeadphoneProfile (int index) noexcept
         band.type = bandType (b);
         band.updateCoefficients();
     }
-
-    selectedIndex = index;
-    active = true;
 }
 
 void HeadphoneCorrection::selectHeadphoneProfileByModel (const juce::String& model)
@@ -162,13 +169,12 @@ void HeadphoneCorrection::selectHeadphoneProfileByModel (const juce::String& mod
         }
     }
 
-    selectedIndex = 0;
-    active = false;
+    selectHeadphoneProfile (0);
 }
 
 juce::String HeadphoneCorrection::getHeadphoneModelName() const
 {
-    return profiles[(size_t) juce::jlimit (0, (int) profiles.size() - 1, selectedIndex)].model;
+    return profiles[(size_t) juce::jlimit (0, (int) profiles.size() - 1, selectedIndex.load())].model;
 }
 
 void HeadphoneCorrection::prepare (double sampleRate)
@@ -179,6 +185,8 @@ void HeadphoneCorrection::prepare (double sampleRate)
         band.w = w;
         band.updateCoefficients();
     }
+
+    design (selectedIndex.load());
 }
 
 void HeadphoneCorrection::process (float* samples, int numSamples) noexcept

@@ -17,11 +17,28 @@ constexpr float middleOffset[2] = { -0.8f, 0.0f };
 constexpr float bassOffset[2] = { -1.3f, 0.0f };
 
 // Every amplifier id the amplifier recomputes on (all but isAmpOn), in
-// registration order.
+// registration order; its position is its slot in the hand-off.
+enum Slot
+{
+    channelSlot,
+    gain1Slot,
+    volume1Slot,
+    treble1Slot,
+    middle1Slot,
+    bass1Slot,
+    gain2Slot,
+    volume2Slot,
+    treble2Slot,
+    middle2Slot,
+    bass2Slot,
+    numSlots
+};
+
 const char* const listenedIds[] = { ParameterIds::ch1orCh2, ParameterIds::gain1,   ParameterIds::volume1,
                                     ParameterIds::treble1,  ParameterIds::middle1, ParameterIds::bass1,
                                     ParameterIds::gain2,    ParameterIds::volume2, ParameterIds::treble2,
                                     ParameterIds::middle2,  ParameterIds::bass2 };
+static_assert (std::size (listenedIds) == numSlots);
 
 float decibelsToGain (float decibels) noexcept
 {
@@ -110,33 +127,38 @@ void QoAmp::applyAllParameters()
 
     for (size_t i = 0; i < std::size (values); ++i)
         if (values[i] != nullptr)
-            parameterChanged (listenedIds[i], values[i]->load (std::memory_order_relaxed));
+            apply ((int) i, values[i]->load (std::memory_order_relaxed));
 }
 
 void QoAmp::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (parameterID == ParameterIds::ch1orCh2)
-        useChannel2 = newValue != 0.0f;
-    else if (parameterID == ParameterIds::gain1)
-        channel1.setGain (newValue);
-    else if (parameterID == ParameterIds::gain2)
-        channel2.setGain (newValue);
-    else if (parameterID == ParameterIds::volume1)
-        setVolume (newValue, 1);
-    else if (parameterID == ParameterIds::volume2)
-        setVolume (newValue, 2);
-    else if (parameterID == ParameterIds::treble1)
-        setTreble (newValue, 1);
-    else if (parameterID == ParameterIds::treble2)
-        setTreble (newValue, 2);
-    else if (parameterID == ParameterIds::middle1)
-        setMiddle (newValue, 1);
-    else if (parameterID == ParameterIds::middle2)
-        setMiddle (newValue, 2);
-    else if (parameterID == ParameterIds::bass1)
-        setBass (newValue, 1);
-    else if (parameterID == ParameterIds::bass2)
-        setBass (newValue, 2);
+    for (size_t i = 0; i < std::size (listenedIds); ++i)
+        if (parameterID == listenedIds[i])
+            changes.post ((int) i, newValue);
+}
+
+void QoAmp::applyParameterChanges() noexcept
+{
+    changes.take ([this] (int slot, float value) { apply (slot, value); });
+}
+
+void QoAmp::apply (int slot, float value) noexcept
+{
+    switch (slot)
+    {
+        case channelSlot: useChannel2 = value != 0.0f; break;
+        case gain1Slot: channel1.setGain (value); break;
+        case volume1Slot: setVolume (value, 1); break;
+        case treble1Slot: setTreble (value, 1); break;
+        case middle1Slot: setMiddle (value, 1); break;
+        case bass1Slot: setBass (value, 1); break;
+        case gain2Slot: channel2.setGain (value); break;
+        case volume2Slot: setVolume (value, 2); break;
+        case treble2Slot: setTreble (value, 2); break;
+        case middle2Slot: setMiddle (value, 2); break;
+        case bass2Slot: setBass (value, 2); break;
+        default: break;
+    }
 }
 
 void QoAmp::setVolume (float decibels, int channel) noexcept

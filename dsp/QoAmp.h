@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "AmpChannel.h"
+#include "ParameterHandoff.h"
 #include "RawParameter.h"
 
 /** The two-channel amplifier between the overdrive and the cabinet. Each
@@ -34,12 +35,18 @@ public:
         ramps, then every parameter applied again. Allocates; audio stopped. */
     void prepare (double sampleRate);
 
-    /** Reads every bound raw value and applies it as parameterChanged would. */
+    /** Reads every bound raw value and applies it. Audio stopped. */
     void applyAllParameters();
 
-    /** Recomputes coefficients or targets for an amplifier id; other ids are
-        ignored. Called on the thread that set the parameter. */
+    /** Hands a change of an amplifier id to the audio thread; other ids are ignored.
+        Called on the thread that set the parameter. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Recomputes the coefficients and targets of the ids changed since the last call.
+        Audio thread, at the start of a block, or with audio stopped. */
+    void applyParameterChanges() noexcept;
+
+    // The three below: audio thread, or with audio stopped.
 
     /** Treble shelf of a channel (1 or 2) from its knob value in dB. */
     void setTreble (float decibels, int channel) noexcept;
@@ -90,9 +97,12 @@ public:
 
 private:
     static int index (int channel) noexcept { return channel == 2 ? 1 : 0; }
+    /** Applies the value of the id at position slot of the listened ids. */
+    void apply (int slot, float value) noexcept;
     void setVolume (float decibels, int channel) noexcept;
     void restartVolumeRamps() noexcept;
 
+    ParameterHandoff changes;
     AmpChannel channel1, channel2;
     double sampleRate = 48000.0;
     bool useChannel2 = false;

@@ -76,11 +76,18 @@ void QoChorus_I::parameterChanged (const juce::String& parameterID, float newVal
             resetPending.store (true);
     }
     else if (parameterID == ParameterIds::chorusLevel)
-        setLevel (newValue);
+        changes.post (levelSlot, newValue);
     else if (parameterID == ParameterIds::chorusRate)
-        setRate (newValue);
+        changes.post (rateSlot, newValue);
     else if (parameterID == ParameterIds::chorusDepth)
-        setDepth (newValue);
+        changes.post (depthSlot, newValue);
+}
+
+void QoChorus_I::applyParameterChanges() noexcept
+{
+    // By slot: level, rate, depth.
+    static constexpr void (QoChorus_I::*setters[]) (float) noexcept = { &QoChorus_I::setLevel, &QoChorus_I::setRate, &QoChorus_I::setDepth };
+    changes.take ([this] (int slot, float value) { (this->*setters[slot]) (value); });
 }
 
 void QoChorus_I::setLevel (float level) noexcept

@@ -4,6 +4,7 @@
 #include "BiquadFilter.h"
 #include "DelayLine.h"
 #include "ModulationLfo.h"
+#include "ParameterHandoff.h"
 #include "RawParameter.h"
 
 #include <array>
@@ -37,7 +38,12 @@ public:
         audio stopped. */
     void reset() noexcept;
 
-    /** Dry, wet and output gains from the level knob, 0 … 1. */
+    /** Applies the level, rate and depth changes made since the last call. Audio thread, at
+        the start of a block, or with audio stopped. */
+    void applyParameterChanges() noexcept;
+
+    /** Dry, wet and output gains from the level knob, 0 … 1. Audio thread, or with audio
+        stopped, as the two below. */
     void setLevel (float level) noexcept;
     /** Voice rates from the rate knob, 0 … 1 (x, 2x and 3x Hz). */
     void setRate (float rate) noexcept;
@@ -48,7 +54,8 @@ public:
     /** 0 mono before the overdrive, 1 mono after the cabinet, 2 stereo. */
     int mode() const noexcept { return RawParameter::mode (isChorusMonoStereoValue); }
 
-    /** Called by the parameter tree on the setting thread. */
+    /** Called by the parameter tree on the setting thread: a switch-on asks for a reset, a
+        knob change is handed to the audio thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     float sampleRate = 48000.0f;
@@ -78,6 +85,14 @@ private:
     void runVoices (float* samples, int numSamples, const Mix& mix) noexcept;
     void applyPendingReset() noexcept;
 
+    enum Slot
+    {
+        levelSlot,
+        rateSlot,
+        depthSlot
+    };
+
     std::atomic<bool> resetPending { false };
+    ParameterHandoff changes;
     juce::AudioProcessorValueTreeState* boundParameters = nullptr;
 };

@@ -35,7 +35,12 @@ void QoComp_I::bindParameters (juce::AudioProcessorValueTreeState& parameters)
 void QoComp_I::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == ParameterIds::compCompression)
-        setAmount (knobToPosition (newValue));
+        changes.post (0, newValue);
+}
+
+void QoComp_I::applyParameterChanges() noexcept
+{
+    changes.take ([this] (int, float knob) { setAmount (knobToPosition (knob)); });
 }
 
 float QoComp_I::lookup (const float (&table)[numKnots], float x) const noexcept

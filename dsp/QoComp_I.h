@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "ParameterHandoff.h"
 #include "RawParameter.h"
 
 /** The one-knob compressor pedal. The knob moves a threshold and a make-up gain together
@@ -19,11 +20,15 @@ public:
         Message thread. */
     void bindParameters (juce::AudioProcessorValueTreeState& parameters);
 
-    /** Moves threshold and make-up when the knob (0 … 1) changes. Any thread. */
+    /** Hands a knob change (0 … 1) to the audio thread. Any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    /** Moves threshold and make-up to the knob's latest value when it changed since the
+        last call. Audio thread, at the start of a block, or with audio stopped. */
+    void applyParameterChanges() noexcept;
+
     /** Sets threshold and make-up from the tables at table position x (the knob maps
-        0 … 1 to 0.1 … 0.8). Any thread. */
+        0 … 1 to 0.1 … 0.8). Audio thread, or with audio stopped. */
     void setAmount (float x) noexcept;
 
     /** Recomputes the time constants for sampleRate (Hz), then the fixed values and the
@@ -71,6 +76,8 @@ public:
 
 private:
     float timeCoefficient (float milliseconds) const noexcept;
+
+    ParameterHandoff changes;
 
     juce::AudioProcessorValueTreeState* boundParameters = nullptr;
 };

@@ -98,7 +98,7 @@ void QoDynamicControl_I::parameterChanged (const juce::String& parameterID, floa
 {
     if (parameterID == ParameterIds::dynBal)
     {
-        detector.setCrossover (newValue);
+        changes.post (0, newValue);
     }
     else if (parameterID == ParameterIds::dynSmooth)
     {
@@ -134,6 +134,11 @@ void QoDynamicControl_I::timerCallback()
     const juce::ScopedTryLock lock (*ownerStateLock);
     if (lock.isLocked())
         updateTargets();
+}
+
+void QoDynamicControl_I::applyParameterChanges() noexcept
+{
+    changes.take ([this] (int, float balance) { detector.setCrossover (balance); });
 }
 
 void QoDynamicControl_I::updateTargets()

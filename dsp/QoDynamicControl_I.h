@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "DynamicDetector.h"
+#include "ParameterHandoff.h"
 #include "RawParameter.h"
 
 #include <array>
@@ -48,8 +49,13 @@ public:
         thread, with the state lock held; the timer calls it every 33 ms. */
     void updateTargets();
 
-    /** Called by the parameter tree on the setting thread. */
+    /** Called by the parameter tree on the setting thread. A balance change reaches the
+        detector through applyParameterChanges. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Gives the detector a balance changed since the last call. Audio thread, at the start
+        of a block, or with audio stopped. */
+    void applyParameterChanges() noexcept;
 
     /** Ids of the ten target parameters, in band order. */
     static const std::array<const char*, numTargets> targetIds;
@@ -67,6 +73,8 @@ public:
 private:
     void timerCallback() override;
     void updateDetectorEnabled() noexcept;
+
+    ParameterHandoff changes;
 
     juce::AudioProcessorValueTreeState* boundParameters = nullptr;
     const juce::CriticalSection* ownerStateLock = nullptr;

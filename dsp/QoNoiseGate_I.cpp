@@ -35,10 +35,19 @@ void QoNoiseGate_I::updateThreshold() noexcept
                     : offThreshold;
 }
 
-void QoNoiseGate_I::parameterChanged (const juce::String& parameterID, float)
+void QoNoiseGate_I::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    // Both cases read both raw values, which already hold the new value.
+    // The threshold is recomputed from both raw values, so the slot only marks the change.
     if (parameterID == ParameterIds::isGateOn || parameterID == ParameterIds::gateThreshold)
+        changes.post (0, newValue);
+}
+
+void QoNoiseGate_I::applyParameterChanges() noexcept
+{
+    bool changed = false;
+    changes.take ([&changed] (int, float) { changed = true; });
+
+    if (changed)
         updateThreshold();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "ParameterHandoff.h"
 #include "RawParameter.h"
 
 #include <vector>
@@ -26,8 +27,12 @@ public:
         call again. Message thread. */
     void bindParameters (juce::AudioProcessorValueTreeState& parameters);
 
-    /** Recomputes the threshold when the switch or the threshold (dB) changes. Any thread. */
+    /** Hands a change of the switch or the threshold (dB) to the audio thread. Any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Recomputes the threshold when the switch or the threshold changed since the last
+        call. Audio thread, at the start of a block, or with audio stopped. */
+    void applyParameterChanges() noexcept;
 
     /** Recomputes the coefficients for sampleRate (Hz) and the threshold. Audio stopped. */
     void prepare (double sampleRate);
@@ -62,6 +67,8 @@ public:
 
 private:
     void updateThreshold() noexcept;
+
+    ParameterHandoff changes;
 
     juce::AudioProcessorValueTreeState* boundParameters = nullptr;
 };

@@ -43,11 +43,24 @@ void QoOverdrive_I::bindParameters (juce::AudioProcessorValueTreeState& paramete
 void QoOverdrive_I::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == ParameterIds::odDrive)
-        setDrive (newValue);
+        changes.post (driveSlot, newValue);
     else if (parameterID == ParameterIds::odTone)
-        setTone (newValue);
+        changes.post (toneSlot, newValue);
     else if (parameterID == ParameterIds::odLevel)
-        setLevel (newValue);
+        changes.post (levelSlot, newValue);
+}
+
+void QoOverdrive_I::applyParameterChanges() noexcept
+{
+    changes.take ([this] (int slot, float value)
+    {
+        if (slot == driveSlot)
+            setDrive (value);
+        else if (slot == toneSlot)
+            setTone (value);
+        else
+            setLevel (value);
+    });
 }
 
 float QoOverdrive_I::compensationDb (float drive) const noexcept

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "DiodeClipper.h"
 #include "OnePoleFilter.h"
+#include "ParameterHandoff.h"
 #include "RawParameter.h"
 
 /** The overdrive pedal in front of the amplifier: drive gain, 500 Hz high-pass, an
@@ -21,17 +22,22 @@ public:
         again. Message thread. */
     void bindParameters (juce::AudioProcessorValueTreeState& parameters);
 
-    /** Applies a drive, tone or level change (0 … 1). Any thread. */
+    /** Hands a drive, tone or level change (0 … 1) to the audio thread. Any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    /** Applies the drive, tone and level changes made since the last call. Audio thread, at
+        the start of a block, or with audio stopped. */
+    void applyParameterChanges() noexcept;
+
     /** Drive 0 … 1 (clamped): +16 … +40 dB into the clipper, post low-pass 6 … 3 kHz,
-        and the level compensation for it. Any thread. */
+        and the level compensation for it. Audio thread, or with audio stopped. */
     void setDrive (double x) noexcept;
 
-    /** Tone 0 … 1 (clamped): the tone low-pass at 1000 … 3500 Hz. Any thread. */
+    /** Tone 0 … 1 (clamped): the tone low-pass at 1000 … 3500 Hz. Audio thread, or with
+        audio stopped. */
     void setTone (double x) noexcept;
 
-    /** Level 0 … 1 (clamped): −6 … 0 dB. Any thread. */
+    /** Level 0 … 1 (clamped): −6 … 0 dB. Audio thread, or with audio stopped. */
     void setLevel (double x) noexcept;
 
     /** Designs every filter for sampleRate (Hz) and applies the current knobs.
@@ -63,5 +69,13 @@ public:
     std::atomic<float>* odLevelValue = nullptr;
 
 private:
+    enum Slot
+    {
+        driveSlot,
+        toneSlot,
+        levelSlot
+    };
+
+    ParameterHandoff changes;
     juce::AudioProcessorValueTreeState* boundParameters = nullptr;
 };

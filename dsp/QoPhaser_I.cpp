@@ -61,11 +61,18 @@ void QoPhaser_I::parameterChanged (const juce::String& parameterID, float newVal
             resetPending.store (true);
     }
     else if (parameterID == ParameterIds::phaserRate)
-        setRate (newValue);
+        changes.post (rateSlot, newValue);
     else if (parameterID == ParameterIds::phaserLevel)
-        setLevel (newValue);
+        changes.post (levelSlot, newValue);
     else if (parameterID == ParameterIds::phaserDepth)
-        setDepth (newValue);
+        changes.post (depthSlot, newValue);
+}
+
+void QoPhaser_I::applyParameterChanges() noexcept
+{
+    // By slot: level, rate, depth.
+    static constexpr void (QoPhaser_I::*setters[]) (float) noexcept = { &QoPhaser_I::setLevel, &QoPhaser_I::setRate, &QoPhaser_I::setDepth };
+    changes.take ([this] (int slot, float value) { (this->*setters[slot]) (value); });
 }
 
 void QoPhaser_I::setLevel (float level) noexcept

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "ModulationLfo.h"
+#include "ParameterHandoff.h"
 #include "RawParameter.h"
 
 #include <array>
@@ -31,14 +32,20 @@ public:
     /** LFO phase 0 and every all-pass memory 0. Audio thread, or with audio stopped. */
     void reset() noexcept;
 
-    /** Sets the wet mix and the output gain from the level knob, 0 … 1. */
+    /** Applies the level, rate and depth changes made since the last call. Audio thread, at
+        the start of a block, or with audio stopped. */
+    void applyParameterChanges() noexcept;
+
+    /** Sets the wet mix and the output gain from the level knob, 0 … 1. Audio thread, or
+        with audio stopped. */
     void setLevel (float level) noexcept;
 
     bool isEnabled() const noexcept { return RawParameter::isOn (isPhaserOnValue); }
     /** 0 mono before the overdrive, 1 mono after the cabinet, 2 stereo. */
     int mode() const noexcept { return RawParameter::mode (isPhaserMonoStereoValue); }
 
-    /** Called by the parameter tree on the setting thread. */
+    /** Called by the parameter tree on the setting thread: a switch-on asks for a reset, a
+        knob change is handed to the audio thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     float sampleRate = 48000.0f;
@@ -74,7 +81,15 @@ private:
     /** coefficientFor (swing[i] + centreHz) for i below count. */
     void fillCoefficients (const float* swing, float centreHz, float* coefficients, int count) const noexcept;
 
+    enum Slot
+    {
+        levelSlot,
+        rateSlot,
+        depthSlot
+    };
+
     Cascade leftCascade, rightCascade;
     std::atomic<bool> resetPending { false };
+    ParameterHandoff changes;
     juce::AudioProcessorValueTreeState* boundParameters = nullptr;
 };

@@ -41,9 +41,20 @@ void QoPrePostEQ_I::design (BiquadFilter& filter, int type, float frequency) noe
 void QoPrePostEQ_I::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == ParameterIds::lowCutFreq)
-        design (lowCut, BiquadFilter::highPass, newValue);
+        changes.post (lowCutSlot, newValue);
     else if (parameterID == ParameterIds::highCutFreq)
-        design (highCut, BiquadFilter::lowPass, newValue);
+        changes.post (highCutSlot, newValue);
+}
+
+void QoPrePostEQ_I::applyParameterChanges() noexcept
+{
+    changes.take ([this] (int slot, float frequency)
+    {
+        if (slot == lowCutSlot)
+            design (lowCut, BiquadFilter::highPass, frequency);
+        else
+            design (highCut, BiquadFilter::lowPass, frequency);
+    });
 }
 
 void QoPrePostEQ_I::prepare (double sampleRate)

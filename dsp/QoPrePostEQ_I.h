@@ -2,13 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "BiquadFilter.h"
+#include "ParameterHandoff.h"
 #include "RawParameter.h"
 
 /** The guitar-input low cut (second-order high-pass at the head of the chain) and the
     post-cabinet high cut (second-order low-pass), each with its own switch.
 
-    Knob changes redesign the filters at once on the thread that set the parameter; the
-    audio thread reads the coefficients as plain fields. */
+    A knob change is handed to the audio thread, which redesigns the filter at the start of
+    its next block. */
 class QoPrePostEQ_I final : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -19,8 +20,12 @@ public:
         again. Message thread. */
     void bindParameters (juce::AudioProcessorValueTreeState& parameters);
 
-    /** Redesigns a filter when its frequency changes (Hz). Any thread. */
+    /** Hands a new frequency (Hz) to the audio thread. Any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Redesigns the filters whose frequency changed since the last call. Audio thread, at
+        the start of a block, or with audio stopped. */
+    void applyParameterChanges() noexcept;
 
     /** Sets both filters to sampleRate (Hz) and redesigns them from the current
         frequencies. Audio stopped. */
@@ -47,7 +52,15 @@ public:
     std::atomic<float>* highCutFreqValue = nullptr;
 
 private:
+    enum Slot
+    {
+        lowCutSlot,
+        highCutSlot
+    };
+
     static void design (BiquadFilter& filter, int type, float frequency) noexcept;
+
+    ParameterHandoff changes;
 
     juce::AudioProcessorValueTreeState* boundParameters = nullptr;
 };

@@ -56,8 +56,13 @@ void QoReverb_I::parameterChanged (const juce::String& parameterID, float newVal
     }
     else if (parameterID == ParameterIds::reverbLevel)
     {
-        setLevel (newValue);
+        changes.post (0, newValue);
     }
+}
+
+void QoReverb_I::applyParameterChanges() noexcept
+{
+    changes.take ([this] (int, float level) { setLevel (level); });
 }
 
 void QoReverb_I::reset() noexcept

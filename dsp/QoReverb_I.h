@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "ParameterHandoff.h"
 #include "PlateReverb.h"
 #include "RawParameter.h"
 
@@ -30,8 +31,13 @@ public:
     /** True while a spill-over tail is still sounding after switch-off. */
     bool isTailActive() const noexcept { return tailSamplesLeft.load (std::memory_order_relaxed) > 0; }
 
-    /** Called by the parameter tree on the setting thread. */
+    /** Called by the parameter tree on the setting thread: the switch starts or cuts the
+        tail, a level change is handed to the audio thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Sets the engine's gains from a level changed since the last call. Audio thread, at
+        the start of a block, or with audio stopped. */
+    void applyParameterChanges() noexcept;
 
     /** Length of the spill-over tail. */
     static constexpr double tailSeconds = 15.0;
@@ -49,6 +55,7 @@ private:
     // ever has to start or stop a timer for it.
     std::atomic<int> tailSamplesLeft { 0 };
     std::atomic<bool> resetPending { false };
+    ParameterHandoff changes;
     double sampleRate = 48000.0;
     juce::AudioProcessorValueTreeState* boundParameters = nullptr;
 };

@@ -36,7 +36,7 @@ void MeterComponent::paint (juce::Graphics& g)
 
     g.fillAll (BackgroundColour);
 
-    const auto level = juce::isPositiveAndBelow (channel, 4) ? processor.meterLevels[channel] : 0.0f;
+    const auto level = juce::isPositiveAndBelow (channel, 4) ? processor.meterLevels[channel].load() : 0.0f;
     const auto d = displayDecibels (level);
     const auto fill = (int) ((1.0f - std::abs (d / -40.0f)) * (float) width);
 

@@ -203,7 +203,7 @@ juce::Result PresetManager::loadPresetFile (const juce::File& file)
         parameters.replaceState (juce::ValueTree::fromXml (*document));
         processor.roundSwitchValues();
         processor.cabinet.setIrFile (presetIrPath (document->getStringAttribute ("cab_IRid")));
-        processor.bindParameterPointers();
+        processor.takePageFromState();
 
         if (auto* editor = processor.getActiveEditor())
             editor->repaint();

@@ -243,7 +243,7 @@ void QoPluginAudioProcessor::bindParameterPointers()
 {
     inputGaindBValue = parameters.getRawParameterValue (ParameterIds::inputGaindB);
     outputGaindBValue = parameters.getRawParameterValue (ParameterIds::outputGaindB);
-    currentPage = (int) parameters.getRawParameterValue (ParameterIds::fxVisible)->load();
+    takePageFromState();
 
     tuner.bindParameters (parameters);
     attachDynamicControlParameters (dynamicControl, parameters);
@@ -264,18 +264,46 @@ float QoPluginAudioProcessor::decibelsToGain (float decibels) noexcept
     return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
 }
 
+void QoPluginAudioProcessor::takePageFromState()
+{
+    currentPage = (int) parameters.getRawParameterValue (ParameterIds::fxVisible)->load();
+}
+
 void QoPluginAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == ParameterIds::inputGaindB)
-        inputGainLinear = decibelsToGain (newValue);
+        gainChanges.post (0, newValue);
     else if (parameterID == ParameterIds::outputGaindB)
-        outputGainLinear = decibelsToGain (newValue);
+        gainChanges.post (1, newValue);
+}
+
+void QoPluginAudioProcessor::applyParameterChanges() noexcept
+{
+    gainChanges.take ([this] (int slot, float decibels)
+    {
+        (slot == 0 ? inputGainLinear : outputGainLinear) = decibelsToGain (decibels);
+    });
+
+    // Switches, modes and the delay's and the tuner's values are atomics read as they are.
+    dynamicControl.applyParameterChanges();
+    prePostEq.applyParameterChanges();
+    noiseGate.applyParameterChanges();
+    compressor.applyParameterChanges();
+    overdrive.applyParameterChanges();
+    chorus.applyParameterChanges();
+    phaser.applyParameterChanges();
+    amp.applyParameterChanges();
+    headphoneCorrection.applySelection();
+    reverb.applyParameterChanges();
 }
 
 //==============================================================================
 void QoPluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const bool changed = (int) sampleRate != (int) currentSampleRate || samplesPerBlock != currentBlockSize;
+
+    // What changed while audio was stopped; a recompute then takes every value afresh.
+    applyParameterChanges();
 
     // The very first call always recomputes, even when it matches the placeholders.
     if (changed || ! hasPrepared)
@@ -373,6 +401,8 @@ void QoPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (dspResetRequested.exchange (false))
         resetDsp();
+
+    applyParameterChanges();
 
     const int numSamples = buffer.getNumSamples();
     if (buffer.getNumChannels() < 2 || numSamples <= 0)
@@ -482,7 +512,7 @@ void QoPluginAudioProcessor::processChunk (float* left, float* right, int numSam
     juce::FloatVectorOperations::multiply (right, inputGainLinear, numSamples);
 
     updateMeterLevel (left, numSamples, 0);
-    meterLevels[1] = meterLevels[0];
+    meterLevels[1].store (meterLevels[0].load (std::memory_order_relaxed), std::memory_order_relaxed);
 
     if (compressor.isEnabled())
         compressor.process (left, numSamples);
@@ -550,7 +580,7 @@ void QoPluginAudioProcessor::processChunk (float* left, float* right, int numSam
 
 void QoPluginAudioProcessor::updateMeterLevel (const float* samples, int numSamples, int meterIndex) noexcept
 {
-    auto level = meterLevels[meterIndex];
+    auto level = meterLevels[meterIndex].load (std::memory_order_relaxed);
     const auto release = meterReleaseCoefficient;
 
     for (int i = 0; i < numSamples; ++i)
@@ -559,7 +589,7 @@ void QoPluginAudioProcessor::updateMeterLevel (const float* samples, int numSamp
         level = magnitude > level ? magnitude : magnitude + (level - magnitude) * release;
     }
 
-    meterLevels[meterIndex] = level;
+    meterLevels[meterIndex].store (level, std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -737,7 +767,7 @@ void QoPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
         roundSwitchValues();
-        bindParameterPointers();
+        takePageFromState();
     }
 
     isLoadingState = false;

@@ -21,6 +21,7 @@
 #include "../dsp/QoDelay_I.h"
 #include "../dsp/QoReverb_I.h"
 #include "../dsp/OutputLimiter.h"
+#include "../dsp/ParameterHandoff.h"
 
 /** The plug-in processor: owns the parameters, every DSP object of the guitar chain,
     the data folders and the stage mode, and drives the chain block by block.
@@ -104,9 +105,15 @@ public:
     void logMessage (const juce::String& message) override;
 
     //==============================================================================
-    /** Hands every DSP object its raw parameter values and registers its listeners.
-        Safe to call again: each object stays registered once per id. Message thread. */
-    void bindParameterPointers();
+    /** Hands every DSP object the parameter changes made since the last call, so each
+        recomputes what its processing reads: the only way a change reaches the chain.
+        Audio thread, at the start of each block (processBlock calls it), or with audio
+        stopped. */
+    void applyParameterChanges() noexcept;
+
+    /** Shows the page fxVisible holds: after a state restore or a preset load. Any thread
+        that replaces the state. */
+    void takePageFromState();
 
     /** Sets every switch whose host-facing value is not exactly 0 or 1 (a host may set
         0.19) to the value it stands for, so the host reads back exactly what the state
@@ -251,7 +258,9 @@ public:
 
     // Block state and meters
     float meterReleaseCoefficient = 0.0f;
-    float meterLevels[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    /** Peak levels with a release: input, its copy, output left and right. Written by the
+        audio thread, read by the editor. */
+    std::atomic<float> meterLevels[4] {};
     double currentSampleRate = 48000.0;
     int currentBlockSize = 1;
     /** Set while a state is restored and for a while after a preset was made active (see
@@ -308,6 +317,10 @@ private:
         QoPluginAudioProcessor& processor;
     };
 
+    /** Hands every DSP object its raw parameter values and registers its listeners. The
+        tree's raw values live as long as it does: once, at construction. */
+    void bindParameterPointers();
+
     void processChunk (float* left, float* right, int numSamples) noexcept;
     static bool allFinite (const float* samples, int numSamples) noexcept;
     void updateMeterLevel (const float* samples, int numSamples, int meterIndex) noexcept;
@@ -335,6 +348,8 @@ private:
     static float decibelsToGain (float decibels) noexcept;
 
     MidiHandoff midiHandoff;
+    /** The two gains' changes (dB) on their way to the audio thread. */
+    ParameterHandoff gainChanges;
     std::atomic<bool> dspResetRequested { false };
     bool hasPrepared = false;
     int maxChunkSize = QoNoiseGate_I::gainVectorSize;

@@ -101,6 +101,7 @@ TEST (AmpModel, SilenceInGivesSilenceOutAfterTheStartUpFade)
         amp.prepare (48000.0);
         amp.parameterChanged ("ch1orCh2", channel == 2 ? 1.0f : 0.0f);
         amp.parameterChanged (channel == 2 ? "gain_2" : "gain_1", 1.0f);
+        amp.applyParameterChanges();
         amp.reset (true);
 
         std::vector<float> block (512);

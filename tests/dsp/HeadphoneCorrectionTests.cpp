@@ -96,6 +96,7 @@ TEST (HeadphoneCorrection, everyProfileStaysFiniteWithin20DbAcrossTheAudioBand)
         for (int index = 1; index < HeadphoneCorrection::numProfiles; ++index)
         {
             correction.selectHeadphoneProfile (index);
+            correction.applySelection();
             double lowest = 0.0, highest = 0.0;
             for (double hz = 20.0; hz <= 20000.0; hz *= std::pow (2.0, 1.0 / 24.0))
             {
@@ -123,6 +124,7 @@ TEST (HeadphoneCorrection, selectionByModelTextIsExact)
     {
         correction.selectHeadphoneProfileByModel ("HD280 PRO"); // something else selected before
         correction.selectHeadphoneProfileByModel (c.text);
+        correction.applySelection();
         EXPECT_EQ (correction.selectedIndex, c.index) << c.text;
         EXPECT_EQ (correction.active, c.index != 0) << c.text;
         EXPECT_EQ (correction.getHeadphoneModelName(), c.index == 0 ? juce::String ("NONE") : juce::String (c.text));
@@ -130,6 +132,7 @@ TEST (HeadphoneCorrection, selectionByModelTextIsExact)
 
     // Out of the table: off rather than a read past its end.
     correction.selectHeadphoneProfile (33);
+    correction.applySelection();
     EXPECT_FALSE (correction.active);
     EXPECT_EQ (correction.getHeadphoneModelName(), "NONE");
 }
@@ -139,6 +142,7 @@ TEST (HeadphoneCorrection, bandsAreDesignedFromTheProfileAndRedesignedAtNewRates
     HeadphoneCorrection correction;
     correction.prepare (44100.0);
     correction.selectHeadphoneProfileByModel ("HD650");
+    correction.applySelection();
 
     const auto& profile = correction.profiles[4];
     for (int b = 0; b < HeadphoneCorrection::numBands; ++b)
@@ -153,7 +157,9 @@ TEST (HeadphoneCorrection, bandsAreDesignedFromTheProfileAndRedesignedAtNewRates
     // NONE and back gives the same design; a new rate redesigns it.
     const auto b0 = correction.bands[3].b0;
     correction.selectHeadphoneProfileByModel ("NONE");
+    correction.applySelection();
     correction.selectHeadphoneProfileByModel ("HD650");
+    correction.applySelection();
     EXPECT_EQ (correction.bands[3].b0, b0);
     correction.prepare (96000.0);
     EXPECT_NE (correction.bands[3].b0, b0);

@@ -44,6 +44,7 @@ struct PreparedAmp
              { ParameterIds::volume1, ParameterIds::treble1, ParameterIds::middle1, ParameterIds::bass1,
                ParameterIds::volume2, ParameterIds::treble2, ParameterIds::middle2, ParameterIds::bass2 })
             amp.parameterChanged (id, 0.0f);
+        amp.applyParameterChanges();
         amp.reset (false);
     }
 
@@ -56,6 +57,7 @@ TEST (QoAmp, SwitchedOffPassesTheBlockBitForBit)
 {
     PreparedAmp prepared (48000.0);
     prepared.amp.parameterChanged (ParameterIds::volume1, -6.0f); // a ramp that must not advance
+    prepared.amp.applyParameterChanges();
     prepared.isOn = 0.0f;
 
     std::vector<float> block (257);
@@ -104,6 +106,7 @@ TEST (QoAmp, KnobsMoveTheirBandsOnlyOnTheirChannel)
     amp.parameterChanged (ParameterIds::bass2, 9.0f);
     amp.parameterChanged (ParameterIds::treble2, -9.0f);
     amp.parameterChanged (ParameterIds::middle2, 6.0f);
+    amp.applyParameterChanges();
 
     EXPECT_NEAR (dB (shelfGain (amp.getBassCoefficients (2), 0.0)), 9.0, 1e-3);
     EXPECT_NEAR (dB (shelfGain (amp.getTrebleCoefficients (2), pi)), -9.0, 1e-3);
@@ -136,6 +139,7 @@ TEST (QoAmp, VolumeRampsOverAQuarterSecondOfThePlayingChannel)
 
     amp.parameterChanged (ParameterIds::volume1, -12.0f);
     amp.parameterChanged (ParameterIds::volume2, 6.0f);
+    amp.applyParameterChanges();
     std::vector<float> block (rampLength, 0.0f);
 
     amp.process (block.data(), rampLength - 1);
@@ -146,6 +150,7 @@ TEST (QoAmp, VolumeRampsOverAQuarterSecondOfThePlayingChannel)
     // Channel 2 did not play, so its ramp has not moved.
     EXPECT_FLOAT_EQ (amp.getCurrentVolume (2), std::pow (10.0f, 3.2f / 20.0f));
     amp.parameterChanged (ParameterIds::ch1orCh2, 1.0f);
+    amp.applyParameterChanges();
     EXPECT_TRUE (amp.isChannel2Selected());
     amp.process (block.data(), rampLength);
     EXPECT_FLOAT_EQ (amp.getCurrentVolume (2), std::pow (10.0f, 9.2f / 20.0f));
@@ -156,6 +161,7 @@ TEST (QoAmp, ResetEndsTheVolumeRampAtItsTarget)
     PreparedAmp prepared (48000.0);
     auto& amp = prepared.amp;
     amp.parameterChanged (ParameterIds::volume2, -3.0f);
+    amp.applyParameterChanges();
     amp.reset (true);
     EXPECT_EQ (amp.getCurrentVolume (2), amp.getTargetVolume (2));
 }
@@ -167,12 +173,15 @@ TEST (QoAmp, FollowsItsParametersInsideTheProcessor)
     const auto& amp = processor.amp;
 
     test::setParameter (processor, ParameterIds::volume1, -6.0f);
+    processor.applyParameterChanges();
     EXPECT_NEAR (amp.getTargetVolume (1), std::pow (10.0f, -3.5f / 20.0f), 1e-5f);
 
     test::setParameter (processor, ParameterIds::ch1orCh2, 1.0f);
+    processor.applyParameterChanges();
     EXPECT_TRUE (amp.isChannel2Selected());
 
     test::setParameter (processor, ParameterIds::bass2, 9.0f);
+    processor.applyParameterChanges();
     EXPECT_NEAR (dB (shelfGain (amp.getBassCoefficients (2), 0.0)), 9.0, 1e-3);
 
     // A new rate applies every stored value again, with no ramp left running.

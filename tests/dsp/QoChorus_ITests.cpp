@@ -13,6 +13,7 @@ struct ChorusFixture : ::testing::Test
     void SetUp() override
     {
         chorus.bindParameters (parameters.tree);
+        parameters.afterSet = [this] { chorus.applyParameterChanges(); };
         parameters.set (ParameterIds::isChorusOn, 1.0f);
         chorus.prepare (48000.0);
         chorus.reset();

@@ -36,6 +36,7 @@ TEST (Compressor, knobMovesThresholdAndMakeupAlongTheTables)
     for (const auto& c : cases)
     {
         test::setParameter (processor, "compCompression", c.knob);
+        processor.applyParameterChanges();
         EXPECT_NEAR (compressor.thresholdDb, c.thresholdDb, 1.0e-3f) << c.knob;
         EXPECT_NEAR (toDb (compressor.threshold), c.thresholdDb, 1.0e-3f) << c.knob;
         EXPECT_FLOAT_EQ (compressor.inverseThreshold, 1.0f / compressor.threshold);
@@ -74,6 +75,7 @@ TEST (Compressor, staticCurveMatchesTheTables)
         {
             test::PreparedProcessor prepared (rate, 512);
             test::setParameter (prepared.processor, "compCompression", knob);
+            prepared.processor.applyParameterChanges();
             auto& compressor = prepared.processor.compressor;
             const float thresholdDb = compressor.thresholdDb;
             const float makeupDb = toDb (compressor.makeupGain);
@@ -95,6 +97,7 @@ TEST (Compressor, catchesAStepWithTheAttackAndKeepsTheEnvelopeWhenSwitched)
     test::PreparedProcessor prepared (48000.0, 480);
     auto& processor = prepared.processor;
     test::setParameter (processor, "compCompression", 0.0f);
+    processor.applyParameterChanges();
     auto& compressor = processor.compressor;
 
     // The envelope of a step to 1 reaches 1 − e^(−2π) in 30 ms.

@@ -50,6 +50,7 @@ TEST (NoiseGate, opensAndClosesWithinTheTimesItsCoefficientsImply)
         auto& processor = prepared.processor;
         test::setParameter (processor, "isGateOn", 1.0f);
         test::setParameter (processor, "gateThreshold", -60.0f);
+        processor.applyParameterChanges();
         auto& gate = processor.noiseGate;
 
         EXPECT_FLOAT_EQ (gate.rmsCoef, std::exp ((float) (-2.0 * pi / (0.050 * rate))));
@@ -85,14 +86,18 @@ TEST (NoiseGate, switchedOffItOnlyLowersTheThreshold)
     auto& processor = prepared.processor;
     auto& gate = processor.noiseGate;
     test::setParameter (processor, "isGateOn", 0.0f);
+    processor.applyParameterChanges();
     EXPECT_FLOAT_EQ (gate.threshold, 1.0e-5f);
 
     // Threshold moves while off change nothing; switching on applies the current value.
     test::setParameter (processor, "gateThreshold", -50.0f);
+    processor.applyParameterChanges();
     EXPECT_FLOAT_EQ (gate.threshold, 1.0e-5f);
     test::setParameter (processor, "isGateOn", 1.0f);
+    processor.applyParameterChanges();
     EXPECT_NEAR (gate.threshold, std::pow (10.0f, -2.5f), 1.0e-8f);
     test::setParameter (processor, "isGateOn", 0.0f);
+    processor.applyParameterChanges();
 
     // Off: a −80 dBFS signal passes once the gain has faded in; digital silence still
     // closes the gate.

@@ -73,6 +73,7 @@ TEST (Overdrive, knobsReachTheStageThroughTheParameters)
     test::setParameter (processor, "odDrive", 1.0f);
     test::setParameter (processor, "odTone", 0.0f);
     test::setParameter (processor, "odLevel", 1.0f);
+    processor.applyParameterChanges();
     EXPECT_NEAR (processor.overdrive.drivePosition, 1.0, 1.0e-9);
     EXPECT_FLOAT_EQ (processor.overdrive.tone.frequency, 1000.0f);
     EXPECT_FLOAT_EQ (processor.overdrive.levelGain, 1.0f);

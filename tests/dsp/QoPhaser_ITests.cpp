@@ -13,6 +13,7 @@ struct PhaserFixture : ::testing::Test
     void SetUp() override
     {
         phaser.bindParameters (parameters.tree);
+        parameters.afterSet = [this] { phaser.applyParameterChanges(); };
         parameters.set (ParameterIds::isPhaserOn, 1.0f);
         phaser.prepare (48000.0);
         phaser.reset();

@@ -27,6 +27,7 @@ TEST (CutFilters, cornersAndPassbandMeasuredWithSines)
             auto& eq = prepared.processor.prePostEq;
             const bool low = juce::String (c.filter) == "low";
             test::setParameter (prepared.processor, low ? "lowCutFreq" : "highCutFreq", c.corner);
+            prepared.processor.applyParameterChanges();
 
             const auto db = test::sineGainDb ([&] (float* s, int n) { low ? eq.processLowCut (s, n) : eq.processHighCut (s, n); },
                                               c.hz, rate);
@@ -93,6 +94,7 @@ TEST (CutFilters, stayStableAtEveryHostRateWithTheKnobsAtTheirEnds)
             auto& processor = prepared.processor;
             test::setParameter (processor, "lowCutFreq", low);
             test::setParameter (processor, "highCutFreq", high);
+            processor.applyParameterChanges();
             auto& eq = processor.prePostEq;
 
             juce::Random random (7);

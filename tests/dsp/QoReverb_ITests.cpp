@@ -15,6 +15,7 @@ struct ReverbFixture : ::testing::Test
     void prepare (double sampleRate)
     {
         reverb.bindParameters (parameters.tree);
+        parameters.afterSet = [this] { reverb.applyParameterChanges(); };
         parameters.set (ParameterIds::isReverbOn, 1.0f);
         reverb.prepare (sampleRate);
         reverb.reset();

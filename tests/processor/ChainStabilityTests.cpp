@@ -115,7 +115,7 @@ RunResult runNoise (QoPluginAudioProcessor& processor, double sampleRate)
         {
             if (! std::isfinite (processor.meterLevels[meter]))
                 result.finite = false;
-            result.largestMeter = std::max (result.largestMeter, processor.meterLevels[meter]);
+            result.largestMeter = std::max (result.largestMeter, processor.meterLevels[meter].load());
         }
 
         result.largestOutput = std::max (result.largestOutput, magnitude);
@@ -152,6 +152,7 @@ TEST_P (ChainStability, everyStageOnWithKnobsAtTheirEndsStaysFiniteAndBounded)
                 auto& processor = prepared.processor;
                 setCorner (processor, corner);
                 processor.headphoneCorrection.selectHeadphoneProfileByModel (model);
+                processor.applyParameterChanges();
                 EXPECT_TRUE (processor.headphoneCorrection.active);
 
                 result = runNoise (processor, sampleRate);

@@ -352,15 +352,6 @@ juce::MidiBuffer randomMidi (juce::Random& random, int blockSize)
 
     return midi;
 }
-
-bool isFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (InputFuzz, stageModeFilesOfAnyContentGiveAUsableDocumentAndAreNeverLost)
@@ -533,7 +524,7 @@ TEST (InputFuzz, aDefaultImpulseResponseWithAnImpossibleChannelCountLeavesTheBui
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     buffer.setSample (channel, i, random.nextFloat() * 0.4f - 0.2f);
             processor.processBlock (buffer, midi);
-            ASSERT_TRUE (isFinite (buffer)) << "block " << block;
+            ASSERT_TRUE (test::isFinite (buffer)) << "block " << block;
         }
     }
 
@@ -561,7 +552,7 @@ TEST (InputFuzz, hostMidiOfAnyShapeLeavesActionsAndLearningWorking)
         auto midi = randomMidi (random, buffer.getNumSamples());
         buffer.clear();
         processor.processBlock (buffer, midi);
-        ASSERT_TRUE (isFinite (buffer)) << "block " << block;
+        ASSERT_TRUE (test::isFinite (buffer)) << "block " << block;
         test::pumpMessages (1);
     }
 

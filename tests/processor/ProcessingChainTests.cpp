@@ -49,18 +49,21 @@ TEST (ProcessingChain, gainParametersBecomeLinearGains)
 {
     QoPluginAudioProcessor processor;
     test::setParameter (processor, "inputGaindB", 6.0f);
+    processor.applyParameterChanges();
     EXPECT_NEAR (processor.inputGainLinear, 1.9952623f, 1.0e-6f);
     test::setParameter (processor, "inputGaindB", -20.0f);
+    processor.applyParameterChanges();
     EXPECT_NEAR (processor.inputGainLinear, 0.1f, 1.0e-7f);
     test::setParameter (processor, "outputGaindB", 20.0f);
+    processor.applyParameterChanges();
     EXPECT_NEAR (processor.outputGainLinear, 10.0f, 1.0e-5f);
 }
 
-TEST (ProcessingChain, bindingSetsThePageFromFxVisible)
+TEST (ProcessingChain, thePageIsTakenFromFxVisible)
 {
     QoPluginAudioProcessor processor;
     test::setParameter (processor, "fxVisible", 2.7f);
-    processor.bindParameterPointers();
+    processor.takePageFromState();
     EXPECT_EQ (processor.currentPage, 2);
 }
 

@@ -4,6 +4,7 @@
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace test
@@ -36,13 +37,21 @@ struct StandaloneParameters
     BareProcessor processor;
     juce::AudioProcessorValueTreeState tree { processor, nullptr, "STATE", createParameterLayout() };
 
-    /** Sets a parameter in its own units, notifying listeners as a host change would. */
+    /** Sets a parameter in its own units, notifying listeners as a host change would, then
+        runs afterSet. */
     void set (const juce::String& id, float value)
     {
         auto* parameter = tree.getParameter (id);
         jassert (parameter != nullptr);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+
+        if (afterSet != nullptr)
+            afterSet();
     }
+
+    /** What the audio thread does with a change before its next block: the effect's
+        pick-up of its parameter changes. */
+    std::function<void()> afterSet;
 };
 
 /** A sine of the given peak amplitude. */

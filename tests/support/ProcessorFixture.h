@@ -4,6 +4,8 @@
 #include "processor/QoPluginAudioProcessor.h"
 #include "support/ScopedStandaloneMode.h"
 
+#include <cmath>
+
 namespace test
 {
 /** Sets a parameter to a value in its own units, as a host would. */
@@ -12,6 +14,16 @@ inline void setParameter (QoPluginAudioProcessor& processor, const juce::String&
     auto* parameter = processor.parameters.getParameter (id);
     jassert (parameter != nullptr);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** True when every sample of every channel is finite. */
+inline bool isFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+    return true;
 }
 
 /** Switches every on/off parameter off: no stage runs, the tuner page is hidden. */
