@@ -8,6 +8,13 @@ bash scripts/setup.sh
 
 BUILD_DIR=${VESKA_TEST_BUILD_DIR:-build-test}
 JOBS=${VESKA_JOBS:-$(nproc)}
+# The processor's ThreadSanitizer build adds about a third to the build's processor time:
+# on fewer than four cores it is left out unless asked for.
+if [ -z "${VESKA_PROCESSOR_THREAD_TESTS:-}" ]; then
+    if [ "$(nproc)" -ge 4 ]; then VESKA_PROCESSOR_THREAD_TESTS=ON; else VESKA_PROCESSOR_THREAD_TESTS=OFF; fi
+fi
+[ "$VESKA_PROCESSOR_THREAD_TESTS" = ON ] ||
+    echo "Leaving out ThreadSanitizer.ProcessorThreads on $(nproc) cores (VESKA_PROCESSOR_THREAD_TESTS=ON builds it)"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
@@ -15,7 +22,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
     -DVESKA_SANITIZE=ON \
     -DVESKA_TESTS=ON \
-    -DVESKA_BENCH=ON
+    -DVESKA_BENCH=ON \
+    -DVESKA_PROCESSOR_THREAD_TESTS="$VESKA_PROCESSOR_THREAD_TESTS"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 XVFB_PID=""
