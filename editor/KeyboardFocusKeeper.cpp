@@ -16,6 +16,10 @@ constexpr int focusReclaimsPerClick = 3;
 /** How often queued keys are looked for while a field has the keys: well within the time
     between two keys typed fast. */
 constexpr int queuedEventsIntervalMilliseconds = 20;
+
+/** How often, while no field has the keys, the keeper looks whether the X focus sits in the
+    editor's window: well within the time between a click and the first key typed after it. */
+constexpr int strayFocusIntervalMilliseconds = 50;
 } // namespace
 
 KeyboardFocusKeeper::KeyboardFocusKeeper (juce::Component& watchedComponent)
@@ -42,6 +46,7 @@ void KeyboardFocusKeeper::takesKeys (juce::Component& component)
 void KeyboardFocusKeeper::mouseDown (const juce::MouseEvent&)
 {
     focusReclaimsLeft = focusReclaimsPerClick;
+    routeKeys();
 }
 
 void KeyboardFocusKeeper::mouseUp (const juce::MouseEvent&)
@@ -86,15 +91,30 @@ void KeyboardFocusKeeper::rememberFocusedComponent()
     peer->handleFocusGain();
 }
 
+void KeyboardFocusKeeper::followTextOf (juce::Component* field)
+{
+    if (auto* textEditor = dynamic_cast<juce::TextEditor*> (field))
+        fieldText.referTo (textEditor->getTextValue());
+    else
+        fieldText.referTo (juce::Value());
+}
+
 void KeyboardFocusKeeper::routeKeys()
 {
+    auto* taker = focusedKeyTaker();
+
     auto* peer = watched.getPeer();
     if (peer == nullptr || ! X11EmbeddedWindow::isEmbedded (*peer))
+    {
+        stopTimer();
+        followTextOf (taker);
         return;
+    }
 
-    if (auto* taker = focusedKeyTaker())
+    if (taker != nullptr)
     {
         fieldWithKeys = taker;
+        followTextOf (taker);
         startTimer (queuedEventsIntervalMilliseconds);
         X11EmbeddedWindow::selectKeyEvents (*peer, true);
         if (! X11EmbeddedWindow::hasFocus (*peer))
@@ -116,13 +136,26 @@ void KeyboardFocusKeeper::routeKeys()
     }
 
     fieldWithKeys = nullptr;
-    stopTimer();
+    followTextOf (nullptr);
+    startTimer (strayFocusIntervalMilliseconds);
     X11EmbeddedWindow::selectKeyEvents (*peer, false);
     X11EmbeddedWindow::giveFocusToHost (*peer);
 }
 
 void KeyboardFocusKeeper::timerCallback()
 {
-    if (auto* peer = watched.getPeer())
+    auto* peer = watched.getPeer();
+    if (peer == nullptr)
+        return;
+
+    if (fieldWithKeys != nullptr)
+    {
         X11EmbeddedWindow::handleQueuedEvents (*peer);
+        return;
+    }
+
+    // The framework marks the program active whenever one of its windows gets the X focus,
+    // so the server is asked only then.
+    if (juce::Process::isForegroundProcess() && X11EmbeddedWindow::hasFocus (*peer))
+        routeKeys();
 }

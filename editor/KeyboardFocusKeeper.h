@@ -29,8 +29,23 @@
       field, a few times per click at most, so that a host that keeps taking it has its
       way. A move of the focus to another top-level window (the user clicked elsewhere)
       closes the field as before.
+    - A text editor takes back, a message later, the text it held when the program last set
+      its text or when its focus-lost message was handled (as a label opening its editor
+      does, and as every focus change around a click does), unless something else refers
+      to its text: the keys typed in between would be lost. The keeper refers to the text
+      of the field that has the keys, so that the text it takes back is the text typed.
 
-    Nothing changes for a window of its own (the standalone program). Message thread. */
+    A press of the mouse button gives the editor's window the X focus as well; while no
+    field takes keys, the keeper hands it back at once, not only once the button is
+    released, so that keys typed while a knob is dragged still reach the host. A host that
+    gives the editor's window the X focus itself (its embedder's focus) changes the
+    framework's keyboard focus only when the editor has a component that wants it, and the
+    keys would go nowhere otherwise: while no field has the keys, the keeper also looks
+    every few dozen milliseconds whether the X focus sits in the editor's window, and hands
+    it on.
+
+    For a window of its own (the standalone program) the keeper only refers to the text of
+    the focused field. Message thread. */
 class KeyboardFocusKeeper final : private juce::MouseListener,
                                   private juce::FocusChangeListener,
                                   private juce::ComponentListener,
@@ -47,6 +62,7 @@ public:
     static void takesKeys (juce::Component& component);
 
 private:
+    /** The framework has given the window the X focus for the press by now. */
     void mouseDown (const juce::MouseEvent&) override;
     /** A click has moved the focus, if at all, by the time its button is released; the
         components' own handlers of that release have run before the listeners'. */
@@ -66,16 +82,24 @@ private:
         back otherwise); does nothing when the peer remembers it already. */
     void rememberFocusedComponent();
 
-    /** Gives the keys to the focused key taker, or to the host when there is none. */
+    /** Gives the keys to the focused key taker, or to the host when there is none; in a
+        window of its own, only follows the text of the focused field. */
     void routeKeys();
 
+    /** Refers fieldText to the text of field when it is a text editor, else to nothing. */
+    void followTextOf (juce::Component* field);
+
     /** While a field has the keys: keys that the framework's own requests left in Xlib's
-        queue are handled at once (see X11EmbeddedWindow::handleQueuedEvents). */
+        queue are handled at once (see X11EmbeddedWindow::handleQueuedEvents). Otherwise,
+        while the window is embedded: an X focus left in the editor's window is handed on. */
     void timerCallback() override;
 
     juce::Component& watched;
     /** The text field (or other key taker) that had the keys when they were last routed. */
     juce::Component::SafePointer<juce::Component> fieldWithKeys;
+    /** Refers to the text of the focused field while it is a text editor, in a window of
+        its own too (see the class's description); refers to nothing otherwise. */
+    juce::Value fieldText;
     /** How often the focus may still be taken back from the host for the field that the last
         click opened. */
     int focusReclaimsLeft = 0;

@@ -211,11 +211,7 @@ int QoPluginAudioProcessorEditor::getMaxEditorHeight (juce::Component& component
 
     // The framework's usable area of a display on Linux is the whole display: the panels
     // and task bars that the window manager keeps free are taken off here.
-    auto area = display->userArea;
-    if (const auto workArea = X11DesktopWindow::getWorkArea())
-        if (const auto usable = area.getIntersection (*workArea); ! usable.isEmpty())
-            area = usable;
-
+    const auto area = X11DesktopWindow::getUsableArea (*display);
     return (int) ((float) area.getHeight() * 0.86f);
 }
 

@@ -250,8 +250,10 @@ void X11EmbeddedWindow::handleQueuedEvents (juce::ComponentPeer& peer)
 
     int connection = -1;
     {
+        // Counted after reading: the events that an answer brought along can still wait in
+        // XCB's queue beneath Xlib's, where Xlib counts them only once it reads them.
         ScopedXLock lock;
-        if (X11Symbols::getInstance()->xEventsQueued (own.display, QueuedAlready) <= 0)
+        if (X11Symbols::getInstance()->xEventsQueued (own.display, QueuedAfterReading) <= 0)
             return;
         connection = X11Symbols::getInstance()->xConnectionNumber (own.display);
     }

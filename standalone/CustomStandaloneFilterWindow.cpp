@@ -279,7 +279,7 @@ void CustomStandaloneFilterWindow::announceFrame (juce::BorderSize<int> frame)
 std::optional<juce::Rectangle<int>> CustomStandaloneFilterWindow::userAreaAround (juce::Rectangle<int> area)
 {
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (area))
-        return display->userArea;
+        return X11DesktopWindow::getUsableArea (*display);
 
     return std::nullopt;
 }
@@ -287,7 +287,7 @@ std::optional<juce::Rectangle<int>> CustomStandaloneFilterWindow::userAreaAround
 std::optional<juce::Rectangle<int>> CustomStandaloneFilterWindow::primaryUserArea()
 {
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea;
+        return X11DesktopWindow::getUsableArea (*display);
 
     return std::nullopt;
 }

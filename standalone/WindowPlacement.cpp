@@ -49,7 +49,7 @@ void WindowPlacement::start (juce::uint32 nowMs)
 bool WindowPlacement::check (juce::uint32 nowMs)
 {
     if (state == State::placed)
-        return recordPlace();
+        return recordPlace (nowMs);
 
     // Where no window manager frames the window, or one never lets it stand where it
     // belongs, placement stops after a while: the window is where it is.
@@ -220,12 +220,11 @@ void WindowPlacement::windowMovedOrResized()
     if (state == State::placed)
     {
         recording = true;
-        checksAgreeing = 0;
         candidateFrame.reset();
     }
 }
 
-bool WindowPlacement::recordPlace()
+bool WindowPlacement::recordPlace (juce::uint32 nowMs)
 {
     if (! recording)
         return false;
@@ -238,10 +237,14 @@ bool WindowPlacement::recordPlace()
     }
 
     const auto frameBounds = geometry->frame.addedTo (geometry->inside);
-    checksAgreeing = candidateFrame == frameBounds ? checksAgreeing + 1 : 1;
-    candidateFrame = frameBounds;
+    if (candidateFrame != frameBounds)
+    {
+        candidateFrame = frameBounds;
+        candidateSinceMs = nowMs;
+        return true;
+    }
 
-    if (checksAgreeing >= checksToRecordPlace)
+    if (nowMs - candidateSinceMs >= (juce::uint32) msToRecordPlace)
     {
         lastNormalPlace = frameBounds.getPosition();
         recording = false;

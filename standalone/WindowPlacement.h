@@ -80,10 +80,12 @@ public:
         /** Announces frame on the window for the framework (see X11DesktopWindow). */
         virtual void announceFrame (juce::BorderSize<int> frame) = 0;
 
-        /** The user area of the display that holds most of area; empty without displays. */
+        /** The user area of the display that holds most of area, without the panels the
+            window manager keeps free; empty without displays. */
         virtual std::optional<juce::Rectangle<int>> userAreaAround (juce::Rectangle<int> area) = 0;
 
-        /** The user area of the primary display; empty without displays. */
+        /** The user area of the primary display, without the panels the window manager
+            keeps free; empty without displays. */
         virtual std::optional<juce::Rectangle<int>> primaryUserArea() = 0;
     };
 
@@ -112,10 +114,14 @@ public:
     static constexpr int checksForNoAnswer = 50;
     /** Plain moves sent before an answer that no such move could give is taken as the frame. */
     static constexpr int maxProbes = 3;
-    /** Checks in a row that must agree on where a normally shown window stands before that
-        place is recorded: a window manager that maximises or shades a window can say so
-        just after it moved the frame. */
-    static constexpr int checksToRecordPlace = 2;
+    /** How long, in milliseconds, a normally shown window must stand still before its place
+        is recorded: a window manager that maximises or shades a window moves the frame
+        first and says so after, and on a busy machine that can be tens of milliseconds
+        later (fluxbox moves it once for each direction of a maximise before it says so). A
+        place that stands for less is not lost at a quit while the window is shown
+        normally (placeToSave reads it then), only when the window was minimised, shaded or
+        maximised that soon after the move. */
+    static constexpr int msToRecordPlace = 1000;
 
     /** savedPlace: where the frame's outer top-left corner stood when the program last
         quit, or empty for none saved (the window is then centred on the primary display). */
@@ -156,7 +162,7 @@ public:
 private:
     bool learnWhereMovesLand (const Geometry&);
     void moveToPlace (const Geometry&);
-    bool recordPlace();
+    bool recordPlace (juce::uint32 nowMs);
     void finish();
 
     Desktop& desktop;
@@ -182,7 +188,7 @@ private:
 
     // placed
     bool recording = false;
-    int checksAgreeing = 0;
     std::optional<juce::Rectangle<int>> candidateFrame;
+    juce::uint32 candidateSinceMs = 0;
     std::optional<juce::Point<int>> lastNormalPlace;
 };

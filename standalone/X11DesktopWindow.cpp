@@ -40,7 +40,9 @@ public:
     ~ServerQuery()
     {
         auto& x = *juce::X11Symbols::getInstance();
-        if (native.display == nullptr || x.xEventsQueued (native.display, QueuedAlready) <= 0)
+        // Counted after reading: the events that an answer brought along can still wait in
+        // XCB's queue beneath Xlib's, where Xlib counts them only once it reads them.
+        if (native.display == nullptr || x.xEventsQueued (native.display, QueuedAfterReading) <= 0)
             return;
 
         auto window = native.window;
@@ -170,6 +172,15 @@ std::optional<juce::Rectangle<int>> X11DesktopWindow::getWorkArea()
         return std::nullopt;
 
     return displays().physicalToLogical (juce::Rectangle<int> ((int) values[0], (int) values[1], (int) values[2], (int) values[3]));
+}
+
+juce::Rectangle<int> X11DesktopWindow::getUsableArea (const juce::Displays::Display& display)
+{
+    if (const auto workArea = getWorkArea())
+        if (const auto usable = display.userArea.getIntersection (*workArea); ! usable.isEmpty())
+            return usable;
+
+    return display.userArea;
 }
 
 void X11DesktopWindow::setTitle (juce::ComponentPeer& peer, const juce::String& title)

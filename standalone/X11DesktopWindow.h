@@ -19,6 +19,11 @@ public:
         manager announces one. */
     static std::optional<juce::Rectangle<int>> getWorkArea();
 
+    /** The part of display's user area that the work area (getWorkArea) leaves free, in
+        logical pixels: the whole user area where the window manager announces no work
+        area, or one that misses the display. */
+    static juce::Rectangle<int> getUsableArea (const juce::Displays::Display& display);
+
     /** Sets _NET_WM_NAME, in UTF-8, to title: window lists, task bars and tools such as
         wmctrl read that property, while the framework sets only the older WM_NAME. */
     static void setTitle (juce::ComponentPeer& peer, const juce::String& title);

@@ -22,6 +22,10 @@ namespace
 {
 using test::childOf;
 
+/** How long the test waits for the X server, the window manager and the editor to answer:
+    on a busy machine each can be late by seconds. */
+constexpr int answerTimeoutMs = 20000;
+
 juce::String describeFocus()
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -96,6 +100,24 @@ std::vector<Field> fieldsOpenedByAClick()
     };
 }
 
+/** Counts the key presses that reach a component it listens to and that no child took. */
+struct KeyCounter final : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override
+    {
+        ++pressed;
+        return false;
+    }
+    int pressed = 0;
+};
+
+/** Counts the clicks that the editor has handled (their button released). */
+struct ClickCounter final : juce::MouseListener
+{
+    void mouseUp (const juce::MouseEvent&) override { ++handled; }
+    int handled = 0;
+};
+
 /** The editor in a stand-in host's window, as a host embeds it (Ardour through XEmbed), on
     the Echo page where the delay card shows its tempo; the host's window has the X focus. */
 struct EmbeddedEditor
@@ -104,13 +126,27 @@ struct EmbeddedEditor
     {
         editor().addToDesktop (0, host.handle());
         editor().setVisible (true);
+        editor().addMouseListener (&clicks, true);
         peer = editor().getPeer();
-        shown = peer != nullptr && test::pumpMessagesUntil ([this] { return host.isViewable (*peer); });
+        shown = peer != nullptr && test::pumpMessagesUntil ([this] { return host.isViewable (*peer); }, answerTimeoutMs);
         if (shown)
             host.takeFocus();
     }
 
+    ~EmbeddedEditor() { editor().removeMouseListener (&clicks); }
+
     QoPluginAudioProcessorEditor& editor() { return open.get(); }
+
+    /** Keys typed go to the host: its window has the X focus, and the editor's window takes
+        no key events. */
+    bool hostHasTheKeys() { return host.hasFocus() && ! X11EmbeddedWindow::keyEventsSelected (*peer); }
+
+    /** Where the keys typed go, in words. */
+    juce::String describeKeys()
+    {
+        return "the keyboard focus is on " + describeFocus() + ", the X focus on " + host.describeFocus (*peer)
+               + (X11EmbeddedWindow::keyEventsSelected (*peer) ? ", and the editor's window takes keys" : "");
+    }
 
     /** The centre of component in the peer's window. */
     juce::Point<int> centreOf (juce::Component& component)
@@ -129,6 +165,7 @@ struct EmbeddedEditor
         return true;
     }();
     test::OpenEditor open { processor };
+    ClickCounter clicks;
     juce::ComponentPeer* peer = nullptr;
     bool shown = false;
 };
@@ -177,13 +214,11 @@ TEST_F (EmbeddedEditorUnderWindowManager, EveryClickThatOpensATextFieldGivesItTh
         auto& editor = embedded.editor();
         field.show (editor);
 
-        int opened = 0, typed = 0, keysToTheHost = 0, clicks = 0;
         for (int round = 0; round < roundsPerOrder; ++round)
         {
             for (const auto order : orders)
             {
                 SCOPED_TRACE ("round " + juce::String (round) + ", order " + juce::String ((int) order));
-                ++clicks;
                 auto* clicked = field.clicked (editor);
                 ASSERT_TRUE (clicked != nullptr && clicked->isShowing()) << "nothing to click";
                 const auto clickPoint = embedded.centreOf (*clicked);
@@ -191,9 +226,11 @@ TEST_F (EmbeddedEditorUnderWindowManager, EveryClickThatOpensATextFieldGivesItTh
 
                 if (order == FocusOrder::focusInBeforeTheClick)
                 {
+                    // With no field open, the editor hands the focus on to the host.
                     host.giveFocusTo (peer);
                     host.sendFocusIn (peer);
-                    test::pumpMessages (20);
+                    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return embedded.hostHasTheKeys(); }, answerTimeoutMs))
+                        << "the focus given to the editor's window stayed there: " << embedded.describeKeys();
                 }
                 else
                 {
@@ -201,12 +238,8 @@ TEST_F (EmbeddedEditorUnderWindowManager, EveryClickThatOpensATextFieldGivesItTh
                 }
 
                 host.click (peer, clickPoint);
-                if (! test::pumpMessagesUntil ([&] { return field.textEditor (editor) != nullptr; }))
-                {
-                    ADD_FAILURE() << "the click opened no text field";
-                    continue;
-                }
-                ++opened;
+                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return field.textEditor (editor) != nullptr; }, answerTimeoutMs))
+                    << "the click opened no text field";
 
                 if (order == FocusOrder::focusInAfterTheClick)
                 {
@@ -220,38 +253,36 @@ TEST_F (EmbeddedEditorUnderWindowManager, EveryClickThatOpensATextFieldGivesItTh
 
                 // Typed once the field shows that it has the keys; the keys go wherever the X
                 // server sends them.
-                test::pumpMessagesUntil ([&]
+                ASSERT_TRUE (test::pumpMessagesUntil ([&]
                 {
                     auto* textEditor = field.textEditor (editor);
-                    return textEditor != nullptr && textEditor->hasKeyboardFocus (false) && host.hasGivenFocusTo (peer);
-                }, 2000);
+                    return textEditor != nullptr && textEditor->hasKeyboardFocus (false) && host.hasGivenFocusTo (peer)
+                           && X11EmbeddedWindow::keyEventsSelected (peer);
+                }, answerTimeoutMs)) << "the open field never had the keys: " << embedded.describeKeys();
                 ASSERT_TRUE (host.pressKeys ({ "a", "b", "1" })) << "the keyboard cannot be driven on this display";
                 const auto arrived = test::pumpMessagesUntil ([&]
                 {
                     auto* textEditor = field.textEditor (editor);
                     return textEditor != nullptr && textEditor->getText() == "ab1";
-                }, 3000);
+                }, answerTimeoutMs);
                 auto* textEditor = field.textEditor (editor);
-                EXPECT_TRUE (arrived) << "the field " << (textEditor == nullptr ? juce::String ("has closed")
-                                                                             : "holds \"" + textEditor->getText() + "\"")
-                                      << "; the keyboard focus is on " << describeFocus();
-                typed += arrived ? 1 : 0;
+                ASSERT_TRUE (arrived) << "the field " << (textEditor == nullptr ? juce::String ("has closed")
+                                                                                : "holds \"" + textEditor->getText() + "\"")
+                                      << "; " << embedded.describeKeys();
 
                 host.pressKeys ({ round % 2 == 0 ? "Return" : "Escape" });
-                EXPECT_TRUE (test::pumpMessagesUntil ([&] { return field.textEditor (editor) == nullptr; }))
+                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return field.textEditor (editor) == nullptr; }, answerTimeoutMs))
                     << "Enter or Escape left the field open";
 
+                // The key after the closed field, once the editor has handed the keys on.
+                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return embedded.hostHasTheKeys(); }, answerTimeoutMs))
+                    << "the closed field kept the keys: " << embedded.describeKeys();
                 const auto before = host.keyPressesReceived();
                 host.pressKeys ({ "space" });
-                const auto reachedHost = test::pumpMessagesUntil ([&] { return host.keyPressesReceived() > before; }, 2000);
-                EXPECT_TRUE (reachedHost) << "the key after the closed field stayed with the editor";
-                keysToTheHost += reachedHost ? 1 : 0;
+                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.keyPressesReceived() > before; }, answerTimeoutMs))
+                    << "the key after the closed field never reached the host: " << embedded.describeKeys();
             }
         }
-
-        EXPECT_EQ (opened, clicks);
-        EXPECT_EQ (typed, clicks) << "clicks whose field got the keys";
-        EXPECT_EQ (keysToTheHost, clicks) << "keys after a closed field that reached the host";
     }
 }
 
@@ -263,10 +294,12 @@ TEST_F (EmbeddedEditorUnderWindowManager, KeysNoOpenFieldTakesGoToTheHost)
     {
         const char* situation;
         std::function<void (EmbeddedEditor&)> before;
+        /** The clicks that before makes. */
+        int clicks;
     };
 
     const std::vector<Case> cases {
-        { "the host's window has the focus", [] (EmbeddedEditor&) {} },
+        { "the host's window has the focus", [] (EmbeddedEditor&) {}, 0 },
         { "a click on a knob", [] (EmbeddedEditor& embedded)
           {
               auto* delay = childOf<DelayComponent> (embedded.editor());
@@ -274,12 +307,12 @@ TEST_F (EmbeddedEditorUnderWindowManager, KeysNoOpenFieldTakesGoToTheHost)
               const auto knobs = test::childrenOfType<juce::Slider> (*delay);
               ASSERT_FALSE (knobs.empty());
               embedded.host.click (*embedded.peer, embedded.centreOf (*knobs.front()));
-          } },
+          }, 1 },
         { "the embedder gives the editor's window the focus", [] (EmbeddedEditor& embedded)
           {
               embedded.host.giveFocusTo (*embedded.peer);
               embedded.host.sendFocusIn (*embedded.peer);
-          } },
+          }, 0 },
     };
 
     for (const auto& c : cases)
@@ -290,15 +323,18 @@ TEST_F (EmbeddedEditorUnderWindowManager, KeysNoOpenFieldTakesGoToTheHost)
         auto& host = embedded.host;
         host.movePointerTo (*embedded.peer, embedded.centreOf (embedded.editor()));
         c.before (embedded);
-        test::pumpMessages (100);
+        // The editor has handled what happened (the focus given to its window comes back to
+        // the host's at once).
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return embedded.clicks.handled == c.clicks && embedded.hostHasTheKeys(); },
+                                              answerTimeoutMs))
+            << embedded.clicks.handled << " of " << c.clicks << " clicks handled; " << embedded.describeKeys();
 
         const auto before = host.keyPressesReceived();
         ASSERT_TRUE (host.pressKeys ({ "space", "Escape" })) << "the keyboard cannot be driven on this display";
         ASSERT_TRUE (host.pressKeys ({ "s" }, true));
         // Control, then s, space and Escape.
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return host.keyPressesReceived() >= before + 4; }, 3000))
-            << host.keyPressesReceived() - before << " of 4 key presses reached the host; the keyboard focus is on "
-            << describeFocus();
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return host.keyPressesReceived() >= before + 4; }, answerTimeoutMs))
+            << host.keyPressesReceived() - before << " of 4 key presses reached the host; " << embedded.describeKeys();
     }
 }
 
@@ -315,7 +351,7 @@ TEST_F (EmbeddedEditorUnderWindowManager, InAWindowOfItsOwnTheEditorKeepsTakingK
     editor.setVisible (true);
     auto* peer = editor.getPeer();
     ASSERT_NE (peer, nullptr);
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return connection.isViewable (*peer); }));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return connection.isViewable (*peer); }, answerTimeoutMs));
     ASSERT_FALSE (X11EmbeddedWindow::isEmbedded (*peer));
 
     auto* topBar = childOf<TopBarComponent> (editor);
@@ -330,20 +366,31 @@ TEST_F (EmbeddedEditorUnderWindowManager, InAWindowOfItsOwnTheEditorKeepsTakingK
     {
         connection.giveFocusTo (*peer);
         return connection.hasGivenFocusTo (*peer);
-    })) << "the window never got the focus";
+    }, answerTimeoutMs)) << "the window never got the focus";
     connection.movePointerTo (*peer, point);
     connection.click (*peer, point);
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return label.getCurrentTextEditor() != nullptr; })) << "the click opened no text field";
+    ASSERT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        auto* textEditor = label.getCurrentTextEditor();
+        return textEditor != nullptr && textEditor->hasKeyboardFocus (false) && connection.hasGivenFocusTo (*peer);
+    }, answerTimeoutMs)) << "the click opened no text field with the keys; the X focus is on " << connection.describeFocus (*peer);
     ASSERT_TRUE (connection.pressKeys ({ "a", "b", "1" })) << "the keyboard cannot be driven on this display";
     EXPECT_TRUE (test::pumpMessagesUntil ([&]
     {
         auto* textEditor = label.getCurrentTextEditor();
         return textEditor != nullptr && textEditor->getText() == "ab1";
-    }, 3000)) << "the keyboard focus is on " << describeFocus();
+    }, answerTimeoutMs)) << "the keyboard focus is on " << describeFocus() << ", the X focus on " << connection.describeFocus (*peer);
 
+    // With the field closed, the window keeps the focus and still takes keys: a key typed
+    // now reaches the editor.
     connection.pressKeys ({ "Return" });
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return label.getCurrentTextEditor() == nullptr; }));
-    test::pumpMessages (100);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return label.getCurrentTextEditor() == nullptr; }, answerTimeoutMs));
+    KeyCounter keys;
+    editor.addKeyListener (&keys);
+    connection.pressKeys ({ "s" });
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return keys.pressed > 0; }, answerTimeoutMs))
+        << "the X focus is on " << connection.describeFocus (*peer);
+    editor.removeKeyListener (&keys);
     EXPECT_TRUE (X11EmbeddedWindow::keyEventsSelected (*peer));
     EXPECT_TRUE (connection.hasGivenFocusTo (*peer));
 }

@@ -427,6 +427,20 @@ TEST_F (MainWindowUnderWindowManager, theSavedPositionIsTheOuterFramesAndComesBa
     }
 }
 
+// A saved place is kept within the area that the window manager's panels leave free (fluxbox
+// and icewm keep one at an edge of the screen), not merely on the screen.
+TEST_F (MainWindowUnderWindowManager, aSavedPlaceIsKeptWithinTheAreaThePanelsLeaveFree)
+{
+    auto window = showFramedWindowSavedAt ({ 5000, 5000 });
+    ASSERT_NE (window, nullptr);
+    const auto frame = test::frameWindowBounds (*window->getPeer());
+    ASSERT_TRUE (frame.has_value());
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const auto freeArea = X11DesktopWindow::getWorkArea().value_or (screen);
+    EXPECT_TRUE (freeArea.contains (*frame)) << frame->toString() << " lies outside " << freeArea.toString();
+}
+
 TEST_F (MainWindowUnderWindowManager, theBarAndAResizeLeaveTheFrameWhereItIs)
 {
     const juce::Point<int> saved (300, 150);

@@ -257,6 +257,24 @@ TEST (WindowPlacement, theSavedPlaceStaysThroughShadingMinimisingMaximisingAndQu
               desktop.shown = Shown::maximised;
               start.runChecks();
           } },
+        // On a busy machine fluxbox says so only after moving the frame once for each
+        // direction of the maximise, each a while before the next.
+        { "maximised slowly, quit", true, [] (Start& start)
+          {
+              auto& desktop = start.desktop;
+              for (const auto step : { juce::Rectangle<int> (401, 39, 910, 1142), juce::Rectangle<int> (1, 39, 1598, 1142) })
+              {
+                  desktop.inside = step;
+                  start.placement.windowMovedOrResized();
+                  for (int check = 0; check < 10; ++check)
+                  {
+                      start.now += WindowPlacement::checkIntervalMs;
+                      start.placement.check (start.now);
+                  }
+              }
+              desktop.shown = Shown::maximised;
+              start.runChecks();
+          } },
         { "maximised, minimised, quit", true, [] (Start& start)
           {
               start.desktop.shown = Shown::maximised;
@@ -308,7 +326,7 @@ TEST (WindowPlacement, aPlaceTheUserGaveTheWindowIsKeptOnceItStays)
     start.placement.windowMovedOrResized();
     desktop.inside.setPosition (11, 20);
     start.now += WindowPlacement::checkIntervalMs;
-    EXPECT_TRUE (start.placement.check (start.now)) << "a place is recorded only when the next check agrees";
+    EXPECT_TRUE (start.placement.check (start.now)) << "a place is recorded only once it stays";
     desktop.shown = Shown::minimised;
     start.runChecks();
     EXPECT_EQ (start.placement.placeToSave(), juce::Point<int> (600, 100));

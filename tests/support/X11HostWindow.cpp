@@ -245,10 +245,34 @@ bool X11HostWindow::waitUntilTheFrameworkCaughtUp (int timeoutMilliseconds)
 
 bool X11HostWindow::hasGivenFocusTo (juce::ComponentPeer& peer) const
 {
+    return focusedWindow() == windowOf (peer);
+}
+
+bool X11HostWindow::hasFocus() const
+{
+    return focusedWindow() == window;
+}
+
+juce::String X11HostWindow::describeFocus (juce::ComponentPeer& peer) const
+{
+    const auto focused = focusedWindow();
+    if (focused == windowOf (peer))
+        return "the editor's window";
+    if (focused == window)
+        return "the host's window";
+    if (focused == None)
+        return "no window";
+    if (focused == PointerRoot)
+        return "the window under the pointer";
+    return "window 0x" + juce::String::toHexString ((juce::int64) focused);
+}
+
+unsigned long X11HostWindow::focusedWindow() const
+{
     ::Window focused = 0;
     int revertTo = 0;
     juce::X11Symbols::getInstance()->xGetInputFocus (static_cast<::Display*> (display), &focused, &revertTo);
-    return focused == windowOf (peer);
+    return focused;
 }
 
 void X11HostWindow::movePointerTo (juce::ComponentPeer& peer, juce::Point<int> position) const

@@ -65,6 +65,13 @@ public:
     /** True when the peer's window has the X input focus. */
     bool hasGivenFocusTo (juce::ComponentPeer& peer) const;
 
+    /** True when the host's window itself has the X input focus. */
+    bool hasFocus() const;
+
+    /** Where the X input focus is, in words: the peer's window, the host's window, none,
+        the window under the pointer, or another window's id. */
+    juce::String describeFocus (juce::ComponentPeer& peer) const;
+
     /** Moves the pointer to a point of the peer's window. */
     void movePointerTo (juce::ComponentPeer& peer, juce::Point<int> position) const;
 
@@ -80,6 +87,9 @@ public:
     int keyPressesReceived();
 
 private:
+    /** The window with the X input focus, or None or PointerRoot. */
+    unsigned long focusedWindow() const;
+
     void* display = nullptr;
     unsigned long window = 0;
     int keyPresses = 0;
