@@ -372,6 +372,7 @@ TEST (HeadphoneChoice, choosingAModelSwitchesTheCorrectionAndANewPageShowsIt)
 
     combo.setSelectedId (5, juce::sendNotificationSync);
     EXPECT_EQ (page->correction.getHeadphoneModelName(), "HD650");
+    page->correction.applySelection(); // as the audio thread does at its next block
     EXPECT_TRUE (page->correction.active);
 
     // The selector is made anew on every opening: the new one shows the active model.
@@ -383,5 +384,6 @@ TEST (HeadphoneChoice, choosingAModelSwitchesTheCorrectionAndANewPageShowsIt)
 
     reopened.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (page->correction.getHeadphoneModelName(), "NONE");
+    page->correction.applySelection();
     EXPECT_FALSE (page->correction.active);
 }
