@@ -259,11 +259,14 @@ TEST_F (EmbeddedEditorUnderWindowManager, EveryClickThatOpensATextFieldGivesItTh
                     return textEditor != nullptr && textEditor->hasKeyboardFocus (false) && host.hasGivenFocusTo (peer)
                            && X11EmbeddedWindow::keyEventsSelected (peer);
                 }, answerTimeoutMs)) << "the open field never had the keys: " << embedded.describeKeys();
-                ASSERT_TRUE (host.pressKeys ({ "a", "b", "1" })) << "the keyboard cannot be driven on this display";
+                // A name of its own each time: Return on a preset name already saved would ask
+                // before replacing it, and leave the field open.
+                const juce::String roundKey (round), orderKey = juce::String::charToString ((juce::juce_wchar) ('c' + (int) order));
+                ASSERT_TRUE (host.pressKeys ({ "a", "b", roundKey, orderKey })) << "the keyboard cannot be driven on this display";
                 const auto arrived = test::pumpMessagesUntil ([&]
                 {
                     auto* textEditor = field.textEditor (editor);
-                    return textEditor != nullptr && textEditor->getText() == "ab1";
+                    return textEditor != nullptr && textEditor->getText() == "ab" + roundKey + orderKey;
                 }, answerTimeoutMs);
                 auto* textEditor = field.textEditor (editor);
                 ASSERT_TRUE (arrived) << "the field " << (textEditor == nullptr ? juce::String ("has closed")
