@@ -22,9 +22,6 @@ public:
     /** Posts value for slot; a slot outside 0 … numSlots − 1 is ignored. Any thread. */
     void post (int slot, float value) noexcept;
 
-    /** True while something posted waits to be taken. Any thread. */
-    bool hasPending() const noexcept { return pending.load (std::memory_order_relaxed) != 0; }
-
     /** Calls apply (slot, value) for every slot posted since the last take, in slot order,
         with the latest value posted to it. Audio thread, or with audio stopped; never two
         threads at once. */

@@ -13,7 +13,7 @@ juce::StringArray listenedIds()
     juce::StringArray ids { ParameterIds::dynBal, ParameterIds::dynSmooth };
 
     for (int band = 0; band < ParameterIds::numDynamicBands; ++band)
-        ids.addArray ({ ParameterIds::isDynOn (band), ParameterIds::dynRhytmVal (band), ParameterIds::dynLeadVal (band) });
+        ids.add (ParameterIds::isDynOn (band));
 
     return ids;
 }
@@ -66,8 +66,6 @@ void QoDynamicControl_I::loadBandSettings()
         for (int band = 0; band < numTargets; ++band)
         {
             targetEnabled[(size_t) band].store (RawParameter::isOn (parameterTree->getRawParameterValue (ParameterIds::isDynOn (band))));
-            rhythmValues[(size_t) band].store (RawParameter::get (parameterTree->getRawParameterValue (ParameterIds::dynRhytmVal (band))));
-            leadValues[(size_t) band].store (RawParameter::get (parameterTree->getRawParameterValue (ParameterIds::dynLeadVal (band))));
         }
 
         updateDetectorEnabled();
@@ -111,15 +109,6 @@ void QoDynamicControl_I::parameterChanged (const juce::String& parameterID, floa
         {
             targetEnabled[(size_t) band].store ((int) newValue != 0);
             updateDetectorEnabled();
-        }
-    }
-    else if (parameterID.contains (ParameterIds::dynRhytmValPrefix) || parameterID.contains (ParameterIds::dynLeadValPrefix))
-    {
-        const auto band = parameterID.getTrailingIntValue();
-        if (band >= 0 && band < numTargets)
-        {
-            auto& values = parameterID.contains (ParameterIds::dynRhytmValPrefix) ? rhythmValues : leadValues;
-            values[(size_t) band].store (newValue);
         }
     }
 }

@@ -26,8 +26,10 @@ public:
     void prepare (double sampleRate);
 
     /** Hands over the parameter tree through which the targets are moved and the lock its
-        owner holds while it changes the state as a whole, and starts the 33 ms timer. Both
-        outlive this object. Message thread. */
+        owner holds while it changes the state as a whole, and starts the 33 ms timer. The
+        tree outlives this object; the lock outlives every call of the timer (the owner is
+        destroyed on the message thread, or with it locked, so no call runs meanwhile).
+        Message thread. */
     void setParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::CriticalSection& stateLock);
 
     /** Analyses the input before the low cut and the input gain. Audio thread. */
@@ -39,8 +41,8 @@ public:
     /** The dynamic control's master switch. */
     bool isEnabled() const noexcept { return RawParameter::isOn (isDynControlOnValue); }
 
-    /** Crossover, windows, enables and values from the parameters; restarts the detector when
-        a target is enabled. Audio stopped. */
+    /** Crossover, windows and enables from the parameters; restarts the detector when a
+        target is enabled. Audio stopped. */
     void loadBandSettings();
 
     /** Writes every enabled target once from the current lead amount, as host gestures.
@@ -63,8 +65,6 @@ public:
     DynamicDetector detector;
     juce::AudioProcessorValueTreeState* parameterTree = nullptr;
     std::array<std::atomic<bool>, numTargets> targetEnabled {};
-    std::array<std::atomic<float>, numTargets> rhythmValues {};
-    std::array<std::atomic<float>, numTargets> leadValues {};
 
     std::atomic<float>* isDynControlOnValue = nullptr;
     std::atomic<float>* dynBalValue = nullptr;

@@ -59,7 +59,10 @@ QoPluginAudioProcessor::QoPluginAudioProcessor()
 
     cabinet.setDefaultIr (irFolder == juce::File() ? juce::String()
                                                    : irFolder.getChildFile ("CHP_AmericanClassic.wav").getFullPathName());
-    setActivePreset (getDefaultPresetFile(), true, true);
+    // Without a data folder, or one the default preset could not be written into, there is
+    // no default: nothing was chosen, so nothing is said not to have loaded.
+    if (const auto defaultPreset = getDefaultPresetFile(); Disk::isRegularFile (defaultPreset))
+        setActivePreset (defaultPreset, true, true);
 
     poller.startTimer (pollIntervalMs);
 
@@ -806,8 +809,12 @@ juce::Result QoPluginAudioProcessor::setActivePreset (const juce::File& file, bo
 
 juce::String QoPluginAudioProcessor::getPresetProblem() const
 {
-    const juce::ScopedLock lock (stateLock);
-    return presetManager.getLoadProblem();
+    // Asked by the editor's timer: a host call holding the state is not waited for.
+    const juce::ScopedTryLock lock (stateLock);
+    if (lock.isLocked())
+        lastPresetProblem = presetManager.getLoadProblem();
+
+    return lastPresetProblem;
 }
 
 void QoPluginAudioProcessor::loadActivePreset()

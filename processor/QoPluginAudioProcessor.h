@@ -81,7 +81,8 @@ public:
         thread (isAudioThread) and, while an editor is open, on threads other than the
         message thread: such a request is handed to the message thread, which runs the
         requests in the order they were made, unless a state restore comes first. An audio
-        thread never waits here; another thread waits for room while the hand-over is full. */
+        thread never waits here; another thread waits for room while the hand-over is full, up
+        to two seconds, and then drops its request. */
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -203,7 +204,8 @@ public:
     juce::Result setActivePreset (const juce::File& file, bool load, bool clearSlot);
 
     /** Why the last preset chosen to be loaded did not load, or the last Save was refused;
-        empty once a preset loaded or was saved. Message thread. */
+        empty once a preset loaded or was saved. While a host call holds the state, the
+        answer last given, without waiting. Message thread. */
     juce::String getPresetProblem() const;
 
     /** Loads activePresetFile; the five set-up parameters keep their values. */
@@ -363,6 +365,8 @@ private:
     juce::StringArray pendingOscAddresses;
     /** isActivePresetUnchanged's last answer. */
     std::atomic<bool> presetWasUnchanged { true };
+    /** getPresetProblem's last answer. Message thread. */
+    mutable juce::String lastPresetProblem;
     /** Held by whatever replaces the state as a whole or acts on it (state restores and
         saves, preset loads, remote actions, stage-mode edits, the dynamic control's targets,
         the poller's hand-overs), on whichever thread it runs, so no two of them change the

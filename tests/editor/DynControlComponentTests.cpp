@@ -75,7 +75,6 @@ TEST_F (DynControlPanelTest, RowSlidersReachTheirTargetsValuesWithTheirRangesAnd
         panel.leadSliders[row].setValue (c.maximum, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ (valueOf (processor, "dynRhytmVal_" + juce::String (c.row)), (float) c.minimum);
         EXPECT_FLOAT_EQ (valueOf (processor, "dynLeadVal_" + juce::String (c.row)), (float) c.maximum);
-        EXPECT_FLOAT_EQ (processor.dynamicControl.leadValues[row].load(), (float) c.maximum);
 
         // A preset or the host moves the slider through its attachment.
         test::setParameter (processor, "dynLeadVal_" + juce::String (c.row), (float) c.minimum);

@@ -131,6 +131,7 @@ TEST (DefaultContentInstaller, AHomeFolderWhoseNameIsNotUtf8GetsNothingAndThePlu
             EXPECT_EQ (processor.getDefaultPresetFile(), juce::File());
             EXPECT_EQ (processor.inPresetFolder ("User"), juce::File()) << "not a folder in the root folder";
             EXPECT_TRUE (processor.dataFolderNotice.contains ("not UTF-8")) << processor.dataFolderNotice;
+            EXPECT_EQ (processor.getPresetProblem(), juce::String()) << "no preset was chosen";
 
             // Edits are held, never written anywhere.
             processor.setSceneName ("Gig");

@@ -1167,6 +1167,47 @@ TEST (HostState, whileAHostCallHoldsTheStateThePluginsOwnChangesWaitAndThenRun)
     StageModeController::retryIntervalMs = savedRetryInterval;
 }
 
+TEST (HostState, theEditorsQuestionsAreAnsweredWhileAHostCallHoldsTheState)
+{
+    // The editor's timer asks every second whether the preset is unchanged and why one did
+    // not load: a host call that holds the state meanwhile is not waited for, and the answer
+    // last given stands. (Asked here on a thread of its own, so that a wait shows as one.)
+    struct Case
+    {
+        const char* name;
+        std::function<juce::String (QoPluginAudioProcessor&)> ask;
+    };
+    const Case cases[] = {
+        { "why a preset did not load", [] (auto& p) { return p.getPresetProblem(); } },
+        { "whether the preset is unchanged", [] (auto& p) { return juce::String ((int) p.isActivePresetUnchanged()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::freshDataFolder();
+        QoPluginAudioProcessor processor;
+        const auto damaged = processor.inPresetFolder ("Damaged.xml");
+        ASSERT_TRUE (damaged.replaceWithText ("not a preset"));
+        ASSERT_TRUE (processor.setActivePreset (damaged, true, true).failed());
+        const auto before = c.ask (processor);
+
+        HeldHostCall hostCall (processor);
+        ASSERT_TRUE (hostCall.waitUntilHeld()) << c.name;
+
+        std::atomic<bool> returned { false };
+        juce::String answer;
+        std::thread editor ([&] {
+            answer = c.ask (processor);
+            returned = true;
+        });
+
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return returned.load(); }, 10000)) << c.name << ": waited for the host's call";
+        hostCall.release();
+        editor.join();
+        EXPECT_EQ (answer, before) << c.name;
+    }
+}
+
 TEST (HostState, aRestoreWhileThePluginsOwnChangeIsUnderWayEndsWithExactlyTheRestoredState)
 {
     // A host restores the state on its own thread just as the plug-in changes it on the
