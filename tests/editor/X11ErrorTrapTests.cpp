@@ -6,6 +6,7 @@
 
 #include "editor/X11ErrorTrap.h"
 #include "support/HostXErrorHandler.h"
+#include "support/X11HostWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,13 +24,7 @@ using juce::X11Symbols;
 /** A window made and destroyed on the connection: its number names no window any more. */
 ::Window vanishedWindow (::Display* display)
 {
-    auto& x = *X11Symbols::getInstance();
-    ::XSetWindowAttributes attributes {};
-    const auto window = x.xCreateWindow (display, x.xDefaultRootWindow (display), 0, 0, 1, 1, 0, CopyFromParent,
-                                         InputOutput, nullptr, 0, &attributes);
-    x.xDestroyWindow (display, window);
-    x.xSync (display, False);
-    return window;
+    return test::X11HostWindow::vanishedWindowOn (display);
 }
 
 // A trap takes the errors of the requests made on its connection while it lives, and leaves
@@ -90,5 +85,48 @@ TEST (X11ErrorTrap, TakesTheErrorsOfItsOwnRequestsAndLeavesTheRestToTheHost)
     unsigned int count = 0;
     EXPECT_EQ (x.xQueryTree (display, gone, &root, &parent, &children, &count), 0);
     EXPECT_EQ (host.errors(), errorsLeftToTheHost) << "the framework's query reached the host";
+}
+
+/** An X error handler of another library (GTK's, while it traps errors of its own): set over
+    the one it finds, and the one it found put back when it is done. */
+int otherLibrarysHandler (::Display*, ::XErrorEvent*)
+{
+    return 0;
+}
+
+// Another library sets its handler while a trap lives and puts back the trap's handler
+// after the trap has ended: its handler stays meanwhile, and the errors that later reach the
+// trap's handler, outside any trap, still reach the host's.
+TEST (X11ErrorTrap, AHandlerThatAnotherLibrarySetsMeanwhileStaysAndTheHostStillGetsItsErrors)
+{
+    auto* display = frameworkDisplay();
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto& x = *X11Symbols::getInstance();
+    const auto gone = vanishedWindow (display);
+    test::HostXErrorHandler host;
+
+    XErrorHandler replacedByTheOtherLibrary = nullptr;
+    {
+        X11ErrorTrap trap (display);
+        replacedByTheOtherLibrary = x.xSetErrorHandler (otherLibrarysHandler);
+    }
+    const auto current = x.xSetErrorHandler (replacedByTheOtherLibrary);
+    EXPECT_EQ (current, &otherLibrarysHandler) << "the other library's handler was replaced";
+
+    x.xMapWindow (display, gone);
+    x.xSync (display, False);
+    ASSERT_EQ (host.errors(), 1) << "an error outside any trap never reached the host";
+
+    // A later trap: an error of a request before it goes to the host, one inside it does not.
+    x.xMapWindow (display, gone);
+    {
+        X11ErrorTrap trap (display);
+        x.xMapWindow (display, gone);
+        EXPECT_TRUE (trap.caughtError());
+    }
+    EXPECT_EQ (host.errors(), 2);
 }
 } // namespace
