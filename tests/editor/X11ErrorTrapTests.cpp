@@ -27,6 +27,12 @@ using juce::X11Symbols;
     return test::X11HostWindow::vanishedWindowOn (display);
 }
 
+/** The X error handler of another library, which it sets over the one it finds. */
+int otherLibrarysHandler (::Display*, ::XErrorEvent*)
+{
+    return 0;
+}
+
 // A trap takes the errors of the requests made on its connection while it lives, and leaves
 // every other error to the process's handler (the host's); the framework's own queries run
 // in traps once guarded.
@@ -85,48 +91,26 @@ TEST (X11ErrorTrap, TakesTheErrorsOfItsOwnRequestsAndLeavesTheRestToTheHost)
     unsigned int count = 0;
     EXPECT_EQ (x.xQueryTree (display, gone, &root, &parent, &children, &count), 0);
     EXPECT_EQ (host.errors(), errorsLeftToTheHost) << "the framework's query reached the host";
-}
 
-/** An X error handler of another library (GTK's, while it traps errors of its own): set over
-    the one it finds, and the one it found put back when it is done. */
-int otherLibrarysHandler (::Display*, ::XErrorEvent*)
-{
-    return 0;
-}
-
-// Another library sets its handler while a trap lives and puts back the trap's handler
-// after the trap has ended: its handler stays meanwhile, and the errors that later reach the
-// trap's handler, outside any trap, still reach the host's.
-TEST (X11ErrorTrap, AHandlerThatAnotherLibrarySetsMeanwhileStaysAndTheHostStillGetsItsErrors)
-{
-    auto* display = frameworkDisplay();
-    if (display == nullptr)
-        GTEST_SKIP() << "no X display";
-
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    auto& x = *X11Symbols::getInstance();
-    const auto gone = vanishedWindow (display);
-    test::HostXErrorHandler host;
-
-    XErrorHandler replacedByTheOtherLibrary = nullptr;
+    // Another library (GTK, trapping errors of its own) sets its handler while a trap lives,
+    // and puts back the one it found, the trap's, after the trap has ended: its handler stays
+    // meanwhile, and what reaches the trap's handler outside any trap still reaches the host.
+    XErrorHandler foundByTheOtherLibrary = nullptr;
     {
         X11ErrorTrap trap (display);
-        replacedByTheOtherLibrary = x.xSetErrorHandler (otherLibrarysHandler);
+        foundByTheOtherLibrary = x.xSetErrorHandler (otherLibrarysHandler);
     }
-    const auto current = x.xSetErrorHandler (replacedByTheOtherLibrary);
-    EXPECT_EQ (current, &otherLibrarysHandler) << "the other library's handler was replaced";
-
+    EXPECT_EQ (x.xSetErrorHandler (foundByTheOtherLibrary), &otherLibrarysHandler)
+        << "the other library's handler was replaced";
     x.xMapWindow (display, gone);
     x.xSync (display, False);
-    ASSERT_EQ (host.errors(), 1) << "an error outside any trap never reached the host";
-
-    // A later trap: an error of a request before it goes to the host, one inside it does not.
+    ASSERT_EQ (host.errors(), ++errorsLeftToTheHost) << "an error outside any trap never reached the host";
     x.xMapWindow (display, gone);
     {
         X11ErrorTrap trap (display);
         x.xMapWindow (display, gone);
         EXPECT_TRUE (trap.caughtError());
     }
-    EXPECT_EQ (host.errors(), 2);
+    EXPECT_EQ (host.errors(), ++errorsLeftToTheHost) << "the error of a request made before the next trap";
 }
 } // namespace
