@@ -806,8 +806,12 @@ juce::Result QoPluginAudioProcessor::setActivePreset (const juce::File& file, bo
 
 juce::String QoPluginAudioProcessor::getPresetProblem() const
 {
-    const juce::ScopedLock lock (stateLock);
-    return presetManager.getLoadProblem();
+    // Asked by the editor's timer too: a host call holding the state is not waited for.
+    const juce::ScopedTryLock lock (stateLock);
+    if (lock.isLocked())
+        lastPresetProblem = presetManager.getLoadProblem();
+
+    return lastPresetProblem;
 }
 
 void QoPluginAudioProcessor::loadActivePreset()

@@ -203,7 +203,8 @@ public:
     juce::Result setActivePreset (const juce::File& file, bool load, bool clearSlot);
 
     /** Why the last preset chosen to be loaded did not load, or the last Save was refused;
-        empty once a preset loaded or was saved. Message thread. */
+        empty once a preset loaded or was saved. While a host call holds the state, the
+        answer given last, without waiting. Message thread. */
     juce::String getPresetProblem() const;
 
     /** Loads activePresetFile; the five set-up parameters keep their values. */
@@ -363,6 +364,8 @@ private:
     juce::StringArray pendingOscAddresses;
     /** isActivePresetUnchanged's last answer. */
     std::atomic<bool> presetWasUnchanged { true };
+    /** getPresetProblem's last answer. Message thread. */
+    mutable juce::String lastPresetProblem;
     /** Held by whatever replaces the state as a whole or acts on it (state restores and
         saves, preset loads, remote actions, stage-mode edits, the dynamic control's targets,
         the poller's hand-overs), on whichever thread it runs, so no two of them change the

@@ -975,6 +975,7 @@ public:
                   held = true;
                   changed.notify_all();
                   changed.wait_for (lock, std::chrono::seconds (60), [this] { return released; });
+                  held = false;
               });
               processor.setCurrentProgram (16);
           })
@@ -992,6 +993,13 @@ public:
     {
         std::unique_lock<std::mutex> lock (mutex);
         return changed.wait_for (lock, std::chrono::seconds (20), [this] { return held; });
+    }
+
+    /** True while the call holds the state: until released, or its time ran out. */
+    bool isHeld()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return held;
     }
 
     void release()
@@ -1091,6 +1099,24 @@ TEST (HostState, aProgramChangeOnAThreadThatHasProcessedABlockNeverWaitsAndRunsL
         EXPECT_TRUE (test::pumpMessagesUntil ([&] { return isOn (processor, "isDelayOn") != delayBefore; }))
             << c.name << ": the change is lost";
     }
+}
+
+TEST (HostState, whileAHostCallHoldsTheStateTheEditorsTimerReadsWithoutWaiting)
+{
+    // Every second the editor asks whether the settings still match the preset and why the
+    // last preset chosen did not load. A host call holding the state (a restore on the host's
+    // own thread) is not waited for: the last answers stand meanwhile.
+    test::freshDataFolder();
+    QoPluginAudioProcessor processor;
+    ASSERT_TRUE (processor.setActivePreset (processor.inPresetFolder ("User").getChildFile ("Gone.xml"), true, true).failed());
+    ASSERT_EQ (processor.getPresetProblem(), juce::String (PresetManager::goneText));
+    const auto unchanged = processor.isActivePresetUnchanged();
+
+    HeldHostCall hostCall (processor);
+    ASSERT_TRUE (hostCall.waitUntilHeld());
+    EXPECT_EQ (processor.getPresetProblem(), juce::String (PresetManager::goneText));
+    EXPECT_EQ (processor.isActivePresetUnchanged(), unchanged);
+    EXPECT_TRUE (hostCall.isHeld()) << "the editor's reads waited for the host's call to end";
 }
 
 TEST (HostState, whileAHostCallHoldsTheStateThePluginsOwnChangesWaitAndThenRun)
