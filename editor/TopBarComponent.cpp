@@ -364,8 +364,8 @@ void TopBarComponent::askDeletePreset()
     if (id < 2)
         return;
 
-    // Only the preset the browser shows may be offered: when its file had vanished the
-    // choice loaded nothing, and the active preset is another file the user did not pick.
+    // Only the preset the browser shows may be offered, and only while it is the one that
+    // plays (a choice that did not load leaves the browser on that one).
     const auto k = id - 2;
     const auto shown = k < factoryCount ? factoryFiles[k] : userFiles[k - factoryCount];
     if (shown != audioProcessor.activePresetFile)
@@ -392,6 +392,13 @@ void TopBarComponent::deletePresetConfirmed()
 
 bool TopBarComponent::saveAsConfirmed()
 {
+    // Without a data folder there is no User folder to write to: the name is not at fault.
+    if (userFolder == juce::File())
+    {
+        saveAsDialog.showNotSaved (notWrittenText);
+        return false;
+    }
+
     // The typed name becomes one file directly inside the User folder, or nothing at all.
     const auto name = saveAsDialog.nameEditor.getText();
     const auto file = PresetFileName::childFile (userFolder, name, PresetFileName::presetExtension);

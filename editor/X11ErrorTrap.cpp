@@ -10,7 +10,9 @@ namespace
 {
 using juce::X11Symbols;
 
-/** The handler that was set when the outermost trap began. */
+/** Where the trap's handler passes the errors that are not its traps': the handler it
+    replaced when it was last put in place. Kept once the traps end, as a handler set
+    meanwhile by someone else may still hand errors on to the trap's. */
 XErrorHandler previousHandler = nullptr;
 
 /** A framework function that asks the server about a window, run inside a trap of its own.
@@ -90,15 +92,18 @@ void X11ErrorTrap::useTrapHandler (bool shouldUse)
     auto& x = *X11Symbols::getInstance();
     if (shouldUse)
     {
-        previousHandler = x.xSetErrorHandler (trapHandler);
+        // The trap's handler may be in place already: put back by a handler that was set
+        // while an earlier trap lived, and that handed errors on to it.
+        if (const auto replaced = x.xSetErrorHandler (trapHandler); replaced != trapHandler)
+            previousHandler = replaced;
         return;
     }
 
-    // A handler set meanwhile by someone else stays.
+    // A handler set meanwhile by someone else stays, and may hand errors on to the trap's,
+    // or put it back later: the trap's handler still passes them where they went before.
     const auto current = x.xSetErrorHandler (previousHandler);
     if (current != trapHandler)
         x.xSetErrorHandler (current);
-    previousHandler = nullptr;
 }
 
 void X11ErrorTrap::guardFrameworkQueries()

@@ -9,8 +9,10 @@ struct _XDisplay;
 
     Errors of requests made before the trap, and of other connections (the host's own), go
     to the handler that was set before, as if the trap were not there. That handler is put
-    back when the trap ends, once the server has answered every request made meanwhile.
-    Traps nest. Message thread, with the framework's display lock held
+    back when the trap ends, once the server has answered every request made meanwhile; a
+    handler that another library set while the trap lived stays instead, and what it hands
+    on to the trap's handler, then or later, goes on to the handler from before. Traps
+    nest. Message thread, with the framework's display lock held
     (XWindowSystemUtilities::ScopedXLock) where the connection is the framework's. */
 class X11ErrorTrap final
 {
@@ -28,8 +30,9 @@ public:
     explicit X11ErrorTrap (_XDisplay* display, Ending ending = Ending::waitForTheServer);
     ~X11ErrorTrap();
 
-    /** True when a request made on the connection since the trap was set has failed.
-        Waits for the server's answers. */
+    /** True when a request made on the connection since the trap was set has failed, other
+        than one made while an inner trap lived (that trap took its error). Waits for the
+        server's answers. */
     bool caughtError();
 
     /** Has the framework's own queries about windows (their tree, attributes, geometry,

@@ -9,6 +9,7 @@
 #include "support/MessagePump.h"
 #include "support/NoDescriptorsLeft.h"
 #include "support/ProcessorFixture.h"
+#include "support/ScopedPrivateHome.h"
 
 #include <optional>
 
@@ -457,6 +458,31 @@ TEST (TopBar, aSaveAsThatCannotWriteKeepsTheBarOpenWithItsReasonAndChangesNothin
         dialog.backButton.onClick();
         EXPECT_FALSE (dialog.isVisible());
     }
+}
+
+// Without a data folder (a home folder named in Latin-1) no preset can be written: Save as
+// says so, rather than blaming the name, and makes nothing anywhere.
+TEST (TopBarWithoutDataFolder, saveAsSaysThePresetCouldNotBeWrittenAndMakesNothing)
+{
+    const test::ScopedPrivateHome home ("veska-latin1-home", "Jos\xe9");
+    ASSERT_TRUE (home.isValid());
+    const auto before = home.everythingMade();
+
+    {
+        QoPluginAudioProcessor processor;
+        ASSERT_TRUE (processor.dataFolderNotice.isNotEmpty());
+        TopBarComponent topBar (processor);
+        auto& dialog = topBar.saveAsDialog;
+        topBar.showSaveAsOverlay();
+        dialog.nameEditor.setText ("Lead");
+        dialog.okButton.onClick();
+
+        EXPECT_TRUE (dialog.isVisible());
+        EXPECT_TRUE (dialog.notSavedNotice.isVisible());
+        EXPECT_EQ (dialog.notSavedNotice.getText(), juce::String (TopBarComponent::notWrittenText));
+    }
+
+    EXPECT_EQ (home.everythingMade(), before);
 }
 
 // Save as onto the name of a preset that exists asks first, as Delete does: BACK returns to

@@ -6,6 +6,7 @@
 
 #include "editor/X11ErrorTrap.h"
 #include "support/HostXErrorHandler.h"
+#include "support/X11HostWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,13 +24,13 @@ using juce::X11Symbols;
 /** A window made and destroyed on the connection: its number names no window any more. */
 ::Window vanishedWindow (::Display* display)
 {
-    auto& x = *X11Symbols::getInstance();
-    ::XSetWindowAttributes attributes {};
-    const auto window = x.xCreateWindow (display, x.xDefaultRootWindow (display), 0, 0, 1, 1, 0, CopyFromParent,
-                                         InputOutput, nullptr, 0, &attributes);
-    x.xDestroyWindow (display, window);
-    x.xSync (display, False);
-    return window;
+    return test::X11HostWindow::vanishedWindowOn (display);
+}
+
+/** The X error handler of another library, which it sets over the one it finds. */
+int otherLibrarysHandler (::Display*, ::XErrorEvent*)
+{
+    return 0;
 }
 
 // A trap takes the errors of the requests made on its connection while it lives, and leaves
@@ -90,5 +91,26 @@ TEST (X11ErrorTrap, TakesTheErrorsOfItsOwnRequestsAndLeavesTheRestToTheHost)
     unsigned int count = 0;
     EXPECT_EQ (x.xQueryTree (display, gone, &root, &parent, &children, &count), 0);
     EXPECT_EQ (host.errors(), errorsLeftToTheHost) << "the framework's query reached the host";
+
+    // Another library (GTK, trapping errors of its own) sets its handler while a trap lives,
+    // and puts back the one it found, the trap's, after the trap has ended: its handler stays
+    // meanwhile, and what reaches the trap's handler outside any trap still reaches the host.
+    XErrorHandler foundByTheOtherLibrary = nullptr;
+    {
+        X11ErrorTrap trap (display);
+        foundByTheOtherLibrary = x.xSetErrorHandler (otherLibrarysHandler);
+    }
+    EXPECT_EQ (x.xSetErrorHandler (foundByTheOtherLibrary), &otherLibrarysHandler)
+        << "the other library's handler was replaced";
+    x.xMapWindow (display, gone);
+    x.xSync (display, False);
+    ASSERT_EQ (host.errors(), ++errorsLeftToTheHost) << "an error outside any trap never reached the host";
+    x.xMapWindow (display, gone);
+    {
+        X11ErrorTrap trap (display);
+        x.xMapWindow (display, gone);
+        EXPECT_TRUE (trap.caughtError());
+    }
+    EXPECT_EQ (host.errors(), ++errorsLeftToTheHost) << "the error of a request made before the next trap";
 }
 } // namespace

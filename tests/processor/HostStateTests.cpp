@@ -975,6 +975,7 @@ public:
                   held = true;
                   changed.notify_all();
                   changed.wait_for (lock, std::chrono::seconds (60), [this] { return released; });
+                  held = false;
               });
               processor.setCurrentProgram (16);
           })

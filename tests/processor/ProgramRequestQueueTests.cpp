@@ -3,6 +3,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,7 +20,7 @@ TEST (ProgramRequestQueue, requestsFromSeveralThreadsAtOnceAllArriveInOrderAndNo
     static_assert (numThreads * maxWaitingPerThread < ProgramRequestQueue::capacity);
 
     ProgramRequestQueue queue;
-    std::atomic<bool> go { false };
+    std::atomic<bool> go { false }, stop { false };
     std::atomic<int> refusals { 0 };
     std::array<std::atomic<int>, numThreads> taken {};
     std::vector<std::thread> threads;
@@ -29,40 +31,50 @@ TEST (ProgramRequestQueue, requestsFromSeveralThreadsAtOnceAllArriveInOrderAndNo
             while (! go)
                 std::this_thread::yield();
             // Program numbers encode thread and position.
-            for (int i = 0; i < perThread; ++i)
+            for (int i = 0; i < perThread && ! stop; ++i)
             {
-                while (i - taken[(size_t) t].load() >= maxWaitingPerThread)
+                while (! stop && i - taken[(size_t) t].load() >= maxWaitingPerThread)
                     std::this_thread::yield();
-                while (! queue.push (1 + t * perThread + i))
+                while (! stop && ! queue.push (1 + t * perThread + i))
                     ++refusals;
             }
         });
     }
 
+    // A request out of its place ends the taking; a lost one leaves the taker waiting, until
+    // the time runs out. Either way the threads are stopped and joined before the test fails.
+    std::string fault;
     std::vector<int> next (numThreads, 0);
     int takenInAll = 0;
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::minutes (2);
     go = true;
-    while (takenInAll < numThreads * perThread)
+    while (takenInAll < numThreads * perThread && fault.empty())
     {
         const auto program = queue.pop();
         if (program == 0)
         {
+            if (std::chrono::steady_clock::now() > giveUpAt)
+                fault = "only " + std::to_string (takenInAll) + " requests arrived";
             std::this_thread::yield();
             continue;
         }
 
         const int thread = (program - 1) / perThread;
         const int position = (program - 1) % perThread;
-        ASSERT_GE (thread, 0);
-        ASSERT_LT (thread, numThreads);
-        ASSERT_EQ (position, next[(size_t) thread]) << "thread " << thread;
+        if (thread < 0 || thread >= numThreads || position != next[(size_t) thread])
+        {
+            fault = "request " + std::to_string (program) + " arrived out of its place";
+            break;
+        }
         ++next[(size_t) thread];
         ++taken[(size_t) thread];
         ++takenInAll;
     }
 
+    stop = true;
     for (auto& thread : threads)
         thread.join();
+    ASSERT_EQ (fault, "");
     EXPECT_EQ (refusals.load(), 0) << "pushes refused while the queue had room";
     EXPECT_EQ (queue.pop(), 0);
     EXPECT_FALSE (queue.hasPending());

@@ -203,6 +203,11 @@ void X11HostWindow::close() const
 
 unsigned long X11HostWindow::vanishedWindow() const
 {
+    return vanishedWindowOn (display);
+}
+
+unsigned long X11HostWindow::vanishedWindowOn (void* display)
+{
     auto* connection = static_cast<::Display*> (display);
     auto& x = *juce::X11Symbols::getInstance();
     ::XSetWindowAttributes attributes {};

@@ -57,6 +57,10 @@ public:
         longer exists. */
     unsigned long vanishedWindow() const;
 
+    /** The same on any connection to the X server (an Xlib Display): the framework's, for
+        one. Returns once the server has destroyed the window. */
+    static unsigned long vanishedWindowOn (void* connection);
+
     /** Waits until the framework has handled every X event that the requests made so far
         on any connection (each call here returns once the server has handled it) caused on
         its own connection, and the messages that handling posted. False when that does not happen within the time given. */
