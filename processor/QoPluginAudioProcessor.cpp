@@ -718,8 +718,8 @@ void QoPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (xml == nullptr)
         return;
 
-    auto width = windowWidth;
-    auto height = windowHeight;
+    int width = windowWidth;
+    int height = windowHeight;
     if (auto* editor = getActiveEditor(); editor != nullptr && isStandalone())
     {
         width = editor->getWidth();

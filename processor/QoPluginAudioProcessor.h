@@ -227,13 +227,15 @@ public:
 
     //==============================================================================
     // Window and gains
-    int windowWidth = 910;
-    int windowHeight = 700;
+    // The editor's size and page: the editor sets them on the message thread, a host's save
+    // and restore read and write them on its own.
+    std::atomic<int> windowWidth { 910 };
+    std::atomic<int> windowHeight { 700 };
     std::atomic<float>* inputGaindBValue = nullptr;
     float inputGainLinear = 1.0f;
     std::atomic<float>* outputGaindBValue = nullptr;
     float outputGainLinear = 1.0f;
-    int currentPage = 1;
+    std::atomic<int> currentPage { 1 };
     /** The host's tempo truncated to whole beats per minute, 80 until a host gives one.
         Written by the audio thread (plug-ins), read by the editor. */
     std::atomic<int> hostBpm { 80 };
