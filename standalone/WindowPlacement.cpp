@@ -55,7 +55,7 @@ bool WindowPlacement::check (juce::uint32 nowMs)
     // belongs, placement stops after a while: the window is where it is.
     if (nowMs - startedMs >= (juce::uint32) placementTimeLimitMs)
     {
-        finish();
+        finish (nullptr);
         return recording;
     }
 
@@ -111,7 +111,7 @@ void WindowPlacement::moveToPlace (const Geometry& geometry)
         }
         else if (++checksAtPlace >= checksAtPlaceToFinish)
         {
-            finish();
+            finish (&geometry);
         }
         return;
     }
@@ -120,7 +120,7 @@ void WindowPlacement::moveToPlace (const Geometry& geometry)
 
     if (requests >= maxRequests)
     {
-        finish();
+        finish (&geometry);
         return;
     }
 
@@ -199,13 +199,18 @@ bool WindowPlacement::learnWhereMovesLand (const Geometry& geometry)
     return true;
 }
 
-void WindowPlacement::finish()
+void WindowPlacement::finish (const Geometry* shownNormally)
 {
     state = State::placed;
 
-    // Where it stands now is the first place recorded, at once: the window manager may be
-    // asked to maximise or minimise the window before the next check.
-    if (const auto geometry = desktop.readGeometry(); geometry.has_value() && geometry->shown == Shown::normally)
+    // Where the frame stood at the check that ended placement, shown as a plain window, is
+    // the first place recorded, at once: the window manager may be asked to shade, maximise
+    // or minimise the window right after that check (a look now can already find it
+    // shaded), and nothing may move the window once it is shown plainly again, so that it
+    // might never be recorded otherwise.
+    if (shownNormally != nullptr)
+        lastNormalPlace = framePositionOf (*shownNormally);
+    else if (const auto geometry = desktop.readGeometry(); geometry.has_value() && geometry->shown == Shown::normally)
         lastNormalPlace = framePositionOf (*geometry);
 
     windowMovedOrResized();

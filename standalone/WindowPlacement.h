@@ -163,7 +163,9 @@ private:
     bool learnWhereMovesLand (const Geometry&);
     void moveToPlace (const Geometry&);
     bool recordPlace (juce::uint32 nowMs);
-    void finish();
+    /** Ends placement; shownNormally: the window as the check that ended it saw it shown
+        normally, or null when it ended without such a look. */
+    void finish (const Geometry* shownNormally);
 
     Desktop& desktop;
     const std::optional<juce::Point<int>> savedPlace;

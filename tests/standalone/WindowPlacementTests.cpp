@@ -33,6 +33,9 @@ struct FakeDesktop final : WindowPlacement::Desktop
         if (shown != Shown::minimised)
             geometry.frame = frame;
 
+        if (afterRead)
+            afterRead();
+
         return geometry;
     }
 
@@ -100,6 +103,8 @@ struct FakeDesktop final : WindowPlacement::Desktop
     juce::Rectangle<int> userArea { 0, 0, 1600, 1200 };
     std::vector<juce::Rectangle<int>> frameRequests;
     int plainMoves = 0;
+    /** What the window manager does right after each look at the window, if anything. */
+    std::function<void()> afterRead;
 };
 
 /** One start of the program: the window is shown where placement first puts it (with no
@@ -307,6 +312,37 @@ TEST (WindowPlacement, theSavedPlaceStaysThroughShadingMinimisingMaximisingAndQu
             EXPECT_EQ (saved, juce::Point<int> (401, 233));
         }
     }
+}
+
+// The user shades the window (a turn of the wheel on its title bar) just as placement ends:
+// after the check that finds the frame where it belongs for the last time, before the next
+// look. Unshading moves nothing, so nothing tells the window to look again; the place
+// placement ended at is still the one saved after a maximise and a minimise.
+TEST (WindowPlacement, aWindowShadedAsPlacementEndsKeepsThePlaceItEndedAt)
+{
+    const juce::Point<int> place (401, 233);
+    FakeDesktop desktop;
+    Start start (desktop, place);
+    int looksAtPlace = 0;
+    desktop.afterRead = [&]
+    {
+        if (desktop.shown == Shown::normally && desktop.framePosition() == place
+            && ++looksAtPlace == WindowPlacement::checksAtPlaceToFinish)
+            desktop.shown = Shown::shaded;
+    };
+    ASSERT_TRUE (start.runChecks());
+    ASSERT_TRUE (start.placement.isDone());
+    ASSERT_EQ (desktop.shown, Shown::shaded);
+    desktop.afterRead = nullptr;
+
+    desktop.shown = Shown::normally;
+    start.runChecks();
+    desktop.inside = { 1, 39, 1598, 1142 };
+    desktop.shown = Shown::maximised;
+    start.movedByWindowManager();
+    desktop.shown = Shown::minimised;
+    start.movedByWindowManager();
+    EXPECT_EQ (start.placement.placeToSave(), place);
 }
 
 TEST (WindowPlacement, aPlaceTheUserGaveTheWindowIsKeptOnceItStays)
