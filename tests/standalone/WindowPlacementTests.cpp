@@ -345,6 +345,35 @@ TEST (WindowPlacement, aWindowShadedAsPlacementEndsKeepsThePlaceItEndedAt)
     EXPECT_EQ (start.placement.placeToSave(), place);
 }
 
+// On a busy machine placement can still be under way when the user maximises and minimises
+// the window and quits: the place saved is the place it was heading for, not that place kept
+// within the work area for a window the size of the maximised one.
+TEST (WindowPlacement, aQuitWhilePlacementIsUnderWaySavesThePlaceItWasHeadingFor)
+{
+    const juce::Point<int> place (401, 233);
+    FakeDesktop desktop;
+    Start start (desktop, place);
+    start.now += WindowPlacement::checkIntervalMs;
+    ASSERT_TRUE (start.placement.check (start.now));
+    ASSERT_FALSE (start.placement.isDone());
+
+    desktop.framework = desktop.inside = { 1, 39, 1598, 1142 };
+    desktop.shown = Shown::maximised;
+    start.placement.windowMovedOrResized();
+    start.now += WindowPlacement::checkIntervalMs;
+    start.placement.check (start.now);
+    desktop.shown = Shown::minimised;
+    start.now += WindowPlacement::checkIntervalMs;
+    start.placement.check (start.now);
+    ASSERT_FALSE (start.placement.isDone());
+    EXPECT_EQ (start.placement.placeToSave(), place);
+
+    // Still so once placement has ended at its time limit.
+    start.runChecks (WindowPlacement::placementTimeLimitMs / WindowPlacement::checkIntervalMs + 1);
+    ASSERT_TRUE (start.placement.isDone());
+    EXPECT_EQ (start.placement.placeToSave(), place);
+}
+
 TEST (WindowPlacement, aPlaceTheUserGaveTheWindowIsKeptOnceItStays)
 {
     FakeDesktop desktop;
