@@ -106,10 +106,20 @@ void KeyboardFocusKeeper::routeKeys()
     auto* peer = watched.getPeer();
     if (peer == nullptr || ! X11EmbeddedWindow::isEmbedded (*peer))
     {
-        stopTimer();
+        // A window that may yet turn out to be embedded is looked at again until it is
+        // known: nothing else routes the keys once the host's window is taken by the
+        // window manager.
+        embeddingUnknown = peer != nullptr && X11EmbeddedWindow::mayYetBeEmbedded (*peer);
+        if (embeddingUnknown)
+            startTimer (strayFocusIntervalMilliseconds);
+        else
+            stopTimer();
+
         followTextOf (taker);
         return;
     }
+
+    embeddingUnknown = false;
 
     if (taker != nullptr)
     {
@@ -151,6 +161,12 @@ void KeyboardFocusKeeper::timerCallback()
     if (fieldWithKeys != nullptr)
     {
         X11EmbeddedWindow::handleQueuedEvents (*peer);
+        return;
+    }
+
+    if (embeddingUnknown)
+    {
+        routeKeys();
         return;
     }
 

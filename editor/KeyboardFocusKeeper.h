@@ -45,7 +45,9 @@
     it on.
 
     For a window of its own (the standalone program) the keeper only refers to the text of
-    the focused field. Message thread. */
+    the focused field. Whether the window is embedded cannot always be told at once (a host
+    attaches the editor before the window manager has taken the host's window); until it
+    can, the keeper looks again every few dozen milliseconds. Message thread. */
 class KeyboardFocusKeeper final : private juce::MouseListener,
                                   private juce::FocusChangeListener,
                                   private juce::ComponentListener,
@@ -91,7 +93,8 @@ private:
 
     /** While a field has the keys: keys that the framework's own requests left in Xlib's
         queue are handled at once (see X11EmbeddedWindow::handleQueuedEvents). Otherwise,
-        while the window is embedded: an X focus left in the editor's window is handed on. */
+        while the window is embedded: an X focus left in the editor's window is handed on;
+        while it may yet turn out to be embedded: the keys are routed again. */
     void timerCallback() override;
 
     juce::Component& watched;
@@ -103,6 +106,9 @@ private:
     /** How often the focus may still be taken back from the host for the field that the last
         click opened. */
     int focusReclaimsLeft = 0;
+    /** True while the window is not embedded but may yet turn out to be (see
+        X11EmbeddedWindow::mayYetBeEmbedded): the keys are routed again at each look. */
+    bool embeddingUnknown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardFocusKeeper)
 };

@@ -145,6 +145,17 @@ bool X11EmbeddedWindow::isEmbedded (juce::ComponentPeer& peer)
            && (manager == None || X11Symbols::getInstance()->xGetSelectionOwner (own.display, manager) == None);
 }
 
+bool X11EmbeddedWindow::mayYetBeEmbedded (juce::ComponentPeer& peer)
+{
+    const auto own = windowOf (peer);
+    if (! own || isEmbedded (peer))
+        return false;
+
+    ScopedXLock lock;
+    const X11ErrorTrap trap (own.display, X11ErrorTrap::Ending::lastRequestAnswered);
+    return parentOf (own.display, own.window) != 0 && ! hasProperty (own.display, own.window, "WM_STATE");
+}
+
 bool X11EmbeddedWindow::hasFocus (juce::ComponentPeer& peer)
 {
     const auto own = windowOf (peer);

@@ -19,6 +19,14 @@ public:
         as its parent. */
     static bool isEmbedded (juce::ComponentPeer& peer);
 
+    /** True while the peer's window is not embedded but may yet turn out to be: it lies in
+        another window, and neither it nor any window around it has been taken by the window
+        manager yet. A host's window that the window manager has not taken yet (a host maps
+        its window after attaching the editor, and the window manager answers late on a busy
+        machine) looks then like the frame that a window manager puts around a top-level
+        window before it marks the window as its own. */
+    static bool mayYetBeEmbedded (juce::ComponentPeer& peer);
+
     /** True when the peer's window or one of its own children has the X input focus. */
     static bool hasFocus (juce::ComponentPeer& peer);
 

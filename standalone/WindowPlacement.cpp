@@ -40,6 +40,9 @@ void WindowPlacement::start (juce::uint32 nowMs)
 {
     state = State::waitingForFrame;
     startedMs = nowMs;
+    const auto bounds = desktop.getWindowBounds();
+    plainSize = { bounds.getWidth(), bounds.getHeight() };
+    heading.reset();
     requests = 0;
     checksSinceRequest = 0;
     checksAtPlace = 0;
@@ -55,7 +58,7 @@ bool WindowPlacement::check (juce::uint32 nowMs)
     // belongs, placement stops after a while: the window is where it is.
     if (nowMs - startedMs >= (juce::uint32) placementTimeLimitMs)
     {
-        finish();
+        finish (nullptr);
         return recording;
     }
 
@@ -94,6 +97,8 @@ void WindowPlacement::moveToPlace (const Geometry& geometry)
     const auto windowBounds = desktop.getWindowBounds();
     const auto size = juce::Point<int> (windowBounds.getWidth(), windowBounds.getHeight());
     const auto target = placeFor (size, geometry.frame);
+    plainSize = size;
+    heading = target;
 
     if (framePositionOf (geometry) == target)
     {
@@ -111,7 +116,7 @@ void WindowPlacement::moveToPlace (const Geometry& geometry)
         }
         else if (++checksAtPlace >= checksAtPlaceToFinish)
         {
-            finish();
+            finish (&geometry);
         }
         return;
     }
@@ -120,7 +125,7 @@ void WindowPlacement::moveToPlace (const Geometry& geometry)
 
     if (requests >= maxRequests)
     {
-        finish();
+        finish (&geometry);
         return;
     }
 
@@ -199,14 +204,23 @@ bool WindowPlacement::learnWhereMovesLand (const Geometry& geometry)
     return true;
 }
 
-void WindowPlacement::finish()
+void WindowPlacement::finish (const Geometry* shownNormally)
 {
     state = State::placed;
 
-    // Where it stands now is the first place recorded, at once: the window manager may be
-    // asked to maximise or minimise the window before the next check.
-    if (const auto geometry = desktop.readGeometry(); geometry.has_value() && geometry->shown == Shown::normally)
+    // Where the frame stood at the check that ended placement, shown as a plain window, is
+    // the first place recorded, at once: the window manager may be asked to shade, maximise
+    // or minimise the window right after that check (a look now can already find it
+    // shaded), and nothing may move the window once it is shown plainly again, so that it
+    // might never be recorded otherwise.
+    // Ended by its time limit while the window is shaded, maximised or minimised, the place
+    // it was heading for stays the place to save, as it was while placement was under way.
+    if (shownNormally != nullptr)
+        lastNormalPlace = framePositionOf (*shownNormally);
+    else if (const auto geometry = desktop.readGeometry(); geometry.has_value() && geometry->shown == Shown::normally)
         lastNormalPlace = framePositionOf (*geometry);
+    else if (geometry.has_value() && heading.has_value())
+        lastNormalPlace = heading;
 
     windowMovedOrResized();
 }
@@ -257,12 +271,12 @@ std::optional<juce::Point<int>> WindowPlacement::placeToSave()
 {
     const auto geometry = desktop.readGeometry();
 
+    // The place it is heading for is worked out for the window shown plainly: the size of a
+    // maximised window would keep the saved place within the work area as if the window
+    // filled it.
     if (state != State::placed)
-    {
-        const auto bounds = desktop.getWindowBounds();
-        return placeFor ({ bounds.getWidth(), bounds.getHeight() },
-                         geometry.has_value() ? geometry->frame : juce::BorderSize<int>());
-    }
+        return heading.has_value() ? heading
+                                   : placeFor (plainSize, geometry.has_value() ? geometry->frame : juce::BorderSize<int>());
 
     if (geometry.has_value() && geometry->shown == Shown::normally)
         return framePositionOf (*geometry);

@@ -151,8 +151,8 @@ public:
     State getState() const noexcept { return state; }
 
     /** Where the frame's top-left corner stands for the settings: while placement is under
-        way, the place it is heading for (twm, for one, first puts the frame's inside corner
-        there); while the window is shown normally, where it stands; while it is shaded,
+        way, the place it is heading for, shown normally, whatever the window manager shows
+        meanwhile (twm, for one, first puts the frame's inside corner there); while the window is shown normally, where it stands; while it is shaded,
         minimised or maximised, where it last stood shown normally, since the frame's
         place then is the window manager's for that state (a maximised frame stands at the
         work area's corner, an iconified one has no frame to read, and openbox can move a
@@ -163,7 +163,9 @@ private:
     bool learnWhereMovesLand (const Geometry&);
     void moveToPlace (const Geometry&);
     bool recordPlace (juce::uint32 nowMs);
-    void finish();
+    /** Ends placement; shownNormally: the window as the check that ended it saw it shown
+        normally, or null when it ended without such a look. */
+    void finish (const Geometry* shownNormally);
 
     Desktop& desktop;
     const std::optional<juce::Point<int>> savedPlace;
@@ -171,6 +173,10 @@ private:
     juce::uint32 startedMs = 0;
 
     // movingToPlace
+    /** The window's inside size when last seen shown plainly (at the start, its own). */
+    juce::Point<int> plainSize;
+    /** Where the frame's corner belongs, as last worked out for the window shown plainly. */
+    std::optional<juce::Point<int>> heading;
     int requests = 0;
     int checksSinceRequest = 0;
     int checksAtPlace = 0;

@@ -33,6 +33,9 @@ struct FakeDesktop final : WindowPlacement::Desktop
         if (shown != Shown::minimised)
             geometry.frame = frame;
 
+        if (afterRead)
+            afterRead();
+
         return geometry;
     }
 
@@ -100,6 +103,8 @@ struct FakeDesktop final : WindowPlacement::Desktop
     juce::Rectangle<int> userArea { 0, 0, 1600, 1200 };
     std::vector<juce::Rectangle<int>> frameRequests;
     int plainMoves = 0;
+    /** What the window manager does right after each look at the window, if anything. */
+    std::function<void()> afterRead;
 };
 
 /** One start of the program: the window is shown where placement first puts it (with no
@@ -307,6 +312,66 @@ TEST (WindowPlacement, theSavedPlaceStaysThroughShadingMinimisingMaximisingAndQu
             EXPECT_EQ (saved, juce::Point<int> (401, 233));
         }
     }
+}
+
+// The user shades the window (a turn of the wheel on its title bar) just as placement ends:
+// after the check that finds the frame where it belongs for the last time, before the next
+// look. Unshading moves nothing, so nothing tells the window to look again; the place
+// placement ended at is still the one saved after a maximise and a minimise.
+TEST (WindowPlacement, aWindowShadedAsPlacementEndsKeepsThePlaceItEndedAt)
+{
+    const juce::Point<int> place (401, 233);
+    FakeDesktop desktop;
+    Start start (desktop, place);
+    int looksAtPlace = 0;
+    desktop.afterRead = [&]
+    {
+        if (desktop.shown == Shown::normally && desktop.framePosition() == place
+            && ++looksAtPlace == WindowPlacement::checksAtPlaceToFinish)
+            desktop.shown = Shown::shaded;
+    };
+    ASSERT_TRUE (start.runChecks());
+    ASSERT_TRUE (start.placement.isDone());
+    ASSERT_EQ (desktop.shown, Shown::shaded);
+    desktop.afterRead = nullptr;
+
+    desktop.shown = Shown::normally;
+    start.runChecks();
+    desktop.inside = { 1, 39, 1598, 1142 };
+    desktop.shown = Shown::maximised;
+    start.movedByWindowManager();
+    desktop.shown = Shown::minimised;
+    start.movedByWindowManager();
+    EXPECT_EQ (start.placement.placeToSave(), place);
+}
+
+// On a busy machine placement can still be under way when the user maximises and minimises
+// the window and quits: the place saved is the place it was heading for, not that place kept
+// within the work area for a window the size of the maximised one.
+TEST (WindowPlacement, aQuitWhilePlacementIsUnderWaySavesThePlaceItWasHeadingFor)
+{
+    const juce::Point<int> place (401, 233);
+    FakeDesktop desktop;
+    Start start (desktop, place);
+    start.now += WindowPlacement::checkIntervalMs;
+    ASSERT_TRUE (start.placement.check (start.now));
+    ASSERT_FALSE (start.placement.isDone());
+
+    desktop.framework = desktop.inside = { 1, 39, 1598, 1142 };
+    desktop.shown = Shown::maximised;
+    start.placement.windowMovedOrResized();
+    start.now += WindowPlacement::checkIntervalMs;
+    start.placement.check (start.now);
+    desktop.shown = Shown::minimised;
+    start.now += WindowPlacement::checkIntervalMs;
+    start.placement.check (start.now);
+    ASSERT_FALSE (start.placement.isDone());
+    EXPECT_EQ (start.placement.placeToSave(), place);
+
+    // Still so once placement has ended at its time limit.
+    start.runChecks (WindowPlacement::placementTimeLimitMs / WindowPlacement::checkIntervalMs + 1);
+    ASSERT_TRUE (start.placement.isDone());
+    EXPECT_EQ (start.placement.placeToSave(), place);
 }
 
 TEST (WindowPlacement, aPlaceTheUserGaveTheWindowIsKeptOnceItStays)

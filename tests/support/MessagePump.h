@@ -21,13 +21,18 @@ inline void pumpMessages (int milliseconds)
     }
 }
 
-/** Pumps messages until the condition holds or the time runs out. Returns the condition. */
+/** Pumps messages until the condition holds or the time runs out. Returns true once the
+    condition held: a condition on the X server can hold at one look and no longer at the
+    next (another client moves the focus), and a second look would report it never held. */
 template <typename Condition>
 bool pumpMessagesUntil (Condition&& condition, int timeoutMilliseconds = 5000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
+    while (juce::Time::getMillisecondCounter() < end)
     {
+        if (condition())
+            return true;
+
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     }
