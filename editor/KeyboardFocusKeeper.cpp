@@ -104,12 +104,13 @@ void KeyboardFocusKeeper::routeKeys()
     auto* taker = focusedKeyTaker();
 
     auto* peer = watched.getPeer();
-    if (peer == nullptr || ! X11EmbeddedWindow::isEmbedded (*peer))
+    const auto embedding = peer != nullptr ? X11EmbeddedWindow::embeddingOf (*peer) : X11EmbeddedWindow::Embedding::ownWindow;
+    if (embedding != X11EmbeddedWindow::Embedding::embedded)
     {
         // A window that may yet turn out to be embedded is looked at again until it is
         // known: nothing else routes the keys once the host's window is taken by the
         // window manager.
-        embeddingUnknown = peer != nullptr && X11EmbeddedWindow::mayYetBeEmbedded (*peer);
+        embeddingUnknown = embedding == X11EmbeddedWindow::Embedding::notKnownYet;
         if (embeddingUnknown)
             startTimer (strayFocusIntervalMilliseconds);
         else

@@ -107,7 +107,7 @@ private:
         click opened. */
     int focusReclaimsLeft = 0;
     /** True while the window is not embedded but may yet turn out to be (see
-        X11EmbeddedWindow::mayYetBeEmbedded): the keys are routed again at each look. */
+        X11EmbeddedWindow::Embedding::notKnownYet): the keys are routed again at each look. */
     bool embeddingUnknown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardFocusKeeper)

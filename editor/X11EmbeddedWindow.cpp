@@ -121,39 +121,34 @@ constexpr long keyEventMask = KeyPressMask | KeyReleaseMask;
 
 } // namespace
 
-bool X11EmbeddedWindow::isEmbedded (juce::ComponentPeer& peer)
+X11EmbeddedWindow::Embedding X11EmbeddedWindow::embeddingOf (juce::ComponentPeer& peer)
 {
     const auto own = windowOf (peer);
     if (! own)
-        return false;
+        return Embedding::ownWindow;
 
     ScopedXLock lock;
     const X11ErrorTrap trap (own.display, X11ErrorTrap::Ending::lastRequestAnswered);
     if (parentOf (own.display, own.window) == 0)
-        return false;
+        return Embedding::ownWindow;
 
     // Inside a window that a window manager manages: a host's window.
     for (auto ancestor = parentOf (own.display, own.window); ancestor != 0; ancestor = parentOf (own.display, ancestor))
         if (hasProperty (own.display, ancestor, "WM_STATE"))
-            return true;
+            return Embedding::embedded;
 
-    // Otherwise the parent is a window manager's frame (the window is a top-level window
-    // being managed, though WM_STATE may not be set yet), or, where no window manager
-    // runs, a host's window.
+    // Otherwise, where no window manager runs, the parent is a host's window; where one
+    // runs, it is a window manager's frame (the window is a top-level window being managed,
+    // though WM_STATE may not be set yet) or a host's window the window manager has not
+    // taken yet.
+    if (hasProperty (own.display, own.window, "WM_STATE"))
+        return Embedding::ownWindow;
+
     const auto manager = Atoms::getIfExists (own.display, "WM_S0");
-    return ! hasProperty (own.display, own.window, "WM_STATE")
-           && (manager == None || X11Symbols::getInstance()->xGetSelectionOwner (own.display, manager) == None);
-}
+    if (manager == None || X11Symbols::getInstance()->xGetSelectionOwner (own.display, manager) == None)
+        return Embedding::embedded;
 
-bool X11EmbeddedWindow::mayYetBeEmbedded (juce::ComponentPeer& peer)
-{
-    const auto own = windowOf (peer);
-    if (! own || isEmbedded (peer))
-        return false;
-
-    ScopedXLock lock;
-    const X11ErrorTrap trap (own.display, X11ErrorTrap::Ending::lastRequestAnswered);
-    return parentOf (own.display, own.window) != 0 && ! hasProperty (own.display, own.window, "WM_STATE");
+    return Embedding::notKnownYet;
 }
 
 bool X11EmbeddedWindow::hasFocus (juce::ComponentPeer& peer)

@@ -13,19 +13,28 @@
 class X11EmbeddedWindow final
 {
 public:
-    /** True when the peer's window is inside another program's window: a window that a
-        window manager manages (WM_STATE) holds it, or, where no window manager runs, its
-        parent is not the root. A top-level window has the root or a window manager's frame
-        as its parent. */
-    static bool isEmbedded (juce::ComponentPeer& peer);
+    enum class Embedding
+    {
+        /** Inside another program's window: a window that a window manager manages
+            (WM_STATE) holds it, or, where no window manager runs, its parent is not the
+            root. */
+        embedded,
+        /** A top-level window (or none): its parent is the root or a window manager's frame. */
+        ownWindow,
+        /** Not embedded, but may yet turn out to be: it lies in another window, and neither
+            it nor any window around it has been taken by the running window manager yet. A
+            host's window that the window manager has not taken yet (a host maps its window
+            after attaching the editor, and the window manager answers late on a busy
+            machine) looks then like the frame that a window manager puts around a
+            top-level window before it marks the window as its own. */
+        notKnownYet
+    };
 
-    /** True while the peer's window is not embedded but may yet turn out to be: it lies in
-        another window, and neither it nor any window around it has been taken by the window
-        manager yet. A host's window that the window manager has not taken yet (a host maps
-        its window after attaching the editor, and the window manager answers late on a busy
-        machine) looks then like the frame that a window manager puts around a top-level
-        window before it marks the window as its own. */
-    static bool mayYetBeEmbedded (juce::ComponentPeer& peer);
+    /** Which of the above the peer's window is, from one walk up its window tree. */
+    static Embedding embeddingOf (juce::ComponentPeer& peer);
+
+    /** True when embeddingOf says embedded. */
+    static bool isEmbedded (juce::ComponentPeer& peer) { return embeddingOf (peer) == Embedding::embedded; }
 
     /** True when the peer's window or one of its own children has the X input focus. */
     static bool hasFocus (juce::ComponentPeer& peer);

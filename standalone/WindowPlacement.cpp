@@ -97,7 +97,6 @@ void WindowPlacement::moveToPlace (const Geometry& geometry)
     const auto windowBounds = desktop.getWindowBounds();
     const auto size = juce::Point<int> (windowBounds.getWidth(), windowBounds.getHeight());
     const auto target = placeFor (size, geometry.frame);
-    plainSize = size;
     heading = target;
 
     if (framePositionOf (geometry) == target)

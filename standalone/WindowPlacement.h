@@ -152,7 +152,8 @@ public:
 
     /** Where the frame's top-left corner stands for the settings: while placement is under
         way, the place it is heading for, shown normally, whatever the window manager shows
-        meanwhile (twm, for one, first puts the frame's inside corner there); while the window is shown normally, where it stands; while it is shaded,
+        meanwhile (twm, for one, first puts the frame's inside corner there); while the
+        window is shown normally, where it stands; while it is shaded,
         minimised or maximised, where it last stood shown normally, since the frame's
         place then is the window manager's for that state (a maximised frame stands at the
         work area's corner, an iconified one has no frame to read, and openbox can move a
@@ -173,7 +174,7 @@ private:
     juce::uint32 startedMs = 0;
 
     // movingToPlace
-    /** The window's inside size when last seen shown plainly (at the start, its own). */
+    /** The window's inside size at the start, before any window manager showed it. */
     juce::Point<int> plainSize;
     /** Where the frame's corner belongs, as last worked out for the window shown plainly. */
     std::optional<juce::Point<int>> heading;
